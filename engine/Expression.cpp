@@ -1,0 +1,176 @@
+#include "engine/Expression.h"
+
+#include "engine/CharCase.h"
+#include "engine/CommandMap.h"
+#include "engine/Diagnostics.h"
+#include "engine/VariableTable.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+constexpr int kUnrecognizedOperator = 12;
+constexpr int kStackNotSingle = 13;
+constexpr int kStackOverflow = 14;
+constexpr int kStackUnderflow = 15;
+constexpr int kDivisionByZero = 131;
+constexpr int kQuotientOverflow = 132;
+constexpr int kStackLimit = 9;
+
+// The evaluation stack with its count. Taking from an empty stack gives 0 and lets the
+// count go below zero, so that the underflow checks after each term see what the
+// calculation did, while no value is ever read from outside the stack.
+class Calculator {
+public:
+    void Push(std::int32_t value) {
+        if (++depth_ > 0) values_.push_back(value);
+    }
+    std::int32_t Pop() {
+        --depth_;
+        if (values_.empty()) return 0;
+        const std::int32_t value = values_.back();
+        values_.pop_back();
+        return value;
+    }
+    int Depth() const { return depth_; }
+    std::int32_t Top() const { return values_.back(); }
+    int radix = 10;
+
+private:
+    std::vector<std::int32_t> values_;
+    int depth_ = 0;
+};
+
+std::int32_t Wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+// S is the value below the top, T the top. Division by zero and the one quotient that
+// does not fit in 32 bits are script errors; the calculation goes on with 0.
+std::int32_t Divide(std::string_view op, std::int32_t s, std::int32_t t) {
+    if (t == 0) {
+        ScriptError(kDivisionByZero);
+        return 0;
+    }
+    if (s == std::numeric_limits<std::int32_t>::min() && t == -1) {
+        ScriptError(kQuotientOverflow);
+        return 0;
+    }
+    return op == "/" ? s / t : s % t;
+}
+
+bool ApplyBinary(std::string_view op, Calculator& calc) {
+    static constexpr std::array<std::string_view, 14> kOperators = {
+        "+", "-", "*", "/", "mod", "&", "|", "^", "=", "!=", "<", ">", "<=", ">="};
+    if (std::find(kOperators.begin(), kOperators.end(), op) == kOperators.end()) return false;
+    const std::int32_t t = calc.Pop();
+    const std::int32_t s = calc.Pop();
+    const std::int64_t a = s;
+    const std::int64_t b = t;
+    std::int32_t result = 0;
+    if (op == "+") result = Wrap(a + b);
+    else if (op == "-") result = Wrap(a - b);
+    else if (op == "*") result = Wrap(a * b);
+    else if (op == "/" || op == "mod") result = Divide(op, s, t);
+    else if (op == "&") result = s & t;
+    else if (op == "|") result = s | t;
+    else if (op == "^") result = s ^ t;
+    else if (op == "=") result = s == t;
+    else if (op == "!=") result = s != t;
+    else if (op == "<") result = t < s;
+    else if (op == ">") result = t > s;
+    else if (op == "<=") result = t <= s;
+    else result = t >= s;
+    calc.Push(result);
+    return true;
+}
+
+std::string RadixText(std::int32_t value, int radix) {
+    // A radix that no digits can express keeps the decimal text.
+    if (radix == 10 || radix < 2 || radix > 36) return std::to_string(value);
+    auto bits = static_cast<std::uint32_t>(value);
+    const auto base = static_cast<std::uint32_t>(radix);
+    std::string text;
+    do {
+        text.insert(text.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[bits % base]);
+        bits /= base;
+    } while (bits != 0);
+    return text;
+}
+
+void ApplyTerm(Calculator& calc, const Token& term) {
+    if (term.IsNumber()) {
+        calc.Push(term.number);
+        return;
+    }
+    const std::string word = AsciiLower(term.text);
+    // A one-character word is always an operator, so one-letter variables cannot be used.
+    if (word.size() == 1 && std::string_view("+-*/&|^=<>!~").find(word[0]) == std::string_view::npos) {
+        ScriptError(kUnrecognizedOperator, {term.text});
+        return;
+    }
+    if (ApplyBinary(word, calc)) return;
+    if (word == "!") {
+        calc.Push(calc.Pop() == 0);
+    } else if (word == "~") {
+        calc.Push(~calc.Pop());
+    } else if (word == "dup") {
+        const std::int32_t t = calc.Pop();
+        calc.Push(t);
+        calc.Push(t);
+    } else if (word == "drop") {
+        calc.Pop();
+    } else if (word == "swap") {
+        const std::int32_t t = calc.Pop();
+        const std::int32_t s = calc.Pop();
+        calc.Push(t);
+        calc.Push(s);
+    } else if (word == "radix") {
+        calc.radix = calc.Pop();
+    } else {
+        calc.Push(Variables().GetVarNumber(term.text));
+    }
+}
+
+}  // namespace
+
+CommandResult EvaluateInto(std::string_view variable, TokenPos position, TokenPos end) {
+    Calculator calc;
+    for (; position != end && (position->IsWord() || position->IsNumber()); ++position) {
+        ApplyTerm(calc, *position);
+        if (calc.Depth() < 1) ScriptError(kStackUnderflow);
+        if (calc.Depth() > kStackLimit) ScriptError(kStackOverflow);
+    }
+    if (calc.Depth() >= 1) Variables().SetVar(variable, RadixText(calc.Top(), calc.radix));
+    if (calc.Depth() != 1) ScriptError(kStackNotSingle);
+    if (calc.Depth() < 1) ScriptError(kStackUnderflow);
+    return CommandResult::Next(position);
+}
+
+CommandResult EvalCommand(TokenPos position) {
+    if (!position->IsWord()) return CommandResult::Code(kSyntaxError);
+    return EvaluateInto(position->text, position + 1, nullptr);
+}
+
+CommandResult IfCommand(TokenPos position) {
+    TokenPos then = position;
+    while (then->kind != TK_END && !(then->IsWord() && EqualsIgnoreCase(then->text, "then"))) ++then;
+    if (then->kind == TK_END) return CommandResult::Code(kSyntaxError);
+
+    const CommandResult evaluation = EvaluateInto("IF", position, then);
+    if (evaluation.Position() != then) return evaluation;
+
+    const std::int32_t value = Variables().GetVarNumber("IF");
+    DebugPrint("Eval is %ld\n", {value});
+    const CommandResult result =
+        Variables().GetVarNumber("IF") != 0 ? Dispatch(then + 1) : CommandResult::Code(0);
+    Variables().RemoveVar("IF");
+    return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+// A directory search that sees ordinary files and, by its mask, hidden, system and
+// directory entries.
+#pragma once
+
+#include "platform/kernel/FileFind.h"
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class FileFinder {
+public:
+    FileFinder() = default;
+    FileFinder(std::string directory, std::string pattern, std::uint32_t attributeMask)
+        : directory_(std::move(directory)), pattern_(std::move(pattern)), attributeMask_(attributeMask) {}
+    ~FileFinder() { EndFind(); }
+    FileFinder(const FileFinder&) = delete;
+    FileFinder& operator=(const FileFinder&) = delete;
+
+    // 0, or the system's error (ERROR_NO_MORE_FILES after the last entry).
+    std::uint32_t FindFirst();
+    std::uint32_t FindNext();
+    void EndFind() { handle_.Close(); }
+    std::string FoundName() const { return data_.fileName; }
+    std::uint32_t Attributes() const { return data_.attributes; }
+    const platform::kernel::FindData& Data() const { return data_; }
+
+private:
+    bool Accepted() const;
+
+    std::string directory_;
+    std::string pattern_ = "*.*";
+    std::uint32_t attributeMask_ = 0;
+    platform::kernel::FindData data_;
+    platform::kernel::FindHandle handle_;
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#include "engine/FlowCommands.h"
+
+#include "engine/SetupApp.h"
+#include "platform/gui/Window.h"
+
+namespace engine {
+
+namespace {
+
+ScriptFile& Script() { return *SetupApp::Instance()->script; }
+
+}  // namespace
+
+CommandResult GotoCommand(TokenPos position) {
+    if (!position->IsWord()) return CommandResult::Code(kSyntaxError);
+    Script().GotoLabel(position->text);
+    return CommandResult::Next(position + 1);
+}
+
+CommandResult CallCommand(TokenPos position) {
+    if (!position->IsWord()) return CommandResult::Code(kSyntaxError);
+    Script().PushReturn();
+    Script().GotoLabel(position->text);
+    return CommandResult::Next(position + 1);
+}
+
+CommandResult ReturnCommand(TokenPos position) {
+    Script().PopReturn();
+    return CommandResult::Next(position);
+}
+
+CommandResult ExitCommand(TokenPos) {
+    if (platform::gui::Window* mainWindow = SetupApp::Instance()->MainWindow()) mainWindow->DestroyWindow();
+    return CommandResult::Code(0);
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#include "engine/RunStep.h"
+
+#include "engine/CommandMap.h"
+#include "engine/Diagnostics.h"
+#include "engine/SetupApp.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kUnexpectedEndOfFile = 8;
+
+// The error of one command line: 0 when it succeeded, -1 when it held no command.
+int RunLine(const std::string& line) {
+    DebugPrint("%s\n", {line});
+    const TokenList tokens = TokenizeScriptLine(line);
+    const Token& first = tokens.front();
+    if (first.kind == TK_END || (first.kind == TK_DELIM && first.delimiter == ';')) return -1;
+    if (first.kind != TK_WORD) return kUnrecognizedCommand;
+    const CommandResult result = Dispatch(&first);
+    if (result.IsNext()) return result.Position()->kind == TK_END ? 0 : kExtraCharacters;
+    return result.CodeValue();
+}
+
+}  // namespace
+
+bool RunStep() {
+    ScriptFile& script = *SetupApp::Instance()->script;
+    int error = -1;
+    while (error < 0) {
+        const std::optional<std::string> line = script.NextLine();
+        if (!line) {
+            error = kUnexpectedEndOfFile;
+            break;
+        }
+        if (line->empty() || (*line)[0] == ';' || (*line)[0] == ':') continue;
+        error = RunLine(*line);
+    }
+    if (error > 0) ScriptError(error);
+    return true;
+}
+
+}  // namespace engine

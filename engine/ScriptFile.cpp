@@ -1,0 +1,123 @@
+#include "engine/ScriptFile.h"
+
+#include "engine/CharCase.h"
+#include "engine/Diagnostics.h"
+#include "engine/Token.h"
+#include "engine/VariableTable.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kUnableToLoadScript = 2;
+constexpr int kLabelNotFound = 4;
+constexpr int kReturnStackEmpty = 6;
+constexpr int kDuplicateLabel = 17;
+constexpr int kBadChecksum = 124;
+
+bool IsCountedLine(const std::string& line) { return !line.empty() && line[0] != ';'; }
+
+}  // namespace
+
+void ScriptFile::Load(const std::string& path) {
+    path_ = path;
+    if (!Read(path)) FatalError(kUnableToLoadScript, {path});
+    labels_.clear();
+    int number = 0;
+    for (Position line = lines_.begin(); line != lines_.end(); ++line) {
+        position_ = std::next(line);
+        RememberLineNumber(++number);
+        if (line->empty() || (*line)[0] != ':') continue;
+        std::string label = CharLower(std::string_view(*line).substr(1));
+        if (labels_.contains(label)) ScriptError(kDuplicateLabel);
+        labels_[std::move(label)] = position_;
+    }
+    position_ = lines_.begin();
+    RememberLineNumber(0);
+}
+
+std::uint16_t ScriptFile::FoldChecksum(std::uint32_t sum) {
+    const std::uint32_t t = (sum >> 16) + (sum & 0xFFFF);
+    return static_cast<std::uint16_t>(~(t + (t >> 16)) & 0xFFFF);
+}
+
+bool ScriptFile::UpdateChecksum(const std::string& path) {
+    std::uint32_t sum = 0;
+    std::optional<Position> automaticLine;
+    bool statedLine = false;
+    position_ = lines_.begin();
+    RememberLineNumber(0);
+    for (Position line = lines_.begin(); line != lines_.end(); ++line) {
+        if (!IsCountedLine(*line)) continue;
+        const TokenList tokens = TokenizeScriptLine(*line);
+        if (tokens[0].IsWord() && EqualsIgnoreCase(tokens[0].text, "scriptchecksum")) {
+            const Token& value = tokens[1];
+            if (value.IsString() && EqualsIgnoreCase(value.text, "auto_calculate_checksum")) {
+                if (automaticLine) ScriptError(kBadChecksum);
+                else automaticLine = line;
+            } else if (value.IsNumber()) {
+                if (statedLine) ScriptError(kBadChecksum);
+                statedLine = true;
+            } else {
+                ScriptError(kBadChecksum);
+            }
+            continue;
+        }
+        for (const char c : *line) sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    }
+    if (automaticLine) {
+        lines_.erase(*automaticLine);
+        std::string checksumLine =
+            "scriptchecksum \"auto_calculate_checksum\" " + std::to_string(FoldChecksum(sum));
+        if (lines_.empty()) lines_.push_back(std::move(checksumLine));
+        else InsertAfter(lines_.begin(), std::move(checksumLine));
+        // The media may be read-only; the checksum is then simply not written back.
+        Write(path);
+    }
+    position_ = lines_.begin();
+    RememberLineNumber(0);
+    return true;
+}
+
+std::optional<std::string> ScriptFile::NextLine() {
+    if (position_ == lines_.end()) return std::nullopt;
+    const std::string& raw = *position_;
+    const int number = numberedPosition_ == position_ ? numberedLine_ + 1 : -1;
+    ++position_;
+    if (number > 0) RememberLineNumber(number);
+    std::string line = Variables().ExpandVars(raw);
+    if (line == "..") return std::nullopt;
+    return line;
+}
+
+void ScriptFile::GotoLabel(const std::optional<std::string>& label) {
+    if (!label) {
+        position_ = lines_.begin();
+        return;
+    }
+    const auto found = labels_.find(CharLower(*label));
+    if (found == labels_.end()) {
+        ScriptError(kLabelNotFound, {*label});
+        return;
+    }
+    position_ = found->second;
+}
+
+void ScriptFile::PopReturn() {
+    if (returnStack_.empty()) {
+        ScriptError(kReturnStackEmpty);
+        return;
+    }
+    position_ = returnStack_.back();
+    returnStack_.pop_back();
+}
+
+int ScriptFile::LineNumber() {
+    if (numberedLine_ >= 0 && numberedPosition_ == position_) return numberedLine_;
+    int number = 0;
+    for (Position line = lines_.begin(); line != position_; ++line) ++number;
+    RememberLineNumber(number);
+    return number;
+}
+
+}  // namespace engine

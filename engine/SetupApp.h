@@ -1,0 +1,57 @@
+// The application object of the setup engine: start-up, one unit of work per idle call,
+// and the end of the run.
+#pragma once
+
+#include "engine/Command.h"
+#include "engine/ScriptFile.h"
+#include "platform/gui/Application.h"
+#include "platform/kernel/CrtFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform::gui {
+class Window;
+}
+
+namespace engine {
+
+class Process;
+
+class SetupApp : public platform::gui::Application {
+public:
+    // The arguments are those of the script (host options already taken off); the
+    // command table is the one the command map is built from.
+    SetupApp(std::vector<std::string> arguments, std::span<const CommandEntry> commandTable);
+    ~SetupApp() override;
+
+    static SetupApp* Instance();
+
+    bool InitInstance() override;
+    bool OnIdle(long count) override;
+    int ExitInstance() override;
+
+    void RequestExit() { exitRequested = true; }
+    void ShowHelp(unsigned command, unsigned long data);
+
+    std::unique_ptr<ScriptFile> script;
+    Process* currentProcess = nullptr;
+    platform::gui::Window* currentDialog = nullptr;
+    bool exitRequested = false;
+    std::int32_t debugMode = 0;
+    std::string helpFile;
+    std::optional<platform::kernel::CrtFile> logFile;
+
+private:
+    std::string ChooseScriptPath() const;
+
+    std::vector<std::string> arguments_;
+    std::span<const CommandEntry> commandTable_;
+    std::unique_ptr<platform::gui::Window> mainWindow_;
+};
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#include "engine/WinFormat.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+struct Spec {
+    bool leftAlign = false;
+    bool zeroPad = false;
+    bool alternate = false;
+    std::size_t width = 0;
+    bool hasPrecision = false;
+    std::size_t precision = 0;
+};
+
+std::string Digits(std::uint32_t value, unsigned base, bool upper) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string text;
+    do {
+        text.push_back(digits[value % base]);
+        value /= base;
+    } while (value != 0);
+    std::reverse(text.begin(), text.end());
+    return text;
+}
+
+void Pad(std::string& out, std::string body, const Spec& spec, std::string_view prefix = {}) {
+    const std::size_t length = body.size() + prefix.size();
+    if (length >= spec.width) {
+        out.append(prefix);
+        out.append(body);
+    } else if (spec.leftAlign) {
+        out.append(prefix);
+        out.append(body);
+        out.append(spec.width - length, ' ');
+    } else if (spec.zeroPad) {
+        out.append(prefix);
+        out.append(spec.width - length, '0');
+        out.append(body);
+    } else {
+        out.append(spec.width - length, ' ');
+        out.append(prefix);
+        out.append(body);
+    }
+}
+
+}  // namespace
+
+std::string FormatUnlimited(std::string_view format, FormatArgs args) {
+    std::vector<FormatArg> list(args);
+    std::size_t next = 0;
+    auto nextInt = [&]() -> std::int32_t {
+        if (next >= list.size()) return 0;
+        const FormatArg& arg = list[next++];
+        if (const auto* v = std::get_if<std::int32_t>(&arg.value)) return *v;
+        return 0;
+    };
+    auto nextText = [&]() -> std::string_view {
+        if (next >= list.size()) return "(null)";
+        const FormatArg& arg = list[next++];
+        if (const auto* v = std::get_if<std::string_view>(&arg.value)) return *v;
+        return "(null)";
+    };
+
+    std::string out;
+    std::size_t i = 0;
+    while (i < format.size()) {
+        const char c = format[i++];
+        if (c != '%') {
+            out.push_back(c);
+            continue;
+        }
+        Spec spec;
+        for (; i < format.size(); ++i) {
+            if (format[i] == '-') spec.leftAlign = true;
+            else if (format[i] == '0') spec.zeroPad = true;
+            else if (format[i] == '#') spec.alternate = true;
+            else break;
+        }
+        while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+            spec.width = std::min<std::size_t>(spec.width * 10 + static_cast<std::size_t>(format[i++] - '0'), 1024);
+        }
+        if (i < format.size() && format[i] == '.') {
+            spec.hasPrecision = true;
+            ++i;
+            while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+                spec.precision =
+                    std::min<std::size_t>(spec.precision * 10 + static_cast<std::size_t>(format[i++] - '0'), 1024);
+            }
+        }
+        while (i < format.size() && (format[i] == 'l' || format[i] == 'h')) ++i;
+        if (i >= format.size()) break;
+        const char type = format[i++];
+        switch (type) {
+        case 's': {
+            std::string_view text = nextText();
+            if (spec.hasPrecision) text = text.substr(0, spec.precision);
+            Pad(out, std::string(text), spec);
+            break;
+        }
+        case 'c':
+            Pad(out, std::string(1, static_cast<char>(nextInt())), spec);
+            break;
+        case 'd':
+        case 'i': {
+            const std::int32_t value = nextInt();
+            const std::uint32_t magnitude =
+                value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+            Pad(out, Digits(magnitude, 10, false), spec, value < 0 ? "-" : "");
+            break;
+        }
+        case 'u':
+            Pad(out, Digits(static_cast<std::uint32_t>(nextInt()), 10, false), spec);
+            break;
+        case 'x':
+        case 'X': {
+            const auto value = static_cast<std::uint32_t>(nextInt());
+            const bool upper = type == 'X';
+            Pad(out, Digits(value, 16, upper), spec, spec.alternate && value != 0 ? (upper ? "0X" : "0x") : "");
+            break;
+        }
+        default:
+            // "%%" and unknown types put the character itself, as the system's formatter does.
+            out.push_back(type);
+            break;
+        }
+    }
+    return out;
+}
+
+std::string FormatText(std::string_view format, FormatArgs args) {
+    std::string text = FormatUnlimited(format, args);
+    if (text.size() > kMaxFormattedText) text.resize(kMaxFormattedText);
+    return text;
+}
+
+}  // namespace engine

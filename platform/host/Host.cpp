@@ -1,0 +1,76 @@
+#include "platform/host/Host.h"
+
+#include "platform/gui/Backend.h"
+#include "platform/gui/headless/HeadlessBackend.h"
+#include "platform/kernel/Machine.h"
+#ifdef SETUP_WITH_QT
+#include "platform/gui/qt/QtBackend.h"
+#endif
+
+#include <cstdlib>
+#include <system_error>
+
+namespace platform::host {
+
+namespace {
+
+class RunningHost : public Host {
+public:
+    explicit RunningHost(std::unique_ptr<gui::Backend> backend) : backend_(std::move(backend)) {
+        gui::InstallBackend(backend_.get());
+    }
+    ~RunningHost() override { gui::InstallBackend(nullptr); }
+
+private:
+    std::unique_ptr<gui::Backend> backend_;
+};
+
+bool DisplayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+std::unique_ptr<gui::Backend> CreateBackend(UiKind kind, int& argc, char** argv) {
+#ifdef SETUP_WITH_QT
+    if (kind == UiKind::Gui || (kind == UiKind::Auto && DisplayAvailable())) {
+        if (!DisplayAvailable()) throw HostOptionError("no display for --ui=gui (set DISPLAY or use --ui=headless)");
+        return gui::CreateQtBackend(argc, argv);
+    }
+#else
+    (void)argc;
+    (void)argv;
+    if (kind == UiKind::Gui) throw HostOptionError("this build has no window support; use --ui=headless");
+#endif
+    return gui::CreateHeadlessBackend();
+}
+
+kernel::MachineOptions MachineOptionsOf(const HostOptions& options) {
+    kernel::MachineOptions machine;
+    machine.directory = options.machine;
+    machine.windows = options.windows == "nt4" ? kernel::WindowsFlavor::NT4 : kernel::WindowsFlavor::Win95;
+    for (const auto& [letter, directory] : options.drives) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(directory, error)) {
+            throw HostOptionError("drive " + std::string(1, letter) + ": \"" + directory.string() +
+                                  "\" is not a directory");
+        }
+        machine.mounts[letter] = std::filesystem::absolute(directory, error);
+    }
+    return machine;
+}
+
+}  // namespace
+
+std::unique_ptr<Host> StartHost(const HostOptions& options, int& argc, char** argv) {
+    try {
+        kernel::Machine::Open(MachineOptionsOf(options));
+    } catch (const kernel::MachineError& error) {
+        throw HostOptionError(error.what());
+    }
+    return std::make_unique<RunningHost>(CreateBackend(options.ui, argc, argv));
+}
+
+}  // namespace platform::host

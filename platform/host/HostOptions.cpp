@@ -1,0 +1,92 @@
+#include "platform/host/HostOptions.h"
+
+namespace platform::host {
+
+namespace {
+
+bool SplitOption(const std::string& argument, std::string& name, std::string& value, bool& hasValue) {
+    if (!argument.starts_with("--")) return false;
+    const std::size_t equals = argument.find('=');
+    name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    hasValue = equals != std::string::npos;
+    value = hasValue ? argument.substr(equals + 1) : std::string();
+    return true;
+}
+
+char DriveLetter(const std::string& text) {
+    if (text.size() < 2 || text[1] != ':') return 0;
+    const char letter = static_cast<char>(text[0] & ~0x20);
+    return letter >= 'A' && letter <= 'Z' ? letter : 0;
+}
+
+std::string Required(const std::string& name, const std::string& value, bool hasValue) {
+    if (!hasValue || value.empty()) throw HostOptionError("option --" + name + " needs a value");
+    return value;
+}
+
+}  // namespace
+
+HostOptions ParseHostOptions(const std::vector<std::string>& arguments, const std::string& environmentMachine) {
+    HostOptions options;
+    options.machine = environmentMachine.empty() ? std::string("machine") : environmentMachine;
+    options.drives['D'] = ".";
+    for (const std::string& argument : arguments) {
+        std::string name;
+        std::string value;
+        bool hasValue = false;
+        if (!SplitOption(argument, name, value, hasValue)) {
+            options.scriptArguments.push_back(argument);
+            continue;
+        }
+        if (name == "help") {
+            options.help = true;
+        } else if (name == "machine") {
+            options.machine = Required(name, value, hasValue);
+        } else if (name == "media") {
+            options.drives['D'] = Required(name, value, hasValue);
+        } else if (name == "drive") {
+            const std::string mount = Required(name, value, hasValue);
+            const char letter = DriveLetter(mount);
+            if (letter == 0 || mount.size() < 3) {
+                throw HostOptionError("option --drive needs the form X:DIR, not \"" + mount + "\"");
+            }
+            if (letter == 'C') throw HostOptionError("drive C: is the machine's own disk and cannot be mounted");
+            options.drives[letter] = mount.substr(2);
+        } else if (name == "ui") {
+            const std::string kind = Required(name, value, hasValue);
+            if (kind == "auto") options.ui = UiKind::Auto;
+            else if (kind == "gui") options.ui = UiKind::Gui;
+            else if (kind == "headless") options.ui = UiKind::Headless;
+            else throw HostOptionError("option --ui takes auto, gui or headless, not \"" + kind + "\"");
+        } else if (name == "windows") {
+            options.windows = Required(name, value, hasValue);
+            if (options.windows != "95" && options.windows != "nt4") {
+                throw HostOptionError("option --windows takes 95 or nt4, not \"" + options.windows + "\"");
+            }
+        } else {
+            throw HostOptionError("unknown option \"" + argument + "\" (see --help)");
+        }
+    }
+    return options;
+}
+
+std::string HostUsage() {
+    return "usage: setup-engine [host options] [script] [/NAME:value | -NAME:value ...]\n"
+           "\n"
+           "Runs an installation script (default D:\\setup.dat) on an emulated Windows machine.\n"
+           "\n"
+           "host options:\n"
+           "  --machine=DIR         the machine directory, created with drive C: when missing\n"
+           "                        (default $SETUP_MACHINE, else ./machine)\n"
+           "  --media=DIR           mounted as D:, where the program runs as D:\\SETUP.EXE\n"
+           "                        (default: the current directory)\n"
+           "  --drive=X:DIR         mount DIR as drive X (repeatable; A: and B: for floppies)\n"
+           "  --ui=auto|gui|headless  auto takes the window when a display is there (default auto)\n"
+           "  --windows=95|nt4      the system the machine reports (default 95)\n"
+           "  --help                this text\n"
+           "\n"
+           "exit code: 0 after exit, 1 after a fatal error or a cancel, 2 when the options or the\n"
+           "machine are unusable.\n";
+}
+
+}  // namespace platform::host

@@ -1,0 +1,37 @@
+// The host options of setup-engine (--name or --name=value), taken off the command line
+// before the engine sees the script's own arguments.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform::host {
+
+enum class UiKind { Auto, Gui, Headless };
+
+struct HostOptions {
+    std::filesystem::path machine;
+    // Drive letter to host directory; D: is the media.
+    std::map<char, std::filesystem::path> drives;
+    UiKind ui = UiKind::Auto;
+    std::string windows = "95";
+    bool help = false;
+    // What is left for the engine: the script and the /NAME:value switches.
+    std::vector<std::string> scriptArguments;
+};
+
+// A wrong option: the message is one line for the user; the exit code is 2.
+class HostOptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// environmentMachine is $SETUP_MACHINE (empty when unset); the default is ./machine.
+HostOptions ParseHostOptions(const std::vector<std::string>& arguments, const std::string& environmentMachine);
+
+std::string HostUsage();
+
+}  // namespace platform::host

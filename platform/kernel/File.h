@@ -1,0 +1,59 @@
+// CreateFileA and the handle operations on it: an open file of the machine.
+#pragma once
+
+#include "FileTime.h"
+#include "WinError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace platform::kernel {
+
+constexpr std::uint32_t GENERIC_READ = 0x80000000u;
+constexpr std::uint32_t GENERIC_WRITE = 0x40000000u;
+
+constexpr std::uint32_t CREATE_NEW = 1;
+constexpr std::uint32_t CREATE_ALWAYS = 2;
+constexpr std::uint32_t OPEN_EXISTING = 3;
+constexpr std::uint32_t OPEN_ALWAYS = 4;
+constexpr std::uint32_t TRUNCATE_EXISTING = 5;
+
+enum class SeekOrigin { Begin, Current, End };
+
+class File {
+public:
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    // CreateFileA on a Windows path. Opening for writing a file that a host process
+    // holds open fails with ERROR_SHARING_VIOLATION.
+    static Result<File> Create(const std::string& windowsPath, std::uint32_t access, std::uint32_t disposition);
+    // The same on a host path, for the tools that work outside any machine.
+    static Result<File> CreateHost(const std::filesystem::path& hostPath, std::uint32_t access,
+                                   std::uint32_t disposition);
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // ReadFile: fewer bytes than asked only at the end of the file.
+    Result<std::size_t> Read(void* buffer, std::size_t size);
+    // WriteFile: all bytes or an error (ERROR_DISK_FULL when the disk fills).
+    Result<std::size_t> Write(const void* buffer, std::size_t size);
+    Result<std::uint64_t> Seek(std::int64_t offset, SeekOrigin origin);
+    Result<std::uint64_t> Size() const;
+    Result<FileTime> LastWriteTime() const;
+    WinError SetLastWriteTime(FileTime time);
+    // Flushes to the disk, for writers that rename a finished file into place.
+    WinError Flush();
+    void Close();
+
+private:
+    explicit File(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+}  // namespace platform::kernel

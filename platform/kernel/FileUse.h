@@ -1,0 +1,15 @@
+// Whether a host file is in use: held open or mapped by any process, as fuser finds it.
+#pragma once
+
+#include <filesystem>
+
+#include <sys/stat.h>
+
+namespace platform::kernel {
+
+// Scans /proc/*/fd and /proc/*/maps for the file of the given status. Every process
+// counts, this one too: on Windows a handle opened without sharing blocks its own
+// process as it blocks any other. Processes whose /proc entries cannot be read are skipped.
+bool HostFileInUse(const std::filesystem::path& hostPath, const struct stat& status);
+
+}  // namespace platform::kernel

@@ -1,0 +1,74 @@
+// The emulated Windows machine: a host directory laid out like a Wine prefix, with its drives.
+#pragma once
+
+#include "WinError.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform::kernel {
+
+enum class WindowsFlavor { Win95, NT4 };
+
+// Why a machine could not be opened; the message names the host path.
+class MachineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct MachineOptions {
+    std::filesystem::path directory;
+    // Drive letter (upper case) to host directory, mounted for this run in dosdevices.
+    std::map<char, std::filesystem::path> mounts;
+    WindowsFlavor windows = WindowsFlavor::Win95;
+    std::string moduleFileName = "D:\\SETUP.EXE";
+    // Current directory of the process at start, a Windows path.
+    std::string currentDirectory = "D:\\";
+};
+
+// One machine is current per process; every kernel service acts on it.
+class Machine {
+public:
+    // Creates what is missing (dosdevices/c:, drive_c/windows, its system directory),
+    // writes the mount links and makes the machine current. Throws MachineError.
+    static Machine& Open(const MachineOptions& options);
+    static Machine& Current();
+    static bool HasCurrent();
+
+    const std::filesystem::path& Directory() const { return directory_; }
+    WindowsFlavor Windows() const { return windows_; }
+    const std::string& ModuleFileName() const { return moduleFileName_; }
+
+    // The host directory behind a drive letter, or the error a missing drive
+    // (ERROR_PATH_NOT_FOUND) or a drive without a disk (ERROR_NOT_READY) gives.
+    Result<std::filesystem::path> DriveRoot(char letter) const;
+    // The host link of a drive letter: dosdevices/x:.
+    std::filesystem::path DriveLink(char letter) const;
+
+    // The state of the machine's one process, kept here for the kernel's services
+    // (FileSystem.h, Environment.h reach it through these).
+    char CurrentDrive() const { return currentDrive_; }
+    // The current directory of a drive as a Windows path ("C:\" at start).
+    std::string DriveCurrentDirectory(char letter) const;
+    void SetDriveCurrentDirectory(char letter, const std::string& windowsPath, bool makeCurrentDrive);
+    std::vector<std::string>& EnvironmentStrings() { return environment_; }
+
+    ~Machine();
+
+private:
+    explicit Machine(const MachineOptions& options);
+    void CreateLayout(const MachineOptions& options);
+
+    std::filesystem::path directory_;
+    WindowsFlavor windows_;
+    std::string moduleFileName_;
+    char currentDrive_ = 'C';
+    std::map<char, std::string> currentDirectories_;
+    std::vector<std::string> environment_;
+};
+
+}  // namespace platform::kernel

@@ -1,0 +1,91 @@
+// Windows paths of the machine resolved to host paths: drives, current directories,
+// names without regard to case, "." and ".." kept inside the drive, links kept inside the drives.
+#pragma once
+
+#include "WinError.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace platform::kernel {
+
+inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string ToUpperAscii(std::string_view text);
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// The order of every listing: by the upper-cased name, then by the name itself.
+bool NameLess(const std::string& a, const std::string& b);
+
+// A Windows path taken apart without touching the disk (GetFullPathName): the drive and
+// the components below its root, the drive's current directory put in front of a
+// relative path, "." and ".." applied without climbing above the root.
+struct WindowsPathParts {
+    char drive = 0;
+    std::vector<std::string> components;
+    // "C:\a\b", or "C:\" for the root.
+    std::string ToString() const;
+};
+
+// Applies the components of a relative text to base: empty components and "." are
+// dropped, ".." removes one (never more than there are), and trailing dots and
+// blanks of a name are dropped as the system drops them.
+std::vector<std::string> SplitLexically(std::string_view text, std::vector<std::string> base);
+
+// UNC paths fail with ERROR_BAD_NETPATH; a name with a character the system refuses
+// ("<>:\"|?*" and control characters) with ERROR_INVALID_NAME; an empty path with
+// ERROR_PATH_NOT_FOUND.
+Result<WindowsPathParts> ParseWindowsPath(const std::string& windowsPath);
+
+enum class EntryKind { Missing, File, Directory, OpaqueLink };
+
+struct ResolvedPath {
+    WindowsPathParts parts;
+    std::filesystem::path root;      // the drive's host directory
+    std::filesystem::path parent;    // the host directory holding the entry (root for the root)
+    std::filesystem::path host;      // the entry; for a missing one the name as written
+    std::vector<std::string> names;  // host names below the root
+    EntryKind kind = EntryKind::Missing;
+    bool isLink = false;             // the entry itself is a symbolic link
+    // The entry's status, through a link that stays inside the drives; of the link
+    // itself for an opaque link (one that leads out of every drive).
+    struct stat status {};
+
+    bool IsRoot() const { return names.empty(); }
+    bool Exists() const { return kind != EntryKind::Missing; }
+};
+
+// Resolves a Windows path of the current machine. A missing drive gives
+// ERROR_PATH_NOT_FOUND, a drive without a disk ERROR_NOT_READY, a missing directory
+// on the way ERROR_PATH_NOT_FOUND, an opaque link on the way ERROR_ACCESS_DENIED.
+// A missing last component is no error: the result's kind is Missing.
+Result<ResolvedPath> ResolvePath(const std::string& windowsPath);
+Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts);
+// The same, with ERROR_FILE_NOT_FOUND for a missing last component.
+Result<ResolvedPath> ResolveExisting(const std::string& windowsPath);
+
+// The host name in a directory that a Windows name denotes: the exact name when it
+// exists, else the first (in byte order) that equals it without regard to case,
+// else the empty string.
+Result<std::string> FindNameInDirectory(const std::filesystem::path& directory, std::string_view name);
+
+// The names of a host directory without "." and "..", in NameLess order.
+Result<std::vector<std::string>> ListDirectory(const std::filesystem::path& directory);
+
+// Classifies one host entry as a listing sees it (lstat, then the link rule).
+EntryKind ClassifyEntry(const std::filesystem::path& host, struct stat& status, bool& isLink);
+
+// The Windows attributes of an entry (FileSystem.h): directory, read-only without the
+// owner's write permission, hidden for a name beginning with ".", archive for files.
+std::uint32_t AttributesOf(EntryKind kind, const struct stat& status, std::string_view name);
+
+// Whether a link's target lies inside one of the mounted drives.
+bool LinkStaysInsideDrives(const std::filesystem::path& link);
+
+}  // namespace platform::kernel

@@ -1,0 +1,49 @@
+#include "ui/SetupFrame.h"
+
+#include "engine/SetupApp.h"
+#include "engine/StringTable.h"
+#include "engine/VariableTable.h"
+#include "platform/gui/MessageBox.h"
+#include "resources/Resources.h"
+
+namespace ui {
+
+namespace gui = platform::gui;
+
+namespace {
+
+constexpr int kTitle = 18;
+constexpr int kCancelCaption = 19;
+constexpr int kCancelQuestion = 29;
+constexpr int kIconId = 101;
+constexpr int kHelpCommand = 57669;
+constexpr int kHelpButton = 1000;
+
+}  // namespace
+
+SetupFrame::SetupFrame() {
+    const int x = gui::GetSystemMetrics(gui::SM_CXSCREEN) / 6;
+    const int y = gui::GetSystemMetrics(gui::SM_CYSCREEN) / 6;
+    CreateFrame(engine::LoadString(kTitle), gui::WS_OVERLAPPEDWINDOW, gui::Rect{x, y, 5 * x, 5 * y},
+                resources::FindResource("ICON", kIconId));
+}
+
+void SetupFrame::OnClose() {
+    const std::string question =
+        engine::FormatId(kCancelQuestion, {engine::Variables().GetVar("CANCEL")});
+    if (gui::MessageBox(this, question, engine::LoadString(kCancelCaption), gui::MB_YESNO) == gui::IDYES) {
+        if (engine::SetupApp* app = engine::SetupApp::Instance()) app->RequestExit();
+    }
+}
+
+bool SetupFrame::OnCommand(int id, int notifyCode) {
+    if (id != kHelpCommand) return Window::OnCommand(id, notifyCode);
+    engine::SetupApp* app = engine::SetupApp::Instance();
+    if (app != nullptr && app->currentDialog != nullptr) {
+        // The accelerator flag in the notification code, as F1 delivers it.
+        app->currentDialog->OnCommand(kHelpButton, 1);
+    }
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,18 @@
+// The maximised background window of the whole run: its title, icon and close box.
+#pragma once
+
+#include "platform/gui/Window.h"
+
+namespace ui {
+
+class SetupFrame : public platform::gui::Window {
+public:
+    SetupFrame();
+
+    // The close box asks the cancel question; Yes ends the run as a cancelled dialog does.
+    void OnClose() override;
+    // The Help command that F1 sends goes on to the script dialog on screen.
+    bool OnCommand(int id, int notifyCode) override;
+};
+
+}  // namespace ui
