@@ -73,6 +73,7 @@ std::string FormatUnlimited(std::string_view format, FormatArgs args) {
             out.push_back(c);
             continue;
         }
+        const std::size_t fieldStart = i - 1;
         Spec spec;
         for (; i < format.size(); ++i) {
             if (format[i] == '-') spec.leftAlign = true;
@@ -92,7 +93,10 @@ std::string FormatUnlimited(std::string_view format, FormatArgs args) {
             }
         }
         while (i < format.size() && (format[i] == 'l' || format[i] == 'h')) ++i;
-        if (i >= format.size()) break;
+        if (i >= format.size()) {
+            out.append(format.substr(fieldStart));
+            break;
+        }
         const char type = format[i++];
         switch (type) {
         case 's': {
@@ -122,9 +126,12 @@ std::string FormatUnlimited(std::string_view format, FormatArgs args) {
             Pad(out, Digits(value, 16, upper), spec, spec.alternate && value != 0 ? (upper ? "0X" : "0x") : "");
             break;
         }
+        case '%':
+            out.push_back('%');
+            break;
         default:
-            // "%%" and unknown types put the character itself, as the system's formatter does.
-            out.push_back(type);
+            // Not a field: texts such as "Unmatched '%' variable delimiters" show as written.
+            out.append(format.substr(fieldStart, i - fieldStart));
             break;
         }
     }
