@@ -1,6 +1,6 @@
 #include "engine/Path.h"
 
-#include "EngineFixture.h"
+#include "engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
