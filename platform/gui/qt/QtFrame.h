@@ -1,0 +1,53 @@
+// Frame windows of the Qt backend: a top-level QMainWindow whose close box goes to
+// Window::OnClose.
+#pragma once
+
+#include "platform/gui/qt/QtPeer.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace platform::gui {
+
+class QtFrameWidget final : public QMainWindow {
+public:
+    explicit QtFrameWidget(Window& window);
+
+    // The window is gone: the widget goes too, at once or, inside its own close event,
+    // when that event is over.
+    void Dispose();
+    bool IsEnabledForInput() const { return enabled_; }
+    void SetEnabledForInput(bool enabled);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Window* window_;
+    bool enabled_ = true;
+    bool inClose_ = false;
+};
+
+class QtFramePeer final : public QtPeer {
+public:
+    QtFramePeer(Window& window, const std::string& title, const Rect& rect, std::span<const std::uint8_t> icon);
+    ~QtFramePeer() override;
+
+    void Show(int showCommand) override;
+    void SetText(const std::string& text) override;
+    std::string Text() const override;
+    void SetEnabled(bool enabled) override;
+    bool IsEnabled() const override;
+    bool IsVisible() const override;
+    Rect WindowRect() const override;
+    void Destroy() override;
+    QWidget* Widget() const override { return widget_; }
+
+private:
+    QPointer<QtFrameWidget> widget_;
+};
+
+}  // namespace platform::gui

@@ -1,0 +1,32 @@
+// The Qt side of a window: every peer of the Qt backend is a widget, and every widget of a
+// window knows its window object.
+#pragma once
+
+#include "platform/gui/Backend.h"
+
+#include <QString>
+#include <string>
+
+class QWidget;
+
+namespace platform::gui {
+
+class QtPeer : public WindowPeer {
+public:
+    // The top-level widget of the window; none once the window is destroyed.
+    virtual QWidget* Widget() const = 0;
+};
+
+// The widget of a window of the Qt backend (none: no window, or not a Qt one).
+QWidget* WidgetOf(const Window* window);
+// The window object that a widget, or the nearest of its parents within its top-level
+// widget, belongs to.
+Window* WindowOfWidget(const QWidget* widget);
+// Marks a widget as the top-level widget of a window, for WindowOfWidget.
+void AttachWindow(QWidget& widget, Window* window);
+
+// The engine's texts are UTF-8 strings.
+inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+inline std::string FromQString(const QString& text) { return text.toStdString(); }
+
+}  // namespace platform::gui
