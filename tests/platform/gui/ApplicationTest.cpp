@@ -96,7 +96,7 @@ TEST_F(ApplicationTest, DestroyingTheMainWindowEndsTheRunWithZero) {
 }
 
 TEST_F(ApplicationTest, DestroyThenQuitWithOneGivesOne) {
-    // The engine's way out after a fatal error (Part 1.1, idle step 3).
+    // The engine's way out after a fatal error: destroy the main window, then quit with 1.
     RecordingApp app;
     app.onIdle = [&](long) {
         app.frame.DestroyWindow();

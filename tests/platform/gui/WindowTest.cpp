@@ -50,7 +50,7 @@ TEST_F(WindowTest, FrameKeepsItsState) {
 TEST_F(WindowTest, ScreenIs1024By768) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
-    // Part 6.1: the restored main window is the middle two thirds of the screen.
+    // The restored main window is the middle two thirds of the screen.
     const int x = GetSystemMetrics(SM_CXSCREEN) / 6;
     const int y = GetSystemMetrics(SM_CYSCREEN) / 6;
     EXPECT_EQ((Rect{x, y, 5 * x, 5 * y}), (Rect{170, 128, 850, 640}));
