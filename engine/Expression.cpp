@@ -58,6 +58,7 @@ std::int32_t Divide(std::string_view op, std::int32_t s, std::int32_t t) {
         return 0;
     }
     if (s == std::numeric_limits<std::int32_t>::min() && t == -1) {
+        if (op != "/") return 0;
         ScriptError(kQuotientOverflow);
         return 0;
     }

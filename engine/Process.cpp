@@ -4,6 +4,15 @@
 
 namespace engine {
 
+const platform::gui::RuntimeClass Process::classProcess = {"Process", sizeof(Process),
+                                                           &platform::gui::Object::classObject, nullptr};
+
+namespace {
+
+const platform::gui::ClassRegistration registration(Process::classProcess);
+
+}  // namespace
+
 Process::~Process() {
     SetupApp* app = SetupApp::Instance();
     if (app != nullptr && app->currentProcess == this) app->currentProcess = nullptr;

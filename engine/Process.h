@@ -2,16 +2,21 @@
 #pragma once
 
 #include "engine/Command.h"
+#include "platform/gui/RuntimeClass.h"
 
 namespace engine {
 
-class Process {
+// Its record makes "derives from Process" testable for classes created by name; Process
+// itself cannot be created by name.
+class Process : public platform::gui::Object {
 public:
+    static const platform::gui::RuntimeClass classProcess;
+
     Process() = default;
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
     // A process that is current when it goes clears the application's current process.
-    virtual ~Process();
+    ~Process() override;
+
+    const platform::gui::RuntimeClass* GetRuntimeClass() const override { return &classProcess; }
 
     // One slice of work. Nonzero: call again as soon as the queue is empty; 0: wait for
     // a message. A finished process deletes itself here and returns 1.

@@ -25,7 +25,8 @@ int RunLine(const std::string& line) {
 }  // namespace
 
 bool RunStep() {
-    ScriptFile& script = *SetupApp::Instance()->script;
+    SetupApp& app = *SetupApp::Instance();
+    ScriptFile& script = *app.script;
     int error = -1;
     while (error < 0) {
         const std::optional<std::string> line = script.NextLine();
@@ -33,7 +34,11 @@ bool RunStep() {
             error = kUnexpectedEndOfFile;
             break;
         }
-        if (line->empty() || (*line)[0] == ';' || (*line)[0] == ':') continue;
+        if (line->empty() || (*line)[0] == ';' || (*line)[0] == ':') {
+            // An error in a skipped line (its expansion) ends the run before any further command.
+            if (app.exitRequested) return true;
+            continue;
+        }
         error = RunLine(*line);
     }
     if (error > 0) ScriptError(error);

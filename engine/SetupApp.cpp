@@ -1,5 +1,6 @@
 #include "engine/SetupApp.h"
 
+#include "config/ProfileTable.h"
 #include "engine/CommandMap.h"
 #include "engine/Diagnostics.h"
 #include "engine/Path.h"
@@ -41,6 +42,9 @@ bool SetupApp::InitInstance() {
     debugMode = 0;
     logFile.reset();
 
+    config::Profiles().EnterBuiltIns();
+    config::Profiles().Find("systemini")->SetPath("system.ini");
+
     mainWindow_ = std::make_unique<ui::SetupFrame>();
     SetMainWindow(mainWindow_.get());
     mainWindow_->ShowWindow(platform::gui::SW_SHOWMAXIMIZED);
@@ -56,6 +60,7 @@ bool SetupApp::InitInstance() {
     Path instInfo(scriptPath);
     instInfo.StripComponents(1);
     instInfo.AppendComponent("instinfo.ini");
+    config::Profiles().Find("instinfoini")->SetPath(instInfo.Text());
     Variables().SetVar("INSTINFO", instInfo.Text());
     return true;
 }
@@ -89,10 +94,14 @@ bool SetupApp::OnIdle(long count) {
 }
 
 int SetupApp::ExitInstance() {
-    const int exitCode = Application::ExitInstance();
+    // A reported error ends the run as a failure even when a command in the same step
+    // closed the main window the orderly way.
+    int exitCode = Application::ExitInstance();
+    if (exitRequested) exitCode = 1;
     ShowHelp(platform::gui::HELP_QUIT, 0);
     logFile.reset();
     script.reset();
+    config::Profiles().ReleaseOwned();
     return exitCode;
 }
 

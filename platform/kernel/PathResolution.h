@@ -82,8 +82,9 @@ Result<std::vector<std::string>> ListDirectory(const std::filesystem::path& dire
 EntryKind ClassifyEntry(const std::filesystem::path& host, struct stat& status, bool& isLink);
 
 // The Windows attributes of an entry (FileSystem.h): directory, read-only without the
-// owner's write permission, hidden for a name beginning with ".", archive for files.
-std::uint32_t AttributesOf(EntryKind kind, const struct stat& status, std::string_view name);
+// owner's write permission, hidden for a name beginning with ".", archive for files,
+// reparse point for a symbolic link.
+std::uint32_t AttributesOf(EntryKind kind, const struct stat& status, std::string_view name, bool isLink);
 
 // Whether a link's target lies inside one of the mounted drives.
 bool LinkStaysInsideDrives(const std::filesystem::path& link);

@@ -1,0 +1,231 @@
+// The machine directory: its layout, its drive links and the state of its one process.
+#include "platform/kernel/Machine.h"
+
+#include "platform/kernel/PathResolution.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::kernel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unique_ptr<Machine>& CurrentMachine()
+{
+    static std::unique_ptr<Machine> machine;
+    return machine;
+}
+
+std::string Quote(const fs::path& path)
+{
+    return "\"" + path.string() + "\"";
+}
+
+// Creates a directory of the layout unless an entry of that name exists in any case,
+// so that a machine made by hand with drive_c/WINDOWS is used as it is.
+fs::path EnsureDirectory(const fs::path& parent, const std::string& name)
+{
+    if (auto found = FindNameInDirectory(parent, name); found.Ok() && !found->empty())
+        return parent / *found;
+    fs::path path = parent / name;
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        throw MachineError("cannot create the directory " + Quote(path) + ": " + std::strerror(errno));
+    return path;
+}
+
+// Points a link at a target, replacing an existing link in one step (a new link, renamed over it).
+void WriteLink(const fs::path& link, const fs::path& target)
+{
+    fs::path temporary = link;
+    temporary += ".new";
+    ::unlink(temporary.c_str());
+    if (::symlink(target.c_str(), temporary.c_str()) != 0)
+        throw MachineError("cannot create the link " + Quote(link) + ": " + std::strerror(errno));
+    if (::rename(temporary.c_str(), link.c_str()) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        throw MachineError("cannot replace " + Quote(link) + ": " + std::strerror(error));
+    }
+}
+
+std::vector<std::string> DefaultEnvironment(WindowsFlavor flavor)
+{
+    if (flavor == WindowsFlavor::NT4) {
+        return {"ComSpec=C:\\WINDOWS\\system32\\cmd.exe",
+                "OS=Windows_NT",
+                "Path=C:\\WINDOWS\\system32;C:\\WINDOWS",
+                "PROCESSOR_ARCHITECTURE=x86",
+                "SystemDrive=C:",
+                "SystemRoot=C:\\WINDOWS",
+                "TEMP=C:\\WINDOWS\\TEMP",
+                "TMP=C:\\WINDOWS\\TEMP",
+                "windir=C:\\WINDOWS"};
+    }
+    return {"COMSPEC=C:\\WINDOWS\\COMMAND.COM",
+            "PATH=C:\\WINDOWS;C:\\WINDOWS\\COMMAND",
+            "PROMPT=$p$g",
+            "TEMP=C:\\WINDOWS\\TEMP",
+            "TMP=C:\\WINDOWS\\TEMP",
+            "winbootdir=C:\\WINDOWS",
+            "windir=C:\\WINDOWS"};
+}
+
+}  // namespace
+
+Machine& Machine::Open(const MachineOptions& options)
+{
+    std::unique_ptr<Machine> machine(new Machine(options));
+    machine->CreateLayout(options);
+    CurrentMachine() = std::move(machine);
+    return *CurrentMachine();
+}
+
+Machine& Machine::Current()
+{
+    if (!CurrentMachine())
+        throw MachineError("no machine is open");
+    return *CurrentMachine();
+}
+
+bool Machine::HasCurrent()
+{
+    return CurrentMachine() != nullptr;
+}
+
+Machine::Machine(const MachineOptions& options)
+    : directory_(options.directory.empty() ? fs::path("machine") : options.directory),
+      windows_(options.windows),
+      moduleFileName_(options.moduleFileName),
+      environment_(DefaultEnvironment(options.windows))
+{
+    std::error_code error;
+    fs::path absolute = fs::absolute(directory_, error);
+    if (!error)
+        directory_ = absolute.lexically_normal();
+    if (!directory_.has_filename() && directory_.has_parent_path() && directory_ != directory_.root_path())
+        directory_ = directory_.parent_path();
+
+    const std::string& current = options.currentDirectory;
+    if (current.size() >= 2 && current[1] == ':' && IsAsciiLetter(current[0])) {
+        currentDrive_ = ToUpperAscii(current[0]);
+        WindowsPathParts parts;
+        parts.drive = currentDrive_;
+        parts.components = SplitLexically(current.substr(2), {});
+        currentDirectories_[currentDrive_] = parts.ToString();
+    }
+}
+
+Machine::~Machine() = default;
+
+void Machine::CreateLayout(const MachineOptions& options)
+{
+    std::error_code error;
+    fs::create_directories(directory_, error);
+    struct stat status {};
+    if (::stat(directory_.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        std::string reason = error ? error.message() : "not a directory";
+        throw MachineError("cannot create the machine directory " + Quote(directory_) + ": " + reason);
+    }
+    if (::access(directory_.c_str(), W_OK | X_OK) != 0)
+        throw MachineError("the machine directory " + Quote(directory_) + " is not writable");
+
+    fs::path dosdevices = directory_ / "dosdevices";
+    if (::mkdir(dosdevices.c_str(), 0777) != 0 && errno != EEXIST)
+        throw MachineError("cannot create the directory " + Quote(dosdevices) + ": " + std::strerror(errno));
+
+    for (const auto& [letter, target] : options.mounts) {
+        if (!IsAsciiLetter(letter))
+            throw MachineError(std::string("invalid drive letter '") + letter + "' for " + Quote(target));
+        fs::path absolute = fs::absolute(target, error);
+        if (error)
+            absolute = target;
+        absolute = absolute.lexically_normal();
+        if (!absolute.has_filename() && absolute != absolute.root_path())
+            absolute = absolute.parent_path();
+        struct stat targetStatus {};
+        if (::stat(absolute.c_str(), &targetStatus) != 0 || !S_ISDIR(targetStatus.st_mode))
+            throw MachineError("cannot mount " + std::string(1, ToUpperAscii(letter)) + ": " + Quote(absolute) +
+                               " is not a directory");
+        WriteLink(DriveLink(letter), absolute);
+    }
+
+    fs::path cLink = DriveLink('C');
+    struct stat linkStatus {};
+    if (::lstat(cLink.c_str(), &linkStatus) != 0) {
+        EnsureDirectory(directory_, "drive_c");
+        WriteLink(cLink, "../drive_c");
+    }
+    auto root = DriveRoot('C');
+    if (!root) {
+        // A default link whose directory went missing is repaired; any other C: is the user's.
+        char target[4096];
+        ssize_t length = ::readlink(cLink.c_str(), target, sizeof target - 1);
+        if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == "../drive_c") {
+            EnsureDirectory(directory_, "drive_c");
+            root = DriveRoot('C');
+        }
+        if (!root)
+            throw MachineError("drive C: of the machine " + Quote(directory_) + " has no directory (" +
+                               Quote(cLink) + ")");
+    }
+    fs::path windows = EnsureDirectory(*root, "windows");
+    EnsureDirectory(windows, windows_ == WindowsFlavor::NT4 ? "system32" : "system");
+    EnsureDirectory(windows, "temp");
+}
+
+fs::path Machine::DriveLink(char letter) const
+{
+    return directory_ / "dosdevices" / (std::string(1, ToLowerAscii(letter)) + ":");
+}
+
+Result<fs::path> Machine::DriveRoot(char letter) const
+{
+    if (!IsAsciiLetter(letter))
+        return Result<fs::path>::Failure(ERROR_INVALID_DRIVE);
+    fs::path link = DriveLink(letter);
+    char buffer[4096];
+    ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+    fs::path root;
+    if (length >= 0) {
+        fs::path target(std::string(buffer, static_cast<std::size_t>(length)));
+        root = target.is_absolute() ? target : link.parent_path() / target;
+    } else if (errno == EINVAL) {
+        // dosdevices/x: made a plain directory by hand: the drive's root itself.
+        root = link;
+    } else {
+        return Result<fs::path>::Failure(ERROR_PATH_NOT_FOUND);
+    }
+    root = root.lexically_normal();
+    if (!root.has_filename() && root != root.root_path())
+        root = root.parent_path();
+    struct stat status {};
+    if (::stat(root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return Result<fs::path>::Failure(ERROR_NOT_READY);
+    return root;
+}
+
+std::string Machine::DriveCurrentDirectory(char letter) const
+{
+    letter = ToUpperAscii(letter);
+    auto found = currentDirectories_.find(letter);
+    if (found != currentDirectories_.end())
+        return found->second;
+    return std::string(1, letter) + ":\\";
+}
+
+void Machine::SetDriveCurrentDirectory(char letter, const std::string& windowsPath, bool makeCurrentDrive)
+{
+    letter = ToUpperAscii(letter);
+    currentDirectories_[letter] = windowsPath;
+    if (makeCurrentDrive)
+        currentDrive_ = letter;
+}
+
+}  // namespace platform::kernel

@@ -1,0 +1,37 @@
+// A table row for the tests whose shape repeats: a script, its exit code and its stderr.
+#pragma once
+
+#include "EngineRun.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct ScriptCase {
+    std::string name; // test name suffix: letters, digits and underscores
+    std::string script;
+    int exitCode;
+    std::string stdErr;
+    std::vector<std::string> arguments = {};
+};
+
+// Runs the case on a fresh machine and checks the exit code and the whole of stderr.
+void ExpectScriptCase(const ScriptCase& scriptCase);
+
+// For INSTANTIATE_TEST_SUITE_P: the row's name becomes the test's name.
+struct ScriptCaseName {
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo& info) const {
+        return info.param.name;
+    }
+};
+
+// Shows the script when a row fails.
+void PrintTo(const ScriptCase& scriptCase, std::ostream* out);
+
+// Checks that the run ended by itself, without a signal or the hang timeout.
+void ExpectEndedNormally(const RunResult& result);
+
+} // namespace e2e
