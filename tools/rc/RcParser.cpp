@@ -1,3 +1,4 @@
+#include "tools/rc/RcDialogParser.h"
 #include "tools/rc/RcLexer.h"
 #include "tools/rc/RcScript.h"
 
@@ -27,8 +28,8 @@ public:
         for (RcToken token = lexer_.Next(); token.kind != RcToken::End; token = lexer_.Next()) {
             if (token.kind == RcToken::Name && token.text == "STRINGTABLE") {
                 ParseStringTable();
-            } else if (token.kind == RcToken::Number) {
-                ParseNumberedResource(token);
+            } else if (token.kind == RcToken::Number || token.kind == RcToken::Name) {
+                ParseNamedOrNumberedResource(token);
             } else {
                 lexer_.Fail(token.line, "unexpected \"" + token.text + "\"");
             }
@@ -53,9 +54,14 @@ private:
         }
     }
 
-    void ParseNumberedResource(const RcToken& id) {
+    void ParseNamedOrNumberedResource(const RcToken& id) {
         const RcToken type = lexer_.Next();
         if (type.kind != RcToken::Name) lexer_.Fail(type.line, "resource type expected");
+        if (type.text == "DIALOG") {
+            script_.dialogs.push_back(ParseDialog(lexer_, id));
+            return;
+        }
+        if (id.kind != RcToken::Number) lexer_.Fail(id.line, "file resources need a number");
         const RcToken file = lexer_.Next();
         if (file.kind != RcToken::String) lexer_.Fail(file.line, "file name expected after " + type.text);
         const std::string bytes = ReadWhole(directory_ / file.text);

@@ -21,9 +21,36 @@ struct FileResource {
     std::vector<std::uint8_t> bytes;
 };
 
+struct ControlResource {
+    int id = 0;
+    std::string className;
+    std::string text;
+    std::uint32_t style = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A DIALOG statement: named ("WELCOME") or numbered (108, with an empty name).
+struct DialogResource {
+    std::string name;
+    unsigned number = 0;
+    std::string caption;
+    std::uint32_t style = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::string fontName;
+    int fontPointSize = 0;
+    std::vector<ControlResource> controls;
+};
+
 struct RcScript {
     std::vector<StringResource> strings;
     std::vector<FileResource> files;
+    std::vector<DialogResource> dialogs;
 };
 
 // Thrown with "file(line): message" for anything the compiler does not understand.

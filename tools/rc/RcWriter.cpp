@@ -49,6 +49,26 @@ std::string WriteCpp(const RcScript& script) {
     }
     if (script.files.empty()) out += "    {\"\", 0, nullptr, 0},\n";
     out += "};\nconst std::size_t kFileCount = " + std::to_string(script.files.size()) + ";\n\n";
+    for (std::size_t d = 0; d < script.dialogs.size(); ++d) {
+        out += "static const platform::gui::ControlTemplate kDialog" + std::to_string(d) + "Controls[] = {\n";
+        for (const ControlResource& c : script.dialogs[d].controls) {
+            out += "    {" + std::to_string(c.id) + ", " + CppLiteral(c.className) + ", " + CppLiteral(c.text) + ", " +
+                   std::to_string(c.style) + "u, " + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " +
+                   std::to_string(c.width) + ", " + std::to_string(c.height) + "},\n";
+        }
+        out += "};\n";
+    }
+    out += "const platform::gui::DialogTemplate kDialogs[] = {\n";
+    for (std::size_t d = 0; d < script.dialogs.size(); ++d) {
+        const DialogResource& dialog = script.dialogs[d];
+        out += "    {" + CppLiteral(dialog.name) + ", " + std::to_string(dialog.number) + ", " +
+               CppLiteral(dialog.caption) + ", " + std::to_string(dialog.style) + "u, " + std::to_string(dialog.x) +
+               ", " + std::to_string(dialog.y) + ", " + std::to_string(dialog.width) + ", " +
+               std::to_string(dialog.height) + ", " + CppLiteral(dialog.fontName) + ", " +
+               std::to_string(dialog.fontPointSize) + ", kDialog" + std::to_string(d) + "Controls},\n";
+    }
+    if (script.dialogs.empty()) out += "    {\"\", 0, \"\", 0, 0, 0, 0, 0, \"\", 0, {}},\n";
+    out += "};\nconst std::size_t kDialogCount = " + std::to_string(script.dialogs.size()) + ";\n\n";
     out += "}  // namespace resources::generated\n";
     return out;
 }
