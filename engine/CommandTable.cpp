@@ -1,7 +1,10 @@
 #include "engine/CommandTable.h"
 
+#include "config/LaunchCommands.h"
 #include "config/ProfileCommands.h"
+#include "config/ProgramGroups.h"
 #include "config/RegistryCommands.h"
+#include "config/Shortcuts.h"
 #include "config/WriteFileCommand.h"
 #include "engine/DiagnosticCommands.h"
 #include "engine/Expression.h"
@@ -9,6 +12,7 @@
 #include "engine/StringCommands.h"
 #include "install/FileCommands.h"
 #include "net/ProcessCommand.h"
+#include "ui/DialogCommand.h"
 #include "ui/MessageCommands.h"
 
 namespace engine {
@@ -21,6 +25,7 @@ constexpr CommandEntry kCommandTable[] = {
     {"debug", DebugCommand},
     {"delfile", install::DelFileCommand},
     {"deltree", install::DelTreeCommand},
+    {"dialog", ui::DialogCommand},
     {"dumpvars", DumpVarsCommand},
     {"eval", EvalCommand},
     {"exit", ExitCommand},
@@ -39,8 +44,10 @@ constexpr CommandEntry kCommandTable[] = {
     {"logfile", LogFileCommand},
     {"message", ui::MessageCommand},
     {"mkdir", install::MkdirCommand},
+    {"mkshortcut", config::MkShortcutCommand},
     {"parsepath", ParsePathCommand},
     {"process", net::ProcessCommand},
+    {"progman", config::ProgmanCommand},
     {"qualify", QualifyCommand},
     {"regcreatekey", config::RegCreateKeyCommand},
     {"regdeletekey", config::RegDeleteKeyCommand},
@@ -54,9 +61,11 @@ constexpr CommandEntry kCommandTable[] = {
     {"searchenv", SearchEnvCommand},
     {"set", SetCommand},
     {"shortname", ShortNameCommand},
+    {"spawn", config::SpawnCommand},
     {"strlwr", StrLwrCommand},
     {"strupr", StrUprCommand},
     {"title", ui::TitleCommand},
+    {"winexec", config::WinExecCommand},
     {"writefile", config::WriteFileCommand},
 };
 

@@ -9,7 +9,10 @@
 #include "engine/VariableTable.h"
 #include "platform/gui/Window.h"
 #include "platform/kernel/System.h"
+#include "ui/ControlClassMap.h"
 #include "ui/SetupFrame.h"
+#include "ui/SpinControl.h"
+#include "ui/Thermometer.h"
 
 namespace engine {
 
@@ -36,11 +39,15 @@ SetupApp* SetupApp::Instance() { return instance; }
 
 bool SetupApp::InitInstance() {
     platform::kernel::SetErrorMode(platform::kernel::SEM_FAILCRITICALERRORS);
+    ui::RegisterControlClass(platform::gui::WindowClass{"THERMO", 0, {}}, ui::Thermometer::classThermometer);
+    ui::RegisterControlClass(platform::gui::WindowClass{"KRTSPIN", platform::gui::IDC_ARROW, {}},
+                             ui::SpinControl::classSpinControl);
     currentDialog = nullptr;
     currentProcess = nullptr;
     exitRequested = false;
     debugMode = 0;
     logFile.reset();
+    picture.LoadFromResource(101);
 
     config::Profiles().EnterBuiltIns();
     config::Profiles().Find("systemini")->SetPath("system.ini");

@@ -6,6 +6,7 @@
 #include "engine/ScriptFile.h"
 #include "platform/gui/Application.h"
 #include "platform/kernel/CrtFile.h"
+#include "ui/MetafilePicture.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,8 @@ public:
     platform::gui::Window* currentDialog = nullptr;
     bool exitRequested = false;
     std::int32_t debugMode = 0;
+    // The main window's picture (resource 101).
+    ui::MetafilePicture picture;
     std::string helpFile;
     std::optional<platform::kernel::CrtFile> logFile;
 

@@ -7,7 +7,7 @@ namespace engine {
 
 namespace {
 
-struct Spec {
+struct Field {
     bool leftAlign = false;
     bool zeroPad = false;
     bool alternate = false;
@@ -27,21 +27,21 @@ std::string Digits(std::uint32_t value, unsigned base, bool upper) {
     return text;
 }
 
-void Pad(std::string& out, std::string body, const Spec& spec, std::string_view prefix = {}) {
+void Pad(std::string& out, std::string body, const Field& field, std::string_view prefix = {}) {
     const std::size_t length = body.size() + prefix.size();
-    if (length >= spec.width) {
+    if (length >= field.width) {
         out.append(prefix);
         out.append(body);
-    } else if (spec.leftAlign) {
+    } else if (field.leftAlign) {
         out.append(prefix);
         out.append(body);
-        out.append(spec.width - length, ' ');
-    } else if (spec.zeroPad) {
+        out.append(field.width - length, ' ');
+    } else if (field.zeroPad) {
         out.append(prefix);
-        out.append(spec.width - length, '0');
+        out.append(field.width - length, '0');
         out.append(body);
     } else {
-        out.append(spec.width - length, ' ');
+        out.append(field.width - length, ' ');
         out.append(prefix);
         out.append(body);
     }
@@ -74,22 +74,22 @@ std::string FormatUnlimited(std::string_view format, FormatArgs args) {
             continue;
         }
         const std::size_t fieldStart = i - 1;
-        Spec spec;
+        Field field;
         for (; i < format.size(); ++i) {
-            if (format[i] == '-') spec.leftAlign = true;
-            else if (format[i] == '0') spec.zeroPad = true;
-            else if (format[i] == '#') spec.alternate = true;
+            if (format[i] == '-') field.leftAlign = true;
+            else if (format[i] == '0') field.zeroPad = true;
+            else if (format[i] == '#') field.alternate = true;
             else break;
         }
         while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-            spec.width = std::min<std::size_t>(spec.width * 10 + static_cast<std::size_t>(format[i++] - '0'), 1024);
+            field.width = std::min<std::size_t>(field.width * 10 + static_cast<std::size_t>(format[i++] - '0'), 1024);
         }
         if (i < format.size() && format[i] == '.') {
-            spec.hasPrecision = true;
+            field.hasPrecision = true;
             ++i;
             while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
-                spec.precision =
-                    std::min<std::size_t>(spec.precision * 10 + static_cast<std::size_t>(format[i++] - '0'), 1024);
+                field.precision =
+                    std::min<std::size_t>(field.precision * 10 + static_cast<std::size_t>(format[i++] - '0'), 1024);
             }
         }
         while (i < format.size() && (format[i] == 'l' || format[i] == 'h')) ++i;
@@ -101,29 +101,29 @@ std::string FormatUnlimited(std::string_view format, FormatArgs args) {
         switch (type) {
         case 's': {
             std::string_view text = nextText();
-            if (spec.hasPrecision) text = text.substr(0, spec.precision);
-            Pad(out, std::string(text), spec);
+            if (field.hasPrecision) text = text.substr(0, field.precision);
+            Pad(out, std::string(text), field);
             break;
         }
         case 'c':
-            Pad(out, std::string(1, static_cast<char>(nextInt())), spec);
+            Pad(out, std::string(1, static_cast<char>(nextInt())), field);
             break;
         case 'd':
         case 'i': {
             const std::int32_t value = nextInt();
             const std::uint32_t magnitude =
                 value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-            Pad(out, Digits(magnitude, 10, false), spec, value < 0 ? "-" : "");
+            Pad(out, Digits(magnitude, 10, false), field, value < 0 ? "-" : "");
             break;
         }
         case 'u':
-            Pad(out, Digits(static_cast<std::uint32_t>(nextInt()), 10, false), spec);
+            Pad(out, Digits(static_cast<std::uint32_t>(nextInt()), 10, false), field);
             break;
         case 'x':
         case 'X': {
             const auto value = static_cast<std::uint32_t>(nextInt());
             const bool upper = type == 'X';
-            Pad(out, Digits(value, 16, upper), spec, spec.alternate && value != 0 ? (upper ? "0X" : "0x") : "");
+            Pad(out, Digits(value, 16, upper), field, field.alternate && value != 0 ? (upper ? "0X" : "0x") : "");
             break;
         }
         case '%':

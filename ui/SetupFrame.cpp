@@ -4,6 +4,7 @@
 #include "engine/StringTable.h"
 #include "engine/VariableTable.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/Painter.h"
 #include "resources/Resources.h"
 
 namespace ui {
@@ -44,6 +45,13 @@ bool SetupFrame::OnCommand(int id, int notifyCode) {
         app->currentDialog->OnCommand(kHelpButton, 1);
     }
     return true;
+}
+
+void SetupFrame::OnPaint(gui::Painter& painter) {
+    const engine::SetupApp* app = engine::SetupApp::Instance();
+    if (app == nullptr) return;
+    const gui::Rect client = GetClientRect();
+    app->picture.Draw(painter, client.left, client.top, client.right, client.bottom);
 }
 
 }  // namespace ui

@@ -1,4 +1,4 @@
-// The maximised background window of the whole run: its title, icon and close box.
+// The maximised background window of the whole run: its title, icon, picture and close box.
 #pragma once
 
 #include "platform/gui/Window.h"
@@ -13,6 +13,8 @@ public:
     void OnClose() override;
     // The Help command that F1 sends goes on to the script dialog on screen.
     bool OnCommand(int id, int notifyCode) override;
+    // The application's picture, stretched over the whole client area.
+    void OnPaint(platform::gui::Painter& painter) override;
 };
 
 }  // namespace ui

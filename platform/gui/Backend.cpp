@@ -33,8 +33,10 @@ Window* GetFocus() {
     return CurrentBackend().Focus();
 }
 
-void SetFocus(Window* window) {
+Window* SetFocus(Window* window) {
+    Window* previous = CurrentBackend().Focus();
     CurrentBackend().SetFocus(window);
+    return previous;
 }
 
 }  // namespace platform::gui

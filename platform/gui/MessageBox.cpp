@@ -1,5 +1,6 @@
 #include "platform/gui/MessageBox.h"
 
+#include "platform/gui/Answers.h"
 #include "platform/gui/Backend.h"
 #include "platform/gui/Window.h"
 
@@ -24,13 +25,32 @@ MessageBoxButtons ButtonsOfStyle(std::uint32_t style) {
     return buttons;
 }
 
+std::string OneLine(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            line += ' ';
+        } else if (text[i] == '\n') {
+            line += ' ';
+        } else {
+            line += text[i];
+        }
+    }
+    return line;
+}
+
 int MessageBox(Window* owner, const std::string& text, const std::string& caption, std::uint32_t style) {
     // MessageBoxA disables the owner while the box is open and enables it again after,
     // unless it was disabled already.
     const bool disableOwner = owner && owner->IsWindow() && owner->IsWindowEnabled();
     if (disableOwner) owner->EnableWindow(false);
-    const int id = CurrentBackend().MessageBox(owner, text, caption, style);
+    std::optional<int> answer;
+    if (AnswerSource* source = InstalledAnswerSource()) answer = source->AnswerMessageBox(text, caption, style);
+    const int id = CurrentBackend().MessageBox(owner, text, caption, style, answer);
     if (disableOwner && owner->IsWindow()) owner->EnableWindow(true);
+    if (AnswerRecorder* recorder = InstalledAnswerRecorder()) recorder->MessageBoxAnswered(text, caption, style, id);
     return id;
 }
 

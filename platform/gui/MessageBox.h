@@ -41,8 +41,12 @@ struct MessageBoxButtons {
 };
 MessageBoxButtons ButtonsOfStyle(std::uint32_t style);
 
+// The text of a box on one line: every line break (CR LF, LF, CR) becomes one blank.
+std::string OneLine(const std::string& text);
+
 // A modal box owned by the window (none: no owner). The owner is disabled while the
-// box is open and no idle call happens. Returns the id of the button pressed.
+// box is open and no idle call happens. The installed AnswerSource may answer it, the
+// installed AnswerRecorder learns the answer. Returns the id of the button pressed.
 int MessageBox(Window* owner, const std::string& text, const std::string& caption, std::uint32_t style);
 
 }  // namespace platform::gui

@@ -1,8 +1,12 @@
 #include "platform/host/Host.h"
 
+#include "platform/gui/AnswersFile.h"
 #include "platform/gui/Backend.h"
 #include "platform/gui/headless/HeadlessBackend.h"
 #include "platform/kernel/Machine.h"
+#include "platform/kernel/Process.h"
+#include "platform/profile/WindowsProfiles.h"
+#include "platform/shell/DdeConversation.h"
 #ifdef SETUP_WITH_QT
 #include "platform/gui/qt/QtBackend.h"
 #endif
@@ -16,15 +20,31 @@ namespace {
 
 class RunningHost : public Host {
 public:
-    explicit RunningHost(std::unique_ptr<gui::Backend> backend) : backend_(std::move(backend)) {
+    RunningHost(std::unique_ptr<gui::Backend> backend, const HostOptions& options) : backend_(std::move(backend)) {
+        try {
+            if (!options.answers.empty()) replay_ = std::make_unique<gui::AnswersReplay>(options.answers);
+            if (!options.record.empty()) record_ = std::make_unique<gui::AnswersRecord>(options.record);
+        } catch (const gui::AnswersFileError& error) {
+            throw HostOptionError(error.what());
+        }
         gui::InstallBackend(backend_.get());
+        gui::InstallAnswerSource(replay_.get());
+        gui::InstallAnswerRecorder(record_.get());
+        gui::SetHelpViewer(options.helpViewer);
     }
-    ~RunningHost() override { gui::InstallBackend(nullptr); }
+    ~RunningHost() override {
+        gui::InstallAnswerRecorder(nullptr);
+        gui::InstallAnswerSource(nullptr);
+        gui::InstallBackend(nullptr);
+    }
 
 private:
     std::unique_ptr<gui::Backend> backend_;
+    std::unique_ptr<gui::AnswersReplay> replay_;
+    std::unique_ptr<gui::AnswersRecord> record_;
 };
 
+#ifdef SETUP_WITH_QT
 bool DisplayAvailable() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(name);
@@ -32,6 +52,7 @@ bool DisplayAvailable() {
     }
     return false;
 }
+#endif
 
 std::unique_ptr<gui::Backend> CreateBackend(UiKind kind, int& argc, char** argv) {
 #ifdef SETUP_WITH_QT
@@ -67,10 +88,13 @@ kernel::MachineOptions MachineOptionsOf(const HostOptions& options) {
 std::unique_ptr<Host> StartHost(const HostOptions& options, int& argc, char** argv) {
     try {
         kernel::Machine::Open(MachineOptionsOf(options));
+        profile::CreateWindowsProfiles();
+        kernel::SetExeRunner(options.exeRunner);
+        shell::SetProgramManagerRunning(options.progman);
     } catch (const kernel::MachineError& error) {
         throw HostOptionError(error.what());
     }
-    return std::make_unique<RunningHost>(CreateBackend(options.ui, argc, argv));
+    return std::make_unique<RunningHost>(CreateBackend(options.ui, argc, argv), options);
 }
 
 }  // namespace platform::host

@@ -63,6 +63,17 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments, const st
             if (options.windows != "95" && options.windows != "nt4") {
                 throw HostOptionError("option --windows takes 95 or nt4, not \"" + options.windows + "\"");
             }
+        } else if (name == "exe-runner") {
+            options.exeRunner = Required(name, value, hasValue);
+        } else if (name == "no-progman") {
+            if (hasValue) throw HostOptionError("option --no-progman takes no value");
+            options.progman = false;
+        } else if (name == "answers") {
+            options.answers = Required(name, value, hasValue);
+        } else if (name == "record") {
+            options.record = Required(name, value, hasValue);
+        } else if (name == "help-viewer") {
+            options.helpViewer = Required(name, value, hasValue);
         } else {
             throw HostOptionError("unknown option \"" + argument + "\" (see --help)");
         }
@@ -83,6 +94,15 @@ std::string HostUsage() {
            "  --drive=X:DIR         mount DIR as drive X (repeatable; A: and B: for floppies)\n"
            "  --ui=auto|gui|headless  auto takes the window when a display is there (default auto)\n"
            "  --windows=95|nt4      the system the machine reports (default 95)\n"
+           "  --exe-runner=CMD      runs Windows programs that the script starts, for example\n"
+           "                        wine (words separated by blanks; default: none, such a\n"
+           "                        program fails to start with error 193)\n"
+           "  --no-progman          Program Manager does not answer (progman commands fail)\n"
+           "  --answers=FILE        answer the dialogs and message boxes from FILE, written by\n"
+           "                        --record; a dialog the file does not expect ends the run (1)\n"
+           "  --record=FILE         write every dialog and message box answered into FILE\n"
+           "  --help-viewer=CMD     shows help: CMD (words separated by blanks, no shell) is\n"
+           "                        started with the help file's host path and the context number\n"
            "  --help                this text\n"
            "\n"
            "exit code: 0 after exit, 1 after a fatal error or a cancel, 2 when the options or the\n"

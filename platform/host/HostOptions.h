@@ -18,6 +18,15 @@ struct HostOptions {
     std::map<char, std::filesystem::path> drives;
     UiKind ui = UiKind::Auto;
     std::string windows = "95";
+    // The command that runs Windows programs, such as "wine"; empty: none.
+    std::string exeRunner;
+    // Whether Program Manager answers the script's conversations.
+    bool progman = true;
+    // Answers files: replay from, record into (empty: none).
+    std::filesystem::path answers;
+    std::filesystem::path record;
+    // The command that shows help: started with the help file's host path and the context.
+    std::string helpViewer;
     bool help = false;
     // What is left for the engine: the script and the /NAME:value switches.
     std::vector<std::string> scriptArguments;

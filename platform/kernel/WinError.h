@@ -15,6 +15,7 @@ constexpr WinError ERROR_TOO_MANY_OPEN_FILES = 4;
 constexpr WinError ERROR_ACCESS_DENIED = 5;
 constexpr WinError ERROR_INVALID_HANDLE = 6;
 constexpr WinError ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr WinError ERROR_BAD_FORMAT = 11;
 constexpr WinError ERROR_INVALID_DRIVE = 15;
 constexpr WinError ERROR_NOT_SAME_DEVICE = 17;
 constexpr WinError ERROR_NO_MORE_FILES = 18;

@@ -1,12 +1,17 @@
 #include "platform/gui/qt/QtBackend.h"
 
+#include "platform/gui/Dialog.h"
 #include "platform/gui/MessageQueue.h"
+#include "platform/gui/UserInput.h"
+#include "platform/gui/qt/QtControl.h"
+#include "platform/gui/qt/QtDialog.h"
 #include "platform/gui/qt/QtFrame.h"
 #include "platform/gui/qt/QtMessageBox.h"
 #include "platform/gui/qt/QtPeer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QTimer>
 #include <QVariant>
@@ -25,9 +30,16 @@ public:
         QApplication::setQuitOnLastWindowClosed(false);
         wakeTimer_.setSingleShot(true);
         wakeTimer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&app_, &QApplication::focusChanged, &app_, [](QWidget* old, QWidget* now) {
+            Window* lost = WindowOfWidget(old);
+            Window* gained = WindowOfWidget(now);
+            if (lost != gained) FocusChanged(lost, gained);
+        });
     }
 
     bool DispatchPending() override {
+        // Widgets of destroyed windows go here, outside the events that destroyed them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         bool handled = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
         handled = handled || waitHandled_;
         waitHandled_ = false;
@@ -60,8 +72,32 @@ public:
         return std::make_unique<QtFramePeer>(window, title, rect, icon);
     }
 
-    int MessageBox(Window* owner, const std::string& text, const std::string& caption,
-                   std::uint32_t style) override {
+    std::unique_ptr<WindowPeer> CreateDialogPeer(Dialog& dialog, const std::string& caption, std::uint32_t style,
+                                                 const Rect& client, Window* owner) override {
+        (void)style;  // pop-up, caption, system menu and modal frame are what a Qt dialog window is
+        return std::make_unique<QtDialogPeer>(dialog, caption, client, owner);
+    }
+
+    std::unique_ptr<WindowPeer> CreateControlPeer(Window& control, Window& parent, ControlKind kind,
+                                                  const std::string& text, std::uint32_t style,
+                                                  const Rect& rect) override {
+        QWidget* parentWidget = WidgetOf(&parent);
+        if (!parentWidget) return nullptr;
+        return std::make_unique<QtControlPeer>(control, *parentWidget, kind, text, style, rect);
+    }
+
+    Size DialogBaseUnits(std::string_view fontName, int pointSize) const override {
+        (void)fontName;  // the one dialog font stands in for every face
+        // GdiGetCharDimensions: the average width of the 52 letters, rounded; the line height.
+        const QFontMetrics metrics(DialogFont(pointSize));
+        const int letters = metrics.horizontalAdvance(
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        return Size{(letters / 26 + 1) / 2, metrics.height()};
+    }
+
+    int MessageBox(Window* owner, const std::string& text, const std::string& caption, std::uint32_t style,
+                   std::optional<int> answer) override {
+        if (answer) return *answer;  // a replay answers without showing the box
         return RunQtMessageBox(WidgetOf(owner), text, caption, style);
     }
 
@@ -73,7 +109,7 @@ public:
 
     void SetFocus(Window* window) override {
         if (QWidget* widget = WidgetOf(window)) {
-            widget->activateWindow();
+            if (widget->window()->isVisible()) widget->activateWindow();
             widget->setFocus(Qt::OtherFocusReason);
         } else if (!window) {
             if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();

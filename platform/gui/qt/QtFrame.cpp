@@ -1,5 +1,7 @@
 #include "platform/gui/qt/QtFrame.h"
 
+#include "platform/gui/qt/QtPaintWidget.h"
+
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QIcon>
@@ -29,12 +31,23 @@ QIcon IconFromIco(std::span<const std::uint8_t> bytes) {
 
 QtFrameWidget::QtFrameWidget(Window& window) : window_(&window) {
     AttachWindow(*this, &window);
-    setCentralWidget(new QWidget(this));
+    setCentralWidget(new QtPaintWidget(window, this));
 }
+
+void QtFrameWidget::SetWindow(Window& window) {
+    window_ = &window;
+    AttachWindow(*this, &window);
+    Client()->SetWindow(&window);
+    AttachWindow(*Client(), &window);
+}
+
+QtPaintWidget* QtFrameWidget::Client() const { return static_cast<QtPaintWidget*>(centralWidget()); }
 
 void QtFrameWidget::Dispose() {
     window_ = nullptr;
     AttachWindow(*this, nullptr);
+    Client()->SetWindow(nullptr);
+    AttachWindow(*Client(), nullptr);
     if (inClose_) return;  // closeEvent deletes the widget once it is safe
     hide();
     delete this;
@@ -71,6 +84,33 @@ QtFramePeer::QtFramePeer(Window& window, const std::string& title, const Rect& r
 
 QtFramePeer::~QtFramePeer() {
     if (widget_) widget_->Dispose();
+}
+
+void QtFramePeer::Attach(Window& window) {
+    if (widget_) widget_->SetWindow(window);
+}
+
+Point QtFramePeer::ClientOrigin() const {
+    if (!widget_) return {};
+    const QPoint origin = widget_->Client()->mapToGlobal(QPoint(0, 0));
+    return Point{origin.x(), origin.y()};
+}
+
+Rect QtFramePeer::ClientRect() const {
+    if (!widget_) return {};
+    return Rect{0, 0, widget_->Client()->width(), widget_->Client()->height()};
+}
+
+void QtFramePeer::Move(const Rect& rect) {
+    if (!widget_) return;
+    widget_->move(rect.left, rect.top);
+    const QRect frame = widget_->frameGeometry();
+    const QRect inner = widget_->geometry();
+    widget_->resize(rect.Width() - (frame.width() - inner.width()), rect.Height() - (frame.height() - inner.height()));
+}
+
+void QtFramePeer::Invalidate(const Rect* rect, bool erase) {
+    if (widget_) widget_->Client()->Invalidate(rect, erase);
 }
 
 void QtFramePeer::Show(int showCommand) {

@@ -12,9 +12,15 @@
 
 namespace platform::gui {
 
+class QtPaintWidget;
+
 class QtFrameWidget final : public QMainWindow {
 public:
     explicit QtFrameWidget(Window& window);
+
+    void SetWindow(Window& window);
+    // The client area: painted by the window through the Painter.
+    QtPaintWidget* Client() const;
 
     // The window is gone: the widget goes too, at once or, inside its own close event,
     // when that event is over.
@@ -36,6 +42,7 @@ public:
     QtFramePeer(Window& window, const std::string& title, const Rect& rect, std::span<const std::uint8_t> icon);
     ~QtFramePeer() override;
 
+    void Attach(Window& window) override;
     void Show(int showCommand) override;
     void SetText(const std::string& text) override;
     std::string Text() const override;
@@ -43,6 +50,10 @@ public:
     bool IsEnabled() const override;
     bool IsVisible() const override;
     Rect WindowRect() const override;
+    Point ClientOrigin() const override;
+    Rect ClientRect() const override;
+    void Move(const Rect& rect) override;
+    void Invalidate(const Rect* rect, bool erase) override;
     void Destroy() override;
     QWidget* Widget() const override { return widget_; }
 

@@ -1,5 +1,6 @@
 #include "platform/gui/qt/QtMessageBox.h"
 
+#include "platform/gui/Dialog.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/MessageLoop.h"
 #include "platform/gui/qt/QtPeer.h"
@@ -24,6 +25,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            SendHelpCommand();
+            return;
+        }
         if (!escapable_ && event->matches(QKeySequence::Cancel)) {
             event->accept();
             return;

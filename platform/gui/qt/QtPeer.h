@@ -4,6 +4,7 @@
 
 #include "platform/gui/Backend.h"
 
+#include <QFont>
 #include <QString>
 #include <string>
 
@@ -25,8 +26,11 @@ Window* WindowOfWidget(const QWidget* widget);
 // Marks a widget as the top-level widget of a window, for WindowOfWidget.
 void AttachWindow(QWidget& widget, Window* window);
 
-// The engine's texts are UTF-8 strings.
-inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
-inline std::string FromQString(const QString& text) { return text.toStdString(); }
+// The engine's texts are Windows-1252 bytes; characters the code page lacks become "?".
+QString ToQString(const std::string& text);
+std::string FromQString(const QString& text);
+
+// The font of dialogs and their controls: an 8-point sans serif close to "MS Sans Serif".
+QFont DialogFont(int pointSize = 8);
 
 }  // namespace platform::gui

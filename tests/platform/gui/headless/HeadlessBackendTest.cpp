@@ -2,6 +2,7 @@
 
 #include "../HeadlessFixture.h"
 #include "../TestApp.h"
+#include "platform/gui/Answers.h"
 #include "platform/gui/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,8 @@ TEST_F(HeadlessBackendTest, OwnerIsDisabledWhileTheBoxIsOpen) {
     class Answers : public AnswerSource {
     public:
         explicit Answers(Window& owner) : owner_(owner) {}
-        std::optional<int> MessageBoxAnswer(const std::string& text, const std::string& caption,
+        std::optional<DialogAnswer> AnswerDialog(const std::string&) override { return std::nullopt; }
+        std::optional<int> AnswerMessageBox(const std::string& text, const std::string& caption,
                                             std::uint32_t style) override {
             ownerEnabled = owner_.IsWindowEnabled();
             asked = caption + "|" + text + "|" + std::to_string(style);
@@ -66,8 +68,9 @@ TEST_F(HeadlessBackendTest, OwnerIsDisabledWhileTheBoxIsOpen) {
     Log log;
     RecordingFrame owner(log);
     Answers answers(owner);
-    auto backend = CreateHeadlessBackend(&answers);
+    auto backend = CreateHeadlessBackend();
     InstallBackend(backend.get());
+    InstallAnswerSource(&answers);
     owner.Create();
 
     int id = 0;
@@ -82,6 +85,7 @@ TEST_F(HeadlessBackendTest, OwnerIsDisabledWhileTheBoxIsOpen) {
     BoxLine(&owner, "again", "Cancel", MB_YESNO);
     EXPECT_FALSE(owner.IsWindowEnabled());
     owner.DestroyWindow();
+    InstallAnswerSource(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#!/bin/bash
+# Builds and runs the bunch benchmarks: LZW decoding and encoding against ncompress's
+# uncompress and compress, and one member out of a big archive against all of it.
+#   bench/run-bunch.sh [bunch_bench options]     (--help lists them)
+# Needs the ncompress package (compress, uncompress) and about 1.2 GiB in the build
+# directory for the big archive, which is removed afterwards.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD_DIR:-$ROOT/build-bench}
+if ! command -v compress > /dev/null || ! command -v uncompress > /dev/null; then
+    echo "run-bunch.sh: compress and uncompress are missing: apt-get install ncompress" >&2
+    exit 2
+fi
+mkdir -p "$BUILD"
+if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=OFF -DSETUP_BUILD_TESTS=OFF \
+        -DSETUP_BUILD_BENCH=ON && cmake --build "$BUILD" --target bunch_bench -j"$(nproc)"; } > "$BUILD/build.log" 2>&1; then
+    tail -30 "$BUILD/build.log" >&2
+    echo "run-bunch.sh: the build failed; the whole log is $BUILD/build.log" >&2
+    exit 2
+fi
+exec "$BUILD/bench/bunch_bench" --work "$BUILD/bench-data" "$@"

@@ -1,0 +1,48 @@
+// The engine's OpenBunch: opens an archive on the machine for the copy run (Part 4.1).
+#include "BunchRec.h"
+
+#include "engine/Diagnostics.h"
+#include "engine/Path.h"
+#include "platform/kernel/File.h"
+
+#include <cstdlib>
+
+namespace install::bunch {
+
+namespace kernel = platform::kernel;
+
+std::unique_ptr<BunchRec> OpenBunch(const std::string& windowsPath, WinError* error)
+{
+    auto fail = [error](WinError e) -> std::unique_ptr<BunchRec> {
+        if (error != nullptr)
+            *error = e;
+        return nullptr;
+    };
+    auto file = kernel::File::Create(windowsPath, kernel::GENERIC_READ, kernel::OPEN_EXISTING);
+    if (!file) {
+        engine::LogPrint("OpenBunch(%s) file open failed\n", {windowsPath});
+        return fail(file.Error());
+    }
+    if (auto size = file->Size(); !size) {
+        engine::LogPrint("OpenBunch(%s) fstat failed\n", {windowsPath});
+        return fail(size.Error());
+    }
+    // The drive's bytes per cluster; 4096 when the disk cannot be queried.
+    int clusterSize = engine::ClusterSize(windowsPath);
+    if (clusterSize <= 0)
+        clusterSize = DefaultClusterSize;
+    auto record = OpenBunch(std::make_unique<KernelArchiveFile>(std::move(*file)), clusterSize);
+    if (!record) {
+        engine::LogPrint("OpenBunch(%s) alloc BunchRec failed\n", {windowsPath});
+        return fail(kernel::ERROR_NOT_ENOUGH_MEMORY);
+    }
+    // Part 4.1: a read error of the archive is fatal, "bunch: <number>", and the
+    // program ends at once with exit code 1.
+    record->onReadError = [](WinError e) {
+        engine::FatalErrno("bunch", int(e));
+        std::exit(1);
+    };
+    return record;
+}
+
+}  // namespace install::bunch

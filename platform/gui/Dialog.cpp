@@ -1,0 +1,313 @@
+#include "platform/gui/Dialog.h"
+
+#include "platform/gui/Answers.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Backend.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/MessageLoop.h"
+#include "platform/gui/UserInput.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace platform::gui {
+
+const RuntimeClass Dialog::classDialog = {"Dialog", sizeof(Dialog), &Window::classWindow, nullptr};
+
+namespace {
+
+// Posted when a dialog is first shown: answers are applied once the loop has handled
+// everything that its creation started.
+constexpr std::uint32_t kApplyAnswerMessage = WM_APP + 0x3F00;
+
+// MulDiv: a * b / c rounded half away from zero.
+int MulDiv(int a, int b, int c) {
+    const long long product = static_cast<long long>(a) * b;
+    const long long half = c / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
+bool IsPushButton(const Window* window) {
+    return window && (window->Kind() == ControlKind::PushButton || window->Kind() == ControlKind::DefPushButton);
+}
+
+Window* MainWindow() {
+    Application* app = Application::Current();
+    return app ? app->MainWindow() : nullptr;
+}
+
+}  // namespace
+
+std::string TemplateName(const DialogTemplate& dialogTemplate) {
+    if (!dialogTemplate.name.empty()) return std::string(dialogTemplate.name);
+    return "#" + std::to_string(dialogTemplate.number);
+}
+
+void SendHelpCommand() {
+    if (Window* main = MainWindow()) main->SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP_COMMAND, 0), 0);
+}
+
+std::string Dialog::TemplateName() const { return template_ ? gui::TemplateName(*template_) : std::string(); }
+
+Rect Dialog::MapDialogRect(const Rect& units) const {
+    // Place and size convert each on its own, as the dialog manager does.
+    const int left = MulDiv(units.left, baseUnits_.cx, 4);
+    const int top = MulDiv(units.top, baseUnits_.cy, 8);
+    return Rect{left, top, left + MulDiv(units.Width(), baseUnits_.cx, 4), top + MulDiv(units.Height(), baseUnits_.cy, 8)};
+}
+
+bool Dialog::Create(const DialogTemplate& dialogTemplate, Window* parent) {
+    if (IsWindow()) return false;
+    template_ = &dialogTemplate;
+    Backend& backend = CurrentBackend();
+    const bool hasFont = !dialogTemplate.fontName.empty() && dialogTemplate.fontPointSize > 0;
+    baseUnits_ = backend.DialogBaseUnits(hasFont ? dialogTemplate.fontName : "MS Sans Serif",
+                                         hasFont ? dialogTemplate.fontPointSize : 8);
+    Window* owner = parent ? parent : MainWindow();
+    // A template's place is relative to its owner's client area, as with Win32.
+    const Point origin = owner ? owner->ClientToScreen(Point{0, 0}) : Point{0, 0};
+    const Rect area = MapDialogRect(Rect{dialogTemplate.x, dialogTemplate.y, dialogTemplate.x + dialogTemplate.width,
+                                         dialogTemplate.y + dialogTemplate.height});
+    const Rect client{origin.x + area.left, origin.y + area.top, origin.x + area.right, origin.y + area.bottom};
+    auto peer = backend.CreateDialogPeer(*this, std::string(dialogTemplate.caption), dialogTemplate.style, client, owner);
+    if (!peer) return false;
+    AttachPeer(std::move(peer), owner, dialogTemplate.style);
+    for (const ControlTemplate& control : dialogTemplate.controls) {
+        const Rect rect = MapDialogRect(Rect{control.x, control.y, control.x + control.width, control.y + control.height});
+        CreateControl(control.id, std::string(control.className), std::string(control.text), control.style, rect);
+    }
+    const WindowHandle self = GetSafeHwnd();
+    Window* first = FirstTabStop();
+    const bool focusFirst = SendMessage(WM_INITDIALOG, first ? first->GetSafeHwnd() : 0) != 0;
+    if (FromHandle(self) != this) return false;
+    if (focusFirst && first) GotoDlgCtrl(first);
+    if (dialogTemplate.style & WS_VISIBLE) ShowWindow(SW_SHOW);
+    return FromHandle(self) == this;
+}
+
+int Dialog::DoModal() {
+    if (!template_ || IsWindow()) return -1;
+    Window* owner = modalParent_ ? modalParent_ : MainWindow();
+    modal_ = true;
+    ended_ = false;
+    result_ = 0;
+    // DialogBoxParamA disables the owner for the time of the run, unless it was disabled.
+    const bool disableOwner = owner && owner->IsWindow() && owner->IsWindowEnabled();
+    if (disableOwner) owner->EnableWindow(false);
+    if (!Create(*template_, owner)) {
+        if (disableOwner && owner->IsWindow()) owner->EnableWindow(true);
+        modal_ = false;
+        return -1;
+    }
+    const WindowHandle self = GetSafeHwnd();
+    // The handle first: a dialog whose window is gone may have deleted itself.
+    MessageLoop::RunModal([&] { return FromHandle(self) != this || ended_; });
+    const bool alive = FromHandle(self) == this;
+    const int result = alive && ended_ ? result_ : 0;
+    if (disableOwner && owner->IsWindow()) owner->EnableWindow(true);
+    if (alive) {
+        modal_ = false;
+        DestroyWindow();  // may delete this object
+    }
+    return result;
+}
+
+void Dialog::EndDialog(int result) {
+    result_ = result;
+    ended_ = true;
+    if (!modal_) DestroyWindow();  // may delete this object
+}
+
+void Dialog::OnOK() { EndDialog(IDOK); }
+void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+
+bool Dialog::CanCancel() const {
+    // Esc and the close box do nothing while a Cancel button is there but disabled.
+    const Window* cancel = GetDlgItem(IDCANCEL);
+    return cancel == nullptr || cancel->IsWindowEnabled();
+}
+
+void Dialog::OnClose() {
+    if (!CanCancel()) return;
+    const Window* cancel = GetDlgItem(IDCANCEL);
+    SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), cancel ? cancel->GetSafeHwnd() : 0);
+}
+
+bool Dialog::OnCmdMsg(int id, int notifyCode) {
+    if (notifyCode != BN_CLICKED && notifyCode != 1) return false;
+    if (id == IDOK) {
+        OnOK();
+        return true;
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return true;
+    }
+    return false;
+}
+
+int Dialog::GetDefID() const {
+    for (const Window* child : Children()) {
+        if (child->Kind() == ControlKind::DefPushButton) return child->GetDlgCtrlID();
+    }
+    return 0;
+}
+
+Window* Dialog::FirstTabStop() const {
+    for (Window* child : Children()) {
+        if ((child->GetStyle() & WS_TABSTOP) && child->IsWindowEnabled() && child->IsWindowVisible()) return child;
+    }
+    return nullptr;
+}
+
+void Dialog::GotoDlgCtrl(Window* control) {
+    if (!control) return;
+    gui::SetFocus(control);
+    if (control->IsWindow() && control->Kind() == ControlKind::Edit) control->SetSel(0, -1);
+}
+
+bool Dialog::HandleDialogKey(int virtualKey, bool shift) {
+    switch (virtualKey) {
+    case VK_RETURN: {
+        // A focused push button takes Enter itself; otherwise the default button does, or IDOK.
+        Window* focus = gui::GetFocus();
+        if (IsPushButton(focus) && focus->GetParent() == this) {
+            ClickButton(*focus);
+            return true;
+        }
+        const int defId = GetDefID();
+        if (Window* button = defId ? GetDlgItem(defId) : nullptr) {
+            ClickButton(*button);
+        } else if (defId == 0) {
+            SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+        return true;
+    }
+    case VK_ESCAPE:
+        OnClose();
+        return true;
+    case VK_TAB: {
+        std::vector<Window*> stops;
+        for (Window* child : Children()) {
+            if ((child->GetStyle() & WS_TABSTOP) && child->IsWindowEnabled() && child->IsWindowVisible())
+                stops.push_back(child);
+        }
+        if (stops.empty()) return true;
+        const auto at = std::find(stops.begin(), stops.end(), gui::GetFocus());
+        std::size_t next = 0;
+        if (at != stops.end()) {
+            const std::size_t index = static_cast<std::size_t>(at - stops.begin());
+            next = shift ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
+        } else if (shift) {
+            next = stops.size() - 1;
+        }
+        GotoDlgCtrl(stops[next]);
+        return true;
+    }
+    case VK_F1: SendHelpCommand(); return true;
+    default: return false;
+    }
+}
+
+bool Dialog::IsPress(int id, int notifyCode) const {
+    if (notifyCode != BN_CLICKED && notifyCode != 1) return false;
+    return IsPushButton(GetDlgItem(id)) || id == IDOK || id == IDCANCEL;
+}
+
+std::intptr_t Dialog::WindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    switch (message) {
+    case WM_INITDIALOG: return OnInitDialog() ? 1 : 0;
+    case DM_GETDEFID: {
+        const int id = GetDefID();
+        return id ? MAKELPARAM(id, DC_HASDEFID) : 0;
+    }
+    case kApplyAnswerMessage: ApplyAnswer(); return 0;
+    case WM_SHOWWINDOW:
+        if (wParam != 0 && !shown_) {
+            shown_ = true;
+            Shown();
+        }
+        break;
+    case WM_DESTROY: Ended(); break;
+    case WM_COMMAND: {
+        if (!IsPress(LOWORD(wParam), HIWORD(wParam))) break;
+        presses_.push_back(LOWORD(wParam));
+        const WindowHandle self = GetSafeHwnd();
+        const int outer = std::exchange(currentPress_, LOWORD(wParam));
+        const std::intptr_t result = Window::WindowProc(message, wParam, lParam);
+        if (FromHandle(self) == this) currentPress_ = outer;  // else the press ended it, object and all
+        return result;
+    }
+    default: break;
+    }
+    return Window::WindowProc(message, wParam, lParam);
+}
+
+void Dialog::Shown() {
+    if (AnswerRecorder* recorder = InstalledAnswerRecorder()) recorded_ = recorder->DialogShown(TemplateName());
+    if (InstalledAnswerSource() || CurrentBackend().Unattended()) PostMessage(kApplyAnswerMessage);
+}
+
+void Dialog::ApplyAnswer() {
+    AnswerSource* source = InstalledAnswerSource();
+    std::optional<DialogAnswer> answer = source ? source->AnswerDialog(TemplateName()) : std::nullopt;
+    if (!answer && !CurrentBackend().Unattended()) return;  // a user is there to answer it
+    const DialogAnswer values = answer.value_or(DialogAnswer{});
+    const WindowHandle self = GetSafeHwnd();
+    auto gone = [&] { return FromHandle(self) != this; };
+    auto reject = [&](const std::string& why) {
+        const std::string message = "dialog \"" + TemplateName() + "\": " + why;
+        if (source) {
+            source->Reject(message);
+        } else {
+            RejectAnswers(message);
+        }
+    };
+    // As a user would act: type into the edits, click the check boxes that differ.
+    for (const auto& [id, text] : values.texts) {
+        Window* edit = GetDlgItem(id);
+        if (!edit || edit->Kind() != ControlKind::Edit) return reject("it has no edit " + std::to_string(id));
+        if (edit->GetWindowText() != text) TypeText(*edit, text);
+        if (gone()) return;
+    }
+    for (const auto& [id, check] : values.checks) {
+        Window* box = GetDlgItem(id);
+        if (!box || box->Kind() != ControlKind::CheckBox) return reject("it has no check box " + std::to_string(id));
+        if (box->GetCheck() != check && !ClickButton(*box)) return reject("its check box " + std::to_string(id) + " is disabled");
+        if (gone()) return;
+    }
+    std::vector<int> presses = values.presses;
+    const int button = values.button.value_or(GetDefID());
+    if (button != 0) presses.push_back(button);
+    for (int id : presses) {
+        Window* control = GetDlgItem(id);
+        if (control && IsPushButton(control)) {
+            if (!ClickButton(*control)) return reject("its button " + std::to_string(id) + " is disabled");
+        } else if (id == IDOK || id == IDCANCEL) {
+            SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        } else {
+            return reject("it has no button " + std::to_string(id));
+        }
+        if (gone()) return;
+    }
+}
+
+void Dialog::Ended() {
+    if (!shown_) return;
+    const int button = currentPress_ ? currentPress_ : (ended_ ? result_ : 0);
+    if (currentPress_ && !presses_.empty()) presses_.pop_back();
+    if (AnswerRecorder* recorder = InstalledAnswerRecorder(); recorder && recorded_) {
+        DialogAnswer answer;
+        for (const Window* child : Children()) {
+            if (child->Kind() == ControlKind::Edit) answer.texts[child->GetDlgCtrlID()] = child->GetWindowText();
+            if (child->Kind() == ControlKind::CheckBox) answer.checks[child->GetDlgCtrlID()] = child->GetCheck();
+        }
+        answer.presses = presses_;
+        answer.button = button;
+        recorder->DialogEnded(recorded_, answer);
+    }
+    CurrentBackend().DialogEnded(TemplateName(), button);
+}
+
+}  // namespace platform::gui

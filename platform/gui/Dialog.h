@@ -1,0 +1,96 @@
+// Dialogs (CDialog): a top-level window and its controls made from a dialog template,
+// modeless or run modally, with the initialisation hook and the dialog keys.
+#pragma once
+
+#include "platform/gui/DialogTemplate.h"
+#include "platform/gui/Window.h"
+
+#include <string>
+#include <vector>
+
+namespace platform::gui {
+
+class Dialog : public Window {
+public:
+    static const RuntimeClass classDialog;
+    const RuntimeClass* GetRuntimeClass() const override { return &classDialog; }
+
+    Dialog() = default;
+    // Remembers the template and parent for DoModal (CDialog's modal constructor).
+    explicit Dialog(const DialogTemplate* dialogTemplate, Window* parent = nullptr)
+        : template_(dialogTemplate), modalParent_(parent) {}
+
+    // CreateDialogParamA: makes the window and its controls (hidden), sends WM_INITDIALOG
+    // (OnInitDialog; true puts the focus on the first control that takes it), then shows
+    // the window when the template has WS_VISIBLE. The parent owns the dialog (none: the
+    // application's main window). False when the window cannot be made.
+    bool Create(const DialogTemplate& dialogTemplate, Window* parent = nullptr);
+    // DialogBoxParamA: creates the dialog from the template given to the constructor,
+    // disables the parent (none: the main window), runs a nested modal loop without idle
+    // calls until EndDialog, destroys the window, enables the parent again and returns the
+    // EndDialog result; -1 when the window cannot be made, 0 when the quit message ended the loop.
+    virtual int DoModal();
+    // Ends a modal run with the result. A modeless dialog is destroyed instead.
+    void EndDialog(int result);
+    bool IsModal() const { return modal_; }
+
+    // WM_INITDIALOG, called while the window is being created.
+    virtual bool OnInitDialog() { return true; }
+    // Commands IDOK and IDCANCEL (the Enter and Esc keys, the close box); the defaults end
+    // the dialog with that id.
+    virtual void OnOK();
+    virtual void OnCancel();
+    // Dialogs send the close box as IDCANCEL, as the dialog manager does.
+    void OnClose() override;
+    bool OnCmdMsg(int id, int notifyCode) override;
+
+    // The template the window was made from; its name ("WELCOME") or "#number" ("#108").
+    const DialogTemplate* Template() const { return template_; }
+    std::string TemplateName() const;
+    // Dialog units to pixels with the base units of the template's font: x and width times
+    // cx / 4, y and height times cy / 8, each converted on its own and rounded as MulDiv does.
+    Rect MapDialogRect(const Rect& dialogUnits) const;
+    Size BaseUnits() const { return baseUnits_; }
+    // DM_GETDEFID: the id of the default push button; 0 when there is none.
+    int GetDefID() const;
+    // Gives the focus to a control (an edit's text is selected, as the dialog manager does
+    // for the Tab key).
+    void GotoDlgCtrl(Window* control);
+
+    // The dialog keys the backends hand over: Enter (the focused push button, else the
+    // default button, else IDOK), Esc (IDCANCEL), Tab and Shift+Tab (the next control
+    // with WS_TABSTOP in template order), F1 (the Help command to the main window).
+    // True when the key was a dialog key.
+    bool HandleDialogKey(int virtualKey, bool shift);
+
+    std::intptr_t WindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+private:
+    Window* FirstTabStop() const;
+    bool IsPress(int id, int notifyCode) const;
+    bool CanCancel() const;
+    void Shown();
+    void ApplyAnswer();
+    void Ended();
+
+    const DialogTemplate* template_ = nullptr;
+    Window* modalParent_ = nullptr;
+    Size baseUnits_{6, 13};
+    bool modal_ = false;
+    bool ended_ = false;
+    int result_ = 0;
+    // For the answers: whether it was shown, its record, the buttons pressed so far and the
+    // one being handled now.
+    bool shown_ = false;
+    int recorded_ = 0;
+    std::vector<int> presses_;
+    int currentPress_ = 0;
+};
+
+// The name of a template as scripts give it: its name, or "#" and its number.
+std::string TemplateName(const DialogTemplate& dialogTemplate);
+
+// F1 anywhere in a dialog or message box: the Help command to the application's main window.
+void SendHelpCommand();
+
+}  // namespace platform::gui

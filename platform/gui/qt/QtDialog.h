@@ -1,0 +1,52 @@
+// Dialogs on Qt: a top-level widget with a fixed client area whose keys (Enter, Esc, Tab,
+// F1) and close box go to the framework's Dialog.
+#pragma once
+
+#include "platform/gui/qt/QtPeer.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+
+namespace platform::gui {
+
+class Dialog;
+
+class QtDialogWidget final : public QWidget {
+public:
+    QtDialogWidget(Dialog& dialog, QWidget* owner);
+    void SetDialog(Dialog* dialog);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    Dialog* dialog_;
+};
+
+class QtDialogPeer final : public QtPeer {
+public:
+    QtDialogPeer(Dialog& dialog, const std::string& caption, const Rect& client, Window* owner);
+    ~QtDialogPeer() override;
+
+    void Attach(Window& window) override;
+    void Show(int showCommand) override;
+    void SetText(const std::string& text) override;
+    std::string Text() const override;
+    void SetEnabled(bool enabled) override;
+    bool IsEnabled() const override;
+    bool IsVisible() const override;
+    Rect WindowRect() const override;
+    Point ClientOrigin() const override;
+    Rect ClientRect() const override;
+    void Move(const Rect& rect) override;
+    void Destroy() override;
+    QWidget* Widget() const override { return widget_; }
+
+private:
+    QPointer<QtDialogWidget> widget_;
+};
+
+}  // namespace platform::gui

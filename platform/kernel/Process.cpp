@@ -1,0 +1,453 @@
+// Programs of the machine started as host processes with posix_spawn.
+#include "platform/kernel/Process.h"
+
+#include "platform/kernel/Environment.h"
+#include "platform/kernel/FileSystem.h"
+#include "platform/kernel/PathResolution.h"
+#include "platform/kernel/System.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform::kernel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string>& ExeRunner()
+{
+    static std::vector<std::string> runner;
+    return runner;
+}
+
+// Children whose handle was closed before they ended; collected later so that they do
+// not stay behind as zombies.
+std::vector<int>& ClosedChildren()
+{
+    static std::vector<int> children;
+    return children;
+}
+
+void CollectClosedChildren()
+{
+    auto& children = ClosedChildren();
+    std::erase_if(children, [](int id) {
+        int status = 0;
+        const pid_t result = ::waitpid(id, &status, WNOHANG);
+        return result == id || (result < 0 && errno == ECHILD);
+    });
+}
+
+std::uint32_t ExitCodeOf(int status)
+{
+    if (WIFEXITED(status))
+        return static_cast<std::uint32_t>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
+    return STILL_ACTIVE;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool HasDirectory(std::string_view name)
+{
+    return name.find_first_of("\\/:") != std::string_view::npos;
+}
+
+std::string WithDefaultExtension(std::string name)
+{
+    const std::size_t separator = name.find_last_of("\\/:");
+    const std::size_t start = separator == std::string::npos ? 0 : separator + 1;
+    if (name.find('.', start) == std::string::npos)
+        name += ".exe";
+    return name;
+}
+
+std::string Join(const std::string& directory, const std::string& name)
+{
+    if (!directory.empty() && (IsPathSeparator(directory.back()) || directory.back() == ':'))
+        return directory + name;
+    return directory + "\\" + name;
+}
+
+// The directories searched for a name without a directory, in the system's order.
+std::vector<std::string> SearchDirectories()
+{
+    std::vector<std::string> directories;
+    const std::string module = GetModuleFileName();
+    const std::size_t separator = module.find_last_of("\\/");
+    if (separator != std::string::npos)
+        directories.push_back(module.substr(0, separator + 1));
+    directories.push_back(GetCurrentDirectory());
+    directories.push_back(GetSystemDirectory());
+    directories.push_back(GetWindowsDirectory());
+    const std::string path = GetEnvironmentVariable("PATH").value_or("");
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(';', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            directories.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return directories;
+}
+
+Result<ResolvedPath> LocateProgram(const std::string& name)
+{
+    using R = Result<ResolvedPath>;
+    const std::string file = WithDefaultExtension(name);
+    if (HasDirectory(file)) {
+        auto resolved = ResolveExisting(file);
+        if (resolved && resolved->kind != EntryKind::File)
+            return R::Failure(ERROR_ACCESS_DENIED);
+        return resolved;
+    }
+    for (const std::string& directory : SearchDirectories()) {
+        auto resolved = ResolveExisting(Join(directory, file));
+        if (resolved && resolved->kind == EntryKind::File)
+            return resolved;
+    }
+    return R::Failure(ERROR_FILE_NOT_FOUND);
+}
+
+struct ProgramCandidate {
+    std::string name;
+    std::size_t restStart = 0;
+};
+
+// The names the program may have, in the order the system tries them: a quoted name
+// alone; an unquoted one up to each blank in turn, so that "C:\Program Files\a.exe"
+// works without quotes.
+std::vector<ProgramCandidate> ProgramCandidates(std::string_view line)
+{
+    std::size_t start = 0;
+    while (start < line.size() && IsBlank(line[start]))
+        ++start;
+    if (start == line.size())
+        return {};
+    if (line[start] == '"') {
+        const std::size_t close = line.find('"', start + 1);
+        const std::size_t end = close == std::string_view::npos ? line.size() : close;
+        return {{std::string(line.substr(start + 1, end - start - 1)), std::min(end + 1, line.size())}};
+    }
+    std::vector<ProgramCandidate> candidates;
+    for (std::size_t position = start + 1; position <= line.size(); ++position) {
+        if ((position == line.size() || IsBlank(line[position])) && !IsBlank(line[position - 1]))
+            candidates.push_back({std::string(line.substr(start, position - start)), position});
+    }
+    return candidates;
+}
+
+struct LocatedCommand {
+    ResolvedPath program;
+    std::string arguments;
+};
+
+Result<LocatedCommand> LocateCommand(std::string_view line)
+{
+    using R = Result<LocatedCommand>;
+    WinError firstError = ERROR_FILE_NOT_FOUND;
+    bool first = true;
+    for (const ProgramCandidate& candidate : ProgramCandidates(line)) {
+        auto located = LocateProgram(candidate.name);
+        if (located)
+            return LocatedCommand{std::move(*located), std::string(line.substr(candidate.restStart))};
+        if (first)
+            firstError = located.Error();
+        first = false;
+    }
+    return R::Failure(firstError);
+}
+
+enum class ProgramKind { Host, Windows };
+
+Result<ProgramKind> ClassifyProgram(const fs::path& host)
+{
+    using R = Result<ProgramKind>;
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return R::Failure(WinErrorFromErrno(errno));
+    unsigned char head[4] = {};
+    ssize_t length;
+    do {
+        length = ::pread(fd, head, sizeof head, 0);
+    } while (length < 0 && errno == EINTR);
+    ::close(fd);
+    if (length >= 2 && head[0] == 'M' && head[1] == 'Z')
+        return ProgramKind::Windows;
+    const bool elf = length == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0;
+    const bool script = length >= 2 && head[0] == '#' && head[1] == '!';
+    if (!elf && !script)
+        return R::Failure(ERROR_BAD_EXE_FORMAT);
+    if (::access(host.c_str(), X_OK) != 0)
+        return R::Failure(ERROR_ACCESS_DENIED);
+    return ProgramKind::Host;
+}
+
+std::string_view NameOf(std::string_view entry)
+{
+    return entry.substr(0, entry.find('='));
+}
+
+// A host program gets the machine's environment alone. The runner is a host program
+// that needs the host's own variables (HOME, DISPLAY, the PATH of its helpers); the
+// machine's variables, but for PATH, are laid over them for the Windows program.
+std::vector<std::string> ChildEnvironment(ProgramKind kind)
+{
+    std::vector<std::string> machine = GetEnvironmentStrings();
+    if (kind == ProgramKind::Host)
+        return machine;
+    std::erase_if(machine, [](const std::string& entry) { return EqualsIgnoreCase(NameOf(entry), "PATH"); });
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view name = NameOf(*entry);
+        const bool replaced = std::any_of(machine.begin(), machine.end(), [&](const std::string& own) {
+            return EqualsIgnoreCase(NameOf(own), name);
+        });
+        if (!replaced)
+            environment.emplace_back(*entry);
+    }
+    environment.insert(environment.end(), machine.begin(), machine.end());
+    return environment;
+}
+
+Result<fs::path> ChildDirectory()
+{
+    auto resolved = ResolveExisting(GetCurrentDirectory());
+    if (!resolved)
+        return Result<fs::path>::Failure(resolved.Error());
+    if (resolved->kind != EntryKind::Directory)
+        return Result<fs::path>::Failure(ERROR_DIRECTORY);
+    return resolved->host;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : strings)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// posix_spawn, never a shell. The child starts with default signal handling and no
+// descriptor of ours but the standard three (no handle inheritance).
+Result<int> Spawn(std::vector<std::string> arguments, bool searchHostPath, std::vector<std::string> environment,
+                  const fs::path& directory)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = Pointers(environment);
+    pid_t id = -1;
+    const int error = searchHostPath
+                          ? ::posix_spawnp(&id, argv[0], &actions, &attributes, argv.data(), envp.data())
+                          : ::posix_spawn(&id, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error == ENOEXEC)
+        return Result<int>::Failure(ERROR_BAD_EXE_FORMAT);
+    if (error != 0)
+        return Result<int>::Failure(WinErrorFromErrno(error));
+    return static_cast<int>(id);
+}
+
+}  // namespace
+
+void SetExeRunner(const std::string& command)
+{
+    std::vector<std::string> words;
+    std::size_t position = 0;
+    while (position < command.size()) {
+        while (position < command.size() && IsBlank(command[position]))
+            ++position;
+        std::size_t end = position;
+        while (end < command.size() && !IsBlank(command[end]))
+            ++end;
+        if (end > position)
+            words.push_back(command.substr(position, end - position));
+        position = end;
+    }
+    ExeRunner() = std::move(words);
+}
+
+std::vector<std::string> CommandLineToArgv(std::string_view commandLine)
+{
+    std::vector<std::string> arguments;
+    std::size_t position = 0;
+    for (;;) {
+        while (position < commandLine.size() && IsBlank(commandLine[position]))
+            ++position;
+        if (position == commandLine.size())
+            return arguments;
+        std::string argument;
+        bool quoted = false;
+        while (position < commandLine.size() && (quoted || !IsBlank(commandLine[position]))) {
+            std::size_t backslashes = 0;
+            while (position < commandLine.size() && commandLine[position] == '\\') {
+                ++backslashes;
+                ++position;
+            }
+            if (position < commandLine.size() && commandLine[position] == '"') {
+                argument.append(backslashes / 2, '\\');
+                if (backslashes % 2 == 1) {
+                    argument += '"';
+                } else if (quoted && position + 1 < commandLine.size() && commandLine[position + 1] == '"') {
+                    // The runtime of the time: "" inside quotes is a quote and ends them.
+                    argument += '"';
+                    ++position;
+                    quoted = false;
+                } else {
+                    quoted = !quoted;
+                }
+                ++position;
+            } else {
+                argument.append(backslashes, '\\');
+                if (backslashes == 0)
+                    argument += commandLine[position++];
+            }
+        }
+        arguments.push_back(std::move(argument));
+    }
+}
+
+Result<std::string> FindProgram(const std::string& name)
+{
+    auto located = LocateProgram(name);
+    if (!located)
+        return Result<std::string>::Failure(located.Error());
+    return located->parts.ToString();
+}
+
+ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept
+    : id_(std::exchange(other.id_, -1)), exitCode_(other.exitCode_)
+{
+}
+
+ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        id_ = std::exchange(other.id_, -1);
+        exitCode_ = other.exitCode_;
+    }
+    return *this;
+}
+
+ProcessHandle::~ProcessHandle()
+{
+    Close();
+}
+
+std::uint32_t ProcessHandle::Wait(std::uint32_t milliseconds)
+{
+    if (!IsOpen())
+        return WAIT_FAILED;
+    if (exitCode_ != STILL_ACTIVE)
+        return WAIT_OBJECT_0;
+    timespec start {};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        int status = 0;
+        const pid_t result = ::waitpid(id_, &status, milliseconds == INFINITE ? 0 : WNOHANG);
+        if (result == id_) {
+            exitCode_ = ExitCodeOf(status);
+            return WAIT_OBJECT_0;
+        }
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result < 0)
+            return WAIT_FAILED;
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long elapsed = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsed >= milliseconds)
+            return WAIT_TIMEOUT;
+        const timespec pause {0, 2 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+void ProcessHandle::Close()
+{
+    if (!IsOpen())
+        return;
+    if (exitCode_ == STILL_ACTIVE)
+        ClosedChildren().push_back(id_);
+    id_ = -1;
+    CollectClosedChildren();
+}
+
+Result<ProcessHandle> CreateProcess(const std::string& commandLine)
+{
+    using R = Result<ProcessHandle>;
+    CollectClosedChildren();
+    auto located = LocateCommand(commandLine);
+    if (!located)
+        return R::Failure(located.Error());
+    const fs::path& program = located->program.host;
+    auto kind = ClassifyProgram(program);
+    if (!kind)
+        return R::Failure(kind.Error());
+    const std::vector<std::string>& runner = ExeRunner();
+    if (*kind == ProgramKind::Windows && runner.empty())
+        return R::Failure(ERROR_BAD_EXE_FORMAT);
+    auto directory = ChildDirectory();
+    if (!directory)
+        return R::Failure(directory.Error());
+
+    std::vector<std::string> arguments;
+    if (*kind == ProgramKind::Windows)
+        arguments = runner;
+    arguments.push_back(program.string());
+    for (std::string& argument : CommandLineToArgv(located->arguments))
+        arguments.push_back(std::move(argument));
+    auto id = Spawn(std::move(arguments), *kind == ProgramKind::Windows, ChildEnvironment(*kind), *directory);
+    if (!id)
+        return R::Failure(id.Error());
+    return ProcessHandle(*id);
+}
+
+std::uint32_t WinExec(const std::string& commandLine, std::uint32_t)
+{
+    auto process = CreateProcess(commandLine);
+    if (process)
+        return 33;
+    // Codes that do not fit below 32 were reported as a bad program file.
+    const WinError error = process.Error();
+    return error < 32 ? error : ERROR_BAD_FORMAT;
+}
+
+}  // namespace platform::kernel

@@ -1,0 +1,77 @@
+// CreateProcessA, WaitForSingleObject, GetExitCodeProcess and WinExec: programs of the
+// machine started on the host, never through a shell; Windows programs through a runner.
+#pragma once
+
+#include "WinError.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::kernel {
+
+constexpr std::uint32_t INFINITE = 0xFFFFFFFFu;
+constexpr std::uint32_t WAIT_OBJECT_0 = 0;
+constexpr std::uint32_t WAIT_TIMEOUT = 258;
+constexpr std::uint32_t WAIT_FAILED = 0xFFFFFFFFu;
+constexpr std::uint32_t STILL_ACTIVE = 259;
+
+// The command that runs Windows programs (the host option --exe-runner), its words
+// separated by blanks, for example "wine"; empty: Windows programs cannot run.
+void SetExeRunner(const std::string& command);
+
+// The arguments of a command line as the C runtime of the time cut it: blanks separate;
+// quotes group; 2n backslashes before a quote give n and the quote groups, 2n+1 give n
+// and a literal quote; other backslashes are literal; "" inside quotes gives a quote
+// and ends the quoted part.
+std::vector<std::string> CommandLineToArgv(std::string_view commandLine);
+
+// The Windows path of the program a name denotes, looked up as CreateProcessA does:
+// ".exe" added when the last component has no extension; a name with a directory taken
+// as it is, else searched in the program's own directory, the current directory, the
+// system directory, the Windows directory and the directories of PATH. Only files count.
+Result<std::string> FindProgram(const std::string& name);
+
+// A started process. Closing the handle does not end the process.
+class ProcessHandle {
+public:
+    ProcessHandle() = default;
+    ProcessHandle(ProcessHandle&& other) noexcept;
+    ProcessHandle& operator=(ProcessHandle&& other) noexcept;
+    ProcessHandle(const ProcessHandle&) = delete;
+    ProcessHandle& operator=(const ProcessHandle&) = delete;
+    ~ProcessHandle();
+
+    bool IsOpen() const { return id_ > 0; }
+    // WaitForSingleObject: WAIT_OBJECT_0 once the process has ended, WAIT_TIMEOUT when
+    // the time ran out first, WAIT_FAILED on a closed handle.
+    std::uint32_t Wait(std::uint32_t milliseconds);
+    // GetExitCodeProcess: STILL_ACTIVE until a wait has seen the end; a program ended by
+    // a signal gives 128 + the signal number, as a POSIX shell reports it.
+    std::uint32_t ExitCode() const { return exitCode_; }
+    // CloseHandle; a process still running is collected when it ends.
+    void Close();
+
+private:
+    friend Result<ProcessHandle> CreateProcess(const std::string& commandLine);
+    explicit ProcessHandle(int id) : id_(id) {}
+    int id_ = -1;
+    std::uint32_t exitCode_ = STILL_ACTIVE;
+};
+
+// CreateProcessA without an application name: the program is the command line's first
+// name (a quoted name as it is; an unquoted one tried up to each blank in turn, as the
+// system does), the rest are its arguments. A host program (ELF, or a script with "#!")
+// runs directly; a Windows program (MZ header) through the runner. The child gets the
+// machine's environment and current directory. Failures: ERROR_FILE_NOT_FOUND,
+// ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (a directory, no read or run permission),
+// ERROR_BAD_EXE_FORMAT (neither kind, or a Windows program without a runner).
+Result<ProcessHandle> CreateProcess(const std::string& commandLine);
+
+// WinExec: starts the program without waiting for it. Above 31 is success; else 0, or
+// the error of the failed start, with ERROR_BAD_FORMAT for a bad program file. The show
+// command has no effect on the host.
+std::uint32_t WinExec(const std::string& commandLine, std::uint32_t showCommand);
+
+}  // namespace platform::kernel

@@ -1,0 +1,184 @@
+#include "platform/profile/ProfileText.h"
+
+#include "platform/kernel/PathResolution.h"
+
+#include <algorithm>
+
+namespace platform::profile {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view Unquoted(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return kernel::EqualsIgnoreCase(Trim(a), Trim(b)); }
+
+}  // namespace
+
+ProfileText::ProfileText(std::string bytes) : bytes_(std::move(bytes)) { Parse(); }
+
+void ProfileText::Parse() {
+    lines_.clear();
+    std::size_t position = 0;
+    while (position < bytes_.size()) {
+        Line line;
+        line.begin = position;
+        // CR LF, LF and a CR alone all end a line, as files from any system have them.
+        std::size_t end = bytes_.find_first_of("\r\n", position);
+        if (end == std::string::npos) end = bytes_.size();
+        line.end = end;
+        line.next = end;
+        if (end < bytes_.size()) line.next = end + (bytes_.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        position = line.next;
+
+        std::string_view text = Trim(std::string_view(bytes_).substr(line.begin, line.end - line.begin));
+        const std::size_t close = text.find(']');
+        const std::size_t equals = text.find('=');
+        if (text.empty()) {
+            line.kind = LineKind::Blank;
+        } else if (text.front() == ';') {
+            line.kind = LineKind::Comment;
+        } else if (text.front() == '[' && close != std::string_view::npos) {
+            line.kind = LineKind::Section;
+            line.name = Trim(text.substr(1, close - 1));
+        } else if (equals == std::string_view::npos) {
+            line.kind = LineKind::Key;
+            line.name = text;
+        } else if (Trim(text.substr(0, equals)).empty()) {
+            line.kind = LineKind::Other;
+        } else {
+            line.kind = LineKind::Key;
+            line.name = Trim(text.substr(0, equals));
+            line.hasValue = true;
+            line.value = Unquoted(Trim(text.substr(equals + 1)));
+        }
+        lines_.push_back(std::move(line));
+    }
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> ProfileText::SectionRanges(std::string_view section) const {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].kind != LineKind::Section || !SameName(lines_[i].name, section)) continue;
+        std::size_t end = i + 1;
+        while (end < lines_.size() && lines_[end].kind != LineKind::Section) ++end;
+        ranges.emplace_back(i, end);
+        i = end - 1;
+    }
+    return ranges;
+}
+
+std::optional<std::string> ProfileText::GetValue(std::string_view section, std::string_view key) const {
+    const auto ranges = SectionRanges(section);
+    if (ranges.empty()) return std::nullopt;
+    for (std::size_t i = ranges.front().first + 1; i < ranges.front().second; ++i) {
+        const Line& line = lines_[i];
+        if (line.kind == LineKind::Key && SameName(line.name, key))
+            return line.hasValue ? std::optional<std::string>(line.value) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> ProfileText::KeyNames(std::string_view section) const {
+    std::vector<std::string> names;
+    const auto ranges = SectionRanges(section);
+    if (ranges.empty()) return names;
+    for (std::size_t i = ranges.front().first + 1; i < ranges.front().second; ++i) {
+        if (lines_[i].kind == LineKind::Key) names.push_back(lines_[i].name);
+    }
+    return names;
+}
+
+std::vector<std::string> ProfileText::SectionNames() const {
+    std::vector<std::string> names;
+    for (const Line& line : lines_) {
+        if (line.kind == LineKind::Section) names.push_back(line.name);
+    }
+    return names;
+}
+
+std::string ProfileText::LineEnd() const {
+    for (const Line& line : lines_) {
+        if (line.next > line.end) return bytes_.substr(line.end, line.next - line.end);
+    }
+    return "\r\n";
+}
+
+bool ProfileText::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string lineEnd = LineEnd();
+    const auto ranges = SectionRanges(section);
+    if (ranges.empty()) {
+        std::string added;
+        if (!lines_.empty()) {
+            const Line& last = lines_.back();
+            if (last.next == last.end) added += lineEnd;
+            if (last.kind != LineKind::Blank) added += lineEnd;
+        }
+        added += "[" + std::string(Trim(section)) + "]" + lineEnd;
+        added += std::string(Trim(key)) + "=" + std::string(value) + lineEnd;
+        bytes_ += added;
+        Parse();
+        return true;
+    }
+    const auto [header, end] = ranges.front();
+    std::size_t lastFilled = header;
+    for (std::size_t i = header + 1; i < end; ++i) {
+        Line& line = lines_[i];
+        if (line.kind == LineKind::Key && SameName(line.name, key)) {
+            // The line is rewritten in the system's form, keeping the key as the file spells it.
+            const std::string text = line.name + "=" + std::string(value);
+            if (bytes_.compare(line.begin, line.end - line.begin, text) == 0) return false;
+            bytes_.replace(line.begin, line.end - line.begin, text);
+            Parse();
+            return true;
+        }
+        if (line.kind != LineKind::Blank) lastFilled = i;
+    }
+    const Line& after = lines_[lastFilled];
+    std::string inserted = std::string(Trim(key)) + "=" + std::string(value) + lineEnd;
+    if (after.next == after.end) inserted.insert(0, lineEnd);
+    bytes_.insert(after.next, inserted);
+    Parse();
+    return true;
+}
+
+void ProfileText::RemoveLines(const std::vector<std::pair<std::size_t, std::size_t>>& byteRanges) {
+    for (auto range = byteRanges.rbegin(); range != byteRanges.rend(); ++range)
+        bytes_.erase(range->first, range->second - range->first);
+    Parse();
+}
+
+bool ProfileText::DeleteKey(std::string_view section, std::string_view key) {
+    std::vector<std::pair<std::size_t, std::size_t>> removed;
+    for (const auto& [header, end] : SectionRanges(section)) {
+        for (std::size_t i = header + 1; i < end; ++i) {
+            const Line& line = lines_[i];
+            if (line.kind == LineKind::Key && SameName(line.name, key)) removed.emplace_back(line.begin, line.next);
+        }
+    }
+    if (removed.empty()) return false;
+    RemoveLines(removed);
+    return true;
+}
+
+bool ProfileText::DeleteSection(std::string_view section) {
+    std::vector<std::pair<std::size_t, std::size_t>> removed;
+    for (const auto& [header, end] : SectionRanges(section))
+        removed.emplace_back(lines_[header].begin, lines_[end - 1].next);
+    if (removed.empty()) return false;
+    RemoveLines(removed);
+    return true;
+}
+
+}  // namespace platform::profile

@@ -1,0 +1,69 @@
+// The REGEDIT4 .reg text format: reading it into the registry and writing the registry as it.
+#pragma once
+
+#include "platform/registry/Registry.h"
+#include "platform/registry/StoreError.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::registry {
+
+// A line of a .reg file that cannot be taken; nothing of the file has been written.
+class RegFileError : public std::runtime_error {
+public:
+    RegFileError(std::size_t line, const std::string& reason)
+        : std::runtime_error("line " + std::to_string(line) + ": " + reason), line_(line), reason_(reason) {}
+    // 0 for a name that export cannot write.
+    std::size_t Line() const { return line_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::size_t line_;
+    std::string reason_;
+};
+
+struct RegFileValue {
+    std::string name;  // empty: the key's default value ("@")
+    DWORD type = REG_NONE;
+    std::string data;
+};
+
+struct RegFileKey {
+    HKEY root = HKEY_LOCAL_MACHINE;
+    std::vector<std::string> names;
+    std::vector<RegFileValue> values;
+};
+
+// The predefined key of a root name: HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
+// HKEY_CLASSES_ROOT, or their short forms HKLM, HKCU, HKCR, without regard to case.
+std::optional<HKEY> RootKeyOfName(std::string_view name);
+const char* RootKeyName(HKEY root);
+
+// The keys and values of a REGEDIT4 text, in file order; RegFileError for the first bad line.
+std::vector<RegFileKey> ParseRegFile(std::string_view text);
+
+struct RegFileCounts {
+    std::size_t keys = 0;
+    std::size_t values = 0;
+};
+// Called now and then during long work with the keys done and the keys in all.
+using RegFileProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// Writes the keys into the current machine's registry as one transaction: all or nothing.
+// Throws StoreError.
+RegFileCounts ImportRegFile(const std::vector<RegFileKey>& keys, const RegFileProgress& progress = {});
+
+// Writes REGEDIT4 text of one key with its subtree ("HKEY_LOCAL_MACHINE\Software\A"), or of
+// the whole registry when keyPath is empty, from one consistent view of the store. Throws
+// StoreError (ERROR_FILE_NOT_FOUND for a key that does not exist) and RegFileError
+// (line 0) for a name the format cannot hold.
+RegFileCounts ExportRegFile(std::ostream& out, std::string_view keyPath, const RegFileProgress& progress = {});
+
+}  // namespace platform::registry

@@ -1,0 +1,52 @@
+// One prepared SQLite statement: values are only ever bound, never written into SQL text.
+#pragma once
+
+#include "platform/kernel/WinError.h"
+#include "platform/registry/StoreError.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::registry {
+
+// The registry error an SQLite result code stands for.
+kernel::WinError WinErrorFromSqlite(int code);
+// Throws StoreError for a result code other than SQLITE_OK.
+void CheckSqlite(sqlite3* db, int code);
+
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, std::string_view sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Binds starting at parameter 1; the statement is reset before the first bind.
+    SqliteStatement& Bind(std::int64_t value);
+    SqliteStatement& Bind(std::string_view bytes);
+    // True while there is a row; false once the statement is done (it is then reset).
+    bool Step();
+    // Runs a statement that returns no rows.
+    void Run();
+    // Ends a query whose remaining rows are not needed.
+    void Finish() { Reset(); }
+
+    std::int64_t Int(int column) const;
+    std::string Bytes(int column) const;
+
+private:
+    void Reset();
+    // A failed bind leaves the statement ready for its next use.
+    void Check(int code);
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+    int nextParameter_ = 1;
+    bool active_ = false;
+};
+
+}  // namespace platform::registry

@@ -1,0 +1,48 @@
+#!/bin/bash
+# Builds the bunch fuzz targets with clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs each in turn for the given seconds (default 60):
+#   tests/fuzz/run.sh [seconds] [target...]      targets: lzw reader roundtrip
+# Corpora grow in tests/fuzz/build/corpus-<target>; findings are written to
+# tests/fuzz/build/findings/ and make the script exit 1.
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+BUILD=${FUZZ_BUILD_DIR:-$HERE/build}
+SECONDS_PER_TARGET=${1:-60}
+shift || true
+TARGETS=("$@")
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(lzw reader roundtrip)
+CXX=${CXX_FUZZ:-clang++}
+if ! command -v "$CXX" > /dev/null; then
+    echo "run.sh: $CXX is missing: apt-get install clang" >&2
+    exit 2
+fi
+mkdir -p "$BUILD/findings"
+LIB="$ROOT/install/bunch"
+SOURCES=("$LIB/Lzw.cpp" "$LIB/LzwEncoder.cpp" "$LIB/MemberHeader.cpp" "$LIB/BunchRec.cpp" "$LIB/BunchWriter.cpp"
+         "$LIB/MemoryArchiveFile.cpp")
+FLAGS=(-std=c++20 -O1 -g -I"$ROOT" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+
+"$CXX" -std=c++20 -O1 -I"$ROOT" "$HERE/MakeSeeds.cpp" "${SOURCES[@]}" -o "$BUILD/make-seeds"
+"$BUILD/make-seeds" "$BUILD/seeds"
+
+declare -A FILE=([lzw]=FuzzLzw.cpp [reader]=FuzzReader.cpp [roundtrip]=FuzzRoundTrip.cpp)
+declare -A MAXLEN=([lzw]=20000 [reader]=40000 [roundtrip]=8192)
+status=0
+for target in "${TARGETS[@]}"; do
+    [ -n "${FILE[$target]:-}" ] || { echo "run.sh: unknown target $target" >&2; exit 2; }
+    echo "== building fuzz-$target"
+    "$CXX" "${FLAGS[@]}" "$HERE/${FILE[$target]}" "${SOURCES[@]}" -o "$BUILD/fuzz-$target"
+    mkdir -p "$BUILD/corpus-$target"
+    echo "== running fuzz-$target for $SECONDS_PER_TARGET s"
+    if ! "$BUILD/fuzz-$target" "$BUILD/corpus-$target" "$BUILD/seeds/$target" \
+        -max_total_time="$SECONDS_PER_TARGET" -max_len="${MAXLEN[$target]}" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$BUILD/findings/$target-" -print_final_stats=1 2> "$BUILD/fuzz-$target.log"; then
+        status=1
+        echo "== fuzz-$target found a problem: see $BUILD/fuzz-$target.log and $BUILD/findings/"
+    fi
+    grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb|stat::new_units_added)" \
+        "$BUILD/fuzz-$target.log" || tail -5 "$BUILD/fuzz-$target.log"
+    grep -E "cov: [0-9]+" "$BUILD/fuzz-$target.log" | tail -1
+done
+exit $status

@@ -1,0 +1,333 @@
+// Known answers and damaged streams of the LZW decoder (Part 4.2).
+#include "install/bunch/Lzw.h"
+#include "install/bunch/LzwEncoder.h"
+
+#include "LzwTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace install::bunch {
+namespace {
+
+using test::Bytes;
+using test::CodeWriter;
+using test::Decode;
+using test::ToBytes;
+
+class LzwTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetLzwMessageHandler(nullptr); }
+    void TearDown() override { SetLzwMessageHandler([](const char* t) { std::fputs(t, stderr); }); }
+};
+
+TEST_F(LzwTest, PartExampleAbab)
+{
+    const auto r = Decode(Bytes{0x41, 0x84, 0x0C, 0x04, 0x08});
+    EXPECT_EQ(r.data, ToBytes("ABAB"));
+    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
+}
+
+TEST_F(LzwTest, PartExampleCodeInDefinition)
+{
+    const auto r = Decode(Bytes{0x41, 0x06, 0x02, 0x04});
+    EXPECT_EQ(r.data, ToBytes("AAA"));
+    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
+}
+
+TEST_F(LzwTest, CodesOfTheExampleAreReadInOrder)
+{
+    Bytes stream{0x41, 0x84, 0x0C, 0x04, 0x08};
+    test::MemorySource source{&stream};
+    auto s = lzwOpen(&source, test::MemorySource::Read);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(lzwGetCode(*s), 65u);
+    EXPECT_EQ(lzwGetCode(*s), 66u);
+    EXPECT_EQ(lzwGetCode(*s), 259u);
+    EXPECT_EQ(lzwGetCode(*s), 256u);
+    EXPECT_EQ(lzwClose(std::move(s)), 5u);
+}
+
+TEST_F(LzwTest, OpenStateIsAsSpecified)
+{
+    Bytes empty;
+    test::MemorySource source{&empty};
+    auto s = lzwOpen(&source, test::MemorySource::Read);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->codeWidth, 9);
+    EXPECT_EQ(s->codeMask, 511);
+    EXPECT_EQ(s->oldCode, 0xFFFF);
+    EXPECT_EQ(s->freeCode, 259);
+    EXPECT_EQ(s->outSize, 512u);
+    EXPECT_EQ(s->outIndex, 512u);
+    EXPECT_EQ(s->inOffset, 0u);
+    EXPECT_EQ(s->inValid, 0u);
+}
+
+TEST_F(LzwTest, EmptyInputEndsAtOnce)
+{
+    const auto r = Decode(Bytes{});
+    EXPECT_TRUE(r.data.empty());
+    EXPECT_EQ(r.ending, LzwEnding::InputExhausted);
+}
+
+TEST_F(LzwTest, ResetCodeInTheMiddle)
+{
+    CodeWriter w;
+    w.Put('A', 9);
+    w.Put('B', 9);     // defines 259 = AB
+    w.Put(257, 9);     // reset
+    w.Put('C', 9);     // first code again: defines nothing
+    w.Put('D', 9);     // defines 259 = CD
+    w.Put(259, 9);     // CD, not AB
+    w.Put(256, 9);
+    const auto r = Decode(w.Data());
+    EXPECT_EQ(r.data, ToBytes("ABCDCD"));
+    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
+}
+
+TEST_F(LzwTest, ResetReturnsToNineBits)
+{
+    CodeWriter w;
+    w.Put('A', 9);
+    w.Put(258, 9);     // widen to 10
+    w.Put('B', 10);
+    w.Put(257, 10);    // reset, read at 10 bits
+    w.Put('C', 9);     // 9 bits again
+    w.Put(256, 9);
+    const auto r = Decode(w.Data());
+    EXPECT_EQ(r.data, ToBytes("ABC"));
+    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
+}
+
+TEST_F(LzwTest, WidenAfterDictionaryReached511)
+{
+    CodeWriter w;
+    Bytes expected;
+    // 254 byte codes: the first defines nothing, the others define 259..511.
+    for (int i = 0; i < 254; ++i) {
+        w.Put(unsigned('a' + i % 20), 9);
+        expected.push_back(std::uint8_t('a' + i % 20));
+    }
+    w.Put(258, 9);
+    w.Put(511, 10);    // the entry defined last: (code 252's string) + first byte of code 253
+    expected.push_back(std::uint8_t('a' + 252 % 20));
+    expected.push_back(std::uint8_t('a' + 253 % 20));
+    w.Put(600, 10);    // above freeCode (513): garbage
+    const auto r = Decode(w.Data());
+    EXPECT_EQ(r.data, expected);
+    EXPECT_EQ(r.ending, LzwEnding::GarbageCode);
+    EXPECT_EQ(r.widestCode, 10);
+}
+
+// Step 10: once the width is full, entries keep overwriting index codeMask + 1 until a
+// WidenCode arrives; the next entry after it reuses that index.
+TEST_F(LzwTest, FullWidthOverwritesTheIndexAfterTheMask)
+{
+    CodeWriter w;
+    Bytes in;
+    for (int i = 0; i < 254; ++i)
+        w.Put('a', 9), in.push_back('a');  // 259..511 defined; freeCode 512
+    w.Put('x', 9);      // defines 512 = "a" + "x"; freeCode stays 512
+    w.Put('y', 9);      // overwrites 512 = "x" + "y"
+    w.Put(258, 9);
+    w.Put('z', 10);     // overwrites 512 = "y" + "z"; freeCode 513
+    w.Put(512, 10);     // "yz"; defines 513 = "z" + "y"
+    w.Put(513, 10);     // "zy"
+    w.Put(256, 10);
+    const auto r = Decode(w.Data());
+    Bytes expected = in;
+    for (char c : std::string("xyzyzzy"))
+        expected.push_back(std::uint8_t(c));
+    EXPECT_EQ(r.data, expected);
+    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
+}
+
+TEST_F(LzwTest, StringLongerThanTheOutputArea)
+{
+    // "a", then each code repeats the string being defined: lengths 1, 2, 3, ... so
+    // that the last string is longer than 512 bytes.
+    CodeWriter w;
+    w.Put('a', 9);
+    int width = 9;
+    std::size_t total = 1;
+    unsigned code = 259;
+    for (std::size_t length = 2; length <= 700; ++length, ++code) {
+        if (code > (1u << width) - 1) {
+            w.Put(258, width);
+            width += 1;
+        }
+        w.Put(code, width);
+        total += length;
+    }
+    w.Put(256, width);
+    const auto r = Decode(w.Data());
+    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
+    EXPECT_EQ(r.data, Bytes(total, 'a'));
+}
+
+TEST_F(LzwTest, PortionSmallerThanOneString)
+{
+    CodeWriter w;
+    w.Put('a', 9);
+    w.Put(259, 9);  // "aa"
+    w.Put(260, 9);  // "aaa"
+    w.Put('b', 9);
+    w.Put(256, 9);
+    test::MemorySource source{&w.Data()};
+    auto s = lzwOpen(&source, test::MemorySource::Read);
+    ASSERT_TRUE(s);
+    std::uint8_t buffer[8];
+    EXPECT_EQ(lzwRead(*s, buffer, 2), 2u);   // "a" and the first of "aa"
+    EXPECT_EQ(lzwDecode(*s), 1u);            // the rest of "aa" waits, no code read
+    EXPECT_EQ(lzwRead(*s, buffer, 1), 1u);
+    EXPECT_EQ(lzwRead(*s, buffer, 8), 4u);   // "aaa" "b"
+    EXPECT_EQ(std::string(buffer, buffer + 4), "aaab");
+    EXPECT_EQ(lzwRead(*s, buffer, 8), 0u);
+    EXPECT_EQ(lzwRead(*s, buffer, 8), 0u);
+    EXPECT_EQ(s->totalOut, 7u);
+    EXPECT_EQ(s->ending, LzwEnding::EndOfData);
+}
+
+TEST_F(LzwTest, DataEndingWithoutEndCode)
+{
+    CodeWriter w;
+    w.Put('a', 9);
+    w.Put('b', 9);
+    w.Put(259, 9);
+    const auto r = Decode(w.Data());
+    EXPECT_EQ(r.data, ToBytes("abab"));
+    EXPECT_EQ(r.ending, LzwEnding::InputExhausted);
+}
+
+TEST_F(LzwTest, CodeAboveFreeCodeIsGarbageAndEndsTheStream)
+{
+    CodeWriter w;
+    w.Put('a', 9);
+    w.Put(300, 9);
+    w.Put('b', 9);
+    w.Put(256, 9);
+    std::string messages;
+    static std::string* sink;
+    sink = &messages;
+    SetLzwMessageHandler([](const char* t) { *sink += t; });
+    Bytes stream = w.Data();
+    test::MemorySource source{&stream};
+    auto s = lzwOpen(&source, test::MemorySource::Read);
+    std::uint8_t buffer[16];
+    EXPECT_EQ(lzwRead(*s, buffer, 16), 1u);
+    // This system's rule: the member ends there, however often one asks again.
+    EXPECT_EQ(lzwRead(*s, buffer, 16), 0u);
+    EXPECT_EQ(s->ending, LzwEnding::GarbageCode);
+    EXPECT_EQ(s->badCode, 300u);
+    EXPECT_EQ(messages, "lzwDecode: garbage code 300\n");
+}
+
+TEST_F(LzwTest, FreeCodeWithoutPredecessorIsGarbage)
+{
+    CodeWriter w;
+    w.Put(259, 9);
+    const auto r = Decode(w.Data());
+    EXPECT_TRUE(r.data.empty());
+    EXPECT_EQ(r.ending, LzwEnding::GarbageCode);
+
+    CodeWriter after;
+    after.Put('a', 9);
+    after.Put(257, 9);
+    after.Put(259, 9);
+    const auto r2 = Decode(after.Data());
+    EXPECT_EQ(r2.data, ToBytes("a"));
+    EXPECT_EQ(r2.ending, LzwEnding::GarbageCode);
+}
+
+TEST_F(LzwTest, WidenBeyondFourteenBitsIsDamage)
+{
+    CodeWriter w;
+    w.Put('a', 9);
+    int width = 9;
+    for (; width < 14; ++width)
+        w.Put(258, width);
+    w.Put('b', 14);
+    w.Put(258, 14);
+    w.Put('c', 15);
+    const auto r = Decode(w.Data());
+    EXPECT_EQ(r.data, ToBytes("ab"));
+    EXPECT_EQ(r.ending, LzwEnding::TooWide);
+}
+
+// A damaged stream can make a dictionary entry lead back to itself (in the system
+// this one replaces; here entries lead to lower ones only). Poke such an entry
+// into the tables: the walk of its string stops at the dictionary's size, as a garbage
+// code, and the output area stays bounded.
+TEST_F(LzwTest, EntryLeadingBackToItselfIsGarbage)
+{
+    CodeWriter w;
+    w.Put('a', 9);
+    w.Put('b', 9);        // defines 259 = "ab"
+    w.Put(259, 9);
+    w.Put(256, 9);
+    Bytes stream = w.Data();
+    test::MemorySource source{&stream};
+    auto s = lzwOpen(&source, test::MemorySource::Read);
+    std::uint8_t buffer[64];
+    EXPECT_EQ(lzwRead(*s, buffer, 2), 2u);
+    s->prefix[259] = 259;
+    // lzwDecode walks the prefix table, as Part 4.2 has it.
+    EXPECT_EQ(lzwDecode(*s), 0u);
+    EXPECT_EQ(lzwRead(*s, buffer, 64), 0u);
+    EXPECT_EQ(s->ending, LzwEnding::StringTooLong);
+    EXPECT_LE(s->outSize, DictionarySize + OutputAreaStep);
+}
+
+// lzwRead decodes strings that fit straight into the caller's buffer; lzwDecode goes
+// through the output area. Both give the same bytes.
+TEST_F(LzwTest, ReadAndDecodeAgree)
+{
+    for (unsigned seed = 0; seed < 6; ++seed) {
+        const Bytes text = seed % 2 ? test::TextLike(150000 + seed * 20000, seed) : Bytes(70000 * seed, 'r');
+        const Bytes stream = LzwEncode(text);
+        test::MemorySource a{&stream}, b{&stream};
+        auto viaRead = lzwOpen(&a, test::MemorySource::Read);
+        auto viaDecode = lzwOpen(&b, test::MemorySource::Read);
+        Bytes first(text.size() + 10);
+        EXPECT_EQ(lzwRead(*viaRead, first.data(), first.size()), text.size());
+        first.resize(text.size());
+        Bytes second;
+        while (std::size_t n = lzwDecode(*viaDecode)) {
+            second.insert(second.end(), viaDecode->out.get() + viaDecode->outIndex,
+                          viaDecode->out.get() + viaDecode->outIndex + n);
+            viaDecode->outIndex += n;
+        }
+        EXPECT_TRUE(first == text) << seed;
+        EXPECT_TRUE(second == text) << seed;
+    }
+}
+
+TEST_F(LzwTest, OutputInPortionsOfOneByte)
+{
+    CodeWriter w;
+    w.Put('a', 9);
+    w.Put('b', 9);
+    w.Put(259, 9);
+    w.Put(261, 9);
+    w.Put(256, 9);
+    const auto whole = Decode(w.Data());
+    EXPECT_EQ(whole.data, ToBytes("abababa"));
+    const auto r = Decode(w.Data(), 1);
+    EXPECT_EQ(r.data, whole.data);
+    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
+}
+
+// The read function has fread's convention: fewer items than asked means the end.
+TEST_F(LzwTest, ShortReadIsTheEndOfTheInput)
+{
+    CodeWriter w;
+    w.Put('a', 9);
+    w.Put('b', 9);
+    w.Put(256, 9);
+    const auto r = Decode(w.Data(), 16, 1);
+    EXPECT_TRUE(r.data.empty());
+    EXPECT_EQ(r.ending, LzwEnding::InputExhausted);
+}
+
+}  // namespace
+}  // namespace install::bunch

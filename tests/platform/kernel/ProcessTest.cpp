@@ -1,0 +1,246 @@
+// Starting programs: the command-line rules, the program search, the kinds of program
+// and their errors, what the child gets, waiting and WinExec's results.
+#include "MachineFixture.h"
+
+#include "platform/kernel/Environment.h"
+#include "platform/kernel/FileSystem.h"
+#include "platform/kernel/PathResolution.h"
+#include "platform/kernel/Process.h"
+#include "platform/kernel/System.h"
+
+#include <unistd.h>
+
+namespace platform::kernel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ArgvCase {
+    const char* commandLine;
+    std::vector<std::string> arguments;
+};
+
+class CommandLineToArgvTest : public ::testing::TestWithParam<ArgvCase> {};
+
+TEST_P(CommandLineToArgvTest, CutsAsTheRuntimeDoes)
+{
+    EXPECT_EQ(CommandLineToArgv(GetParam().commandLine), GetParam().arguments) << GetParam().commandLine;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, CommandLineToArgvTest,
+    ::testing::Values(ArgvCase{"", {}}, ArgvCase{" \t ", {}}, ArgvCase{"a  b\tc ", {"a", "b", "c"}},
+                      ArgvCase{R"("a b" c)", {"a b", "c"}}, ArgvCase{R"(x"a b"y)", {"xa by"}},
+                      ArgvCase{R"(C:\dir\ a\\b)", {R"(C:\dir\)", R"(a\\b)"}},
+                      ArgvCase{R"(a\"b)", {R"(a"b)"}}, ArgvCase{R"(a\\"b c")", {R"(a\b c)"}},
+                      ArgvCase{R"(a\\\"b)", {R"(a\"b)"}}, ArgvCase{R"("C:\dir\\" x)", {R"(C:\dir\)", "x"}},
+                      ArgvCase{R"("a""b c")", {R"(a"b)", "c"}}, ArgvCase{R"("" x)", {"", "x"}},
+                      ArgvCase{R"("open)", {"open"}},
+                      ArgvCase{R"(a;b|c&d $(e) `f` >g)", {"a;b|c&d", "$(e)", "`f`", ">g"}}));
+
+// A machine with a working directory C:\WORK and helpers that put programs on it.
+class ProcessTest : public MachineFixture {
+protected:
+    void SetUp() override
+    {
+        MachineFixture::SetUp();
+        fs::create_directories(C("WORK"));
+        ASSERT_EQ(SetCurrentDirectory("C:\\WORK"), ERROR_SUCCESS);
+    }
+    void TearDown() override
+    {
+        SetExeRunner("");
+        MachineFixture::TearDown();
+    }
+
+    static void WriteScript(const fs::path& path, const std::string& body)
+    {
+        fs::create_directories(path.parent_path());
+        WriteHostFile(path, "#!/bin/sh\n" + body);
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+    }
+
+    // Starts the command line and waits for it; the exit code, or the start's error.
+    static std::uint32_t RunToEnd(const std::string& commandLine, WinError& error)
+    {
+        auto process = CreateProcess(commandLine);
+        error = process.Error();
+        if (!process)
+            return 0;
+        EXPECT_EQ(process->Wait(INFINITE), WAIT_OBJECT_0);
+        return process->ExitCode();
+    }
+};
+
+TEST_F(ProcessTest, SearchOrderIsOwnDirectoryCurrentSystemWindowsThenPath)
+{
+    fs::create_directories(C("BIN"));
+    SetEnvironmentVariable("PATH", "C:\\NOWHERE;C:\\BIN");
+    const std::vector<std::pair<fs::path, std::string>> places = {
+        {D("tool.exe"), "D:\\tool.exe"},
+        {C("WORK/tool.exe"), "C:\\WORK\\tool.exe"},
+        {C("windows/system/tool.exe"), GetSystemDirectory() + "\\tool.exe"},
+        {C("windows/tool.exe"), GetWindowsDirectory() + "\\tool.exe"},
+        {C("BIN/tool.exe"), "C:\\BIN\\tool.exe"}};
+    for (const auto& [host, windows] : places)
+        WriteHostFile(host, "MZ");
+    // A directory of the name does not count.
+    fs::create_directories(C("WORK/other.exe"));
+    WriteHostFile(C("BIN/other.exe"), "MZ");
+    EXPECT_EQ(*FindProgram("other"), "C:\\BIN\\other.exe");
+    for (const auto& [host, windows] : places) {
+        auto found = FindProgram("TOOL");
+        ASSERT_TRUE(found) << windows;
+        EXPECT_TRUE(EqualsIgnoreCase(*found, windows)) << *found << " instead of " << windows;
+        fs::remove(host);
+    }
+    EXPECT_EQ(FindProgram("tool").Error(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(ProcessTest, ExeIsAddedOnlyWithoutExtensionAndANamedDirectoryIsNotSearched)
+{
+    WriteHostFile(C("windows/tool.com"), "MZ");
+    WriteHostFile(C("windows/tool.exe"), "MZ");
+    WriteHostFile(C("WORK/readme"), "text");
+    EXPECT_EQ(*FindProgram("tool.com"), "C:\\WINDOWS\\tool.com");
+    EXPECT_EQ(*FindProgram("tool"), "C:\\WINDOWS\\tool.exe");
+    EXPECT_EQ(FindProgram("readme").Error(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(*FindProgram("readme."), "C:\\WORK\\readme");
+    EXPECT_EQ(FindProgram("C:\\tool").Error(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(*FindProgram("..\\WINDOWS\\TOOL"), "C:\\WINDOWS\\TOOL.exe");
+}
+
+struct StartErrorCase {
+    const char* name;
+    const char* commandLine;
+    WinError error;
+};
+
+class ProcessStartError : public ProcessTest, public ::testing::WithParamInterface<StartErrorCase> {
+protected:
+    void SetUp() override
+    {
+        ProcessTest::SetUp();
+        WriteHostFile(C("text.exe"), "not a program");
+        WriteHostFile(C("empty.exe"), "");
+        WriteHostFile(C("win.exe"), "MZ\x90");
+        WriteHostFile(C("noexec.sh"), "#!/bin/sh\n");
+        fs::copy_file("/bin/true", C("elf.exe"));
+        fs::permissions(C("elf.exe"), fs::perms::all, fs::perm_options::remove);
+        fs::permissions(C("elf.exe"), fs::perms::owner_read, fs::perm_options::add);
+        fs::create_directories(C("folder.exe"));
+    }
+};
+
+TEST_P(ProcessStartError, GivesTheSystemsCode)
+{
+    auto process = CreateProcess(GetParam().commandLine);
+    EXPECT_FALSE(process);
+    EXPECT_EQ(process.Error(), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ProcessStartError,
+    ::testing::Values(StartErrorCase{"Missing", "nosuch arg", ERROR_FILE_NOT_FOUND},
+                      StartErrorCase{"Empty", "   ", ERROR_FILE_NOT_FOUND},
+                      StartErrorCase{"MissingInDirectory", "C:\\nosuch.exe", ERROR_FILE_NOT_FOUND},
+                      StartErrorCase{"MissingDirectory", "C:\\nodir\\x.exe /s", ERROR_PATH_NOT_FOUND},
+                      StartErrorCase{"MissingDrive", "Q:\\x.exe", ERROR_PATH_NOT_FOUND},
+                      StartErrorCase{"Directory", "C:\\folder.exe", ERROR_ACCESS_DENIED},
+                      StartErrorCase{"ElfWithoutRunBit", "C:\\elf.exe", ERROR_ACCESS_DENIED},
+                      StartErrorCase{"ScriptWithoutRunBit", "C:\\noexec.sh", ERROR_ACCESS_DENIED},
+                      StartErrorCase{"Text", "C:\\text.exe", ERROR_BAD_EXE_FORMAT},
+                      StartErrorCase{"EmptyFile", "C:\\empty", ERROR_BAD_EXE_FORMAT},
+                      StartErrorCase{"WindowsProgramWithoutRunner", "\"C:\\win.exe\" /q", ERROR_BAD_EXE_FORMAT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessTest, HostProgramGetsArgumentsEnvironmentAndDirectoryWithoutAShell)
+{
+    WriteScript(D("tools/show.sh"), "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > out.txt\n"
+                                    "printf '%s|%s|%s|%s\\n' \"$FOO\" \"$PATH\" \"${HOME-no home}\" \"$PWD\" >> out.txt\n"
+                                    "exit 7\n");
+    SetEnvironmentVariable("FOO", "bar");
+    WinError error = ERROR_SUCCESS;
+    const std::uint32_t exitCode =
+        RunToEnd(R"(D:\tools\show.sh plain "two words" a\"q a;touch${IFS}hit $(touch${IFS}hit) `touch hit`)", error);
+    ASSERT_EQ(error, ERROR_SUCCESS);
+    EXPECT_EQ(exitCode, 7u);
+    EXPECT_EQ(ReadHostFile(C("WORK/out.txt")),
+              "[plain]\n[two words]\n[a\"q]\n[a;touch${IFS}hit]\n[$(touch${IFS}hit)]\n[`touch]\n[hit`]\n"
+              "bar|C:\\WINDOWS;C:\\WINDOWS\\COMMAND|no home|" +
+                  fs::canonical(C("WORK")).string() + "\n");
+    EXPECT_FALSE(fs::exists(C("WORK/hit")));
+}
+
+TEST_F(ProcessTest, UnquotedNameWithBlanksIsTriedUpToEachBlank)
+{
+    WriteScript(C("Program Files/My Tool/run.sh"), "printf '%s\\n' \"$@\" > args.txt\n");
+    WinError error = ERROR_SUCCESS;
+    RunToEnd("C:\\Program Files\\My Tool\\run.sh first second", error);
+    ASSERT_EQ(error, ERROR_SUCCESS);
+    EXPECT_EQ(ReadHostFile(C("WORK/args.txt")), "first\nsecond\n");
+    // The first name tried gives the error when none is found.
+    RunToEnd("C:\\nodir\\My Tool.exe", error);
+    EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(ProcessTest, WindowsProgramRunsThroughTheRunnerWithTheHostsAndTheMachinesVariables)
+{
+    WriteScript(temporary_ / "runner/run-wine",
+                "printf '%s\\n' \"$@\" > runner.txt\n"
+                "printf '%s|%s|%s\\n' \"$FOO\" \"$windir\" \"$PATH\" >> runner.txt\n");
+    WriteHostFile(D("SETUPHLP.EXE"), "MZ\x90");
+    SetEnvironmentVariable("FOO", "bar");
+    ::setenv("FOO", "host value", 1);
+    SetExeRunner(" " + (temporary_ / "runner/run-wine").string() + "  --quiet ");
+    WinError error = ERROR_SUCCESS;
+    EXPECT_EQ(RunToEnd("setuphlp /s \"x y\"", error), 0u);
+    ::unsetenv("FOO");
+    ASSERT_EQ(error, ERROR_SUCCESS);
+    EXPECT_EQ(ReadHostFile(C("WORK/runner.txt")),
+              "--quiet\n" + D("SETUPHLP.EXE").string() + "\n/s\nx y\nbar|C:\\WINDOWS|" + ::getenv("PATH") + "\n");
+
+    SetExeRunner((temporary_ / "runner/missing").string());
+    EXPECT_EQ(CreateProcess("setuphlp").Error(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(ProcessTest, WaitTimesOutWhileTheProgramRuns)
+{
+    WriteScript(C("WORK/slow.sh"), "while [ ! -e stop ]; do /bin/sleep 0.01; done\nexit 3\n");
+    auto process = CreateProcess("slow.sh");
+    ASSERT_TRUE(process);
+    EXPECT_EQ(process->Wait(0), WAIT_TIMEOUT);
+    EXPECT_EQ(process->Wait(20), WAIT_TIMEOUT);
+    EXPECT_EQ(process->ExitCode(), STILL_ACTIVE);
+    WriteHostFile(C("WORK/stop"), "");
+    EXPECT_EQ(process->Wait(INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(process->ExitCode(), 3u);
+    process->Close();
+    EXPECT_EQ(process->Wait(0), WAIT_FAILED);
+}
+
+TEST_F(ProcessTest, ProgramEndedByASignalReportsItAsAShellDoes)
+{
+    WriteScript(C("WORK/killed.sh"), "kill -9 $$\n");
+    WinError error = ERROR_SUCCESS;
+    EXPECT_EQ(RunToEnd("killed.sh", error), 128u + 9u);
+}
+
+TEST_F(ProcessTest, WinExecKeepsItsOwnResultConvention)
+{
+    WriteScript(C("WORK/ok.sh"), "printf started > started.txt\n");
+    WriteHostFile(C("WORK/win.exe"), "MZ");
+    WriteHostFile(C("WORK/text.exe"), "text");
+    EXPECT_GT(WinExec("ok.sh", 1), 31u);
+    // WinExec does not wait; the program shows that it ran before the machine goes.
+    for (int attempt = 0; attempt < 500 && ReadHostFile(C("WORK/started.txt")).empty(); ++attempt)
+        ::usleep(10 * 1000);
+    EXPECT_EQ(ReadHostFile(C("WORK/started.txt")), "started");
+    EXPECT_EQ(WinExec("missing.exe", 1), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(WinExec("C:\\nodir\\x.exe", 1), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(WinExec("win.exe", 1), ERROR_BAD_FORMAT);
+    EXPECT_EQ(WinExec("text.exe", 1), ERROR_BAD_FORMAT);
+}
+
+}  // namespace
+}  // namespace platform::kernel::test

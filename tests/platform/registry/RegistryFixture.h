@@ -1,0 +1,62 @@
+// A fresh machine in a temporary directory for each test, and short forms of the calls.
+#pragma once
+
+#include "platform/kernel/Machine.h"
+#include "platform/registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace platform::registry::testing {
+
+class RegistryFixture : public ::testing::Test {
+protected:
+    void SetUp() override { OpenMachine(kernel::WindowsFlavor::Win95); }
+
+    void TearDown() override {
+        CloseRegistry();
+        std::filesystem::remove_all(root_);
+    }
+
+    void OpenMachine(kernel::WindowsFlavor windows) {
+        if (root_.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "registry-test-XXXXXX").string();
+            root_ = ::mkdtemp(pattern.data());
+        }
+        kernel::MachineOptions options;
+        options.directory = root_ / "machine";
+        options.windows = windows;
+        kernel::Machine::Open(options);
+    }
+
+    std::filesystem::path MachineDir() const { return root_ / "machine"; }
+
+    static HKEY Create(HKEY root, const std::string& path) {
+        HKEY key = 0;
+        EXPECT_EQ(RegCreateKeyEx(root, path, "", REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, &key, nullptr), 0u) << path;
+        return key;
+    }
+
+    static WinError SetString(HKEY key, const std::string& name, const std::string& text) {
+        return RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>(text.size() + 1));
+    }
+
+    // The value's bytes, or "<error N>".
+    static std::string Read(HKEY key, const std::string& name, DWORD* type = nullptr) {
+        DWORD size = 0;
+        if (WinError error = RegQueryValueEx(key, name, type, nullptr, &size)) return "<error " + std::to_string(error) + ">";
+        std::string data(size, '\0');
+        if (WinError error = RegQueryValueEx(key, name, type, reinterpret_cast<BYTE*>(data.data()), &size))
+            return "<error " + std::to_string(error) + ">";
+        return data;
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace platform::registry::testing

@@ -1,0 +1,18 @@
+// Runs setup-machine, or setup-engine killed after a delay, and collects what it wrote.
+#pragma once
+
+#include "e2e/EngineRun.h"
+
+#include <string>
+#include <vector>
+
+namespace setup_machine_test {
+
+// Runs setup-machine with the arguments; output goes through files in the directory.
+e2e::RunResult RunTool(const std::filesystem::path& directory, const std::vector<std::string>& arguments);
+
+// Starts setup-engine with the arguments and sends SIGKILL after the delay (unless it ended).
+e2e::RunResult RunEngineKilled(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
+                               int killAfterMilliseconds);
+
+}  // namespace setup_machine_test

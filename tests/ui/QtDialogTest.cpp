@@ -1,0 +1,207 @@
+// Script dialogs as a user meets them in the Qt window (offscreen platform): every template
+// opens; typing, Enter, Esc, F1 and mouse clicks act as in the original dialogs.
+#include "engine/CommandTable.h"
+#include "engine/SetupApp.h"
+#include "engine/VariableTable.h"
+#include "platform/gui/Backend.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/qt/ImagePainter.h"
+#include "platform/gui/qt/QtBackend.h"
+#include "platform/gui/qt/QtPeer.h"
+#include "platform/kernel/Machine.h"
+#include "ui/MetafilePicture.h"
+#include "ui/QuickInput.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace ui {
+namespace {
+
+namespace gui = platform::gui;
+using engine::Variables;
+
+class QtDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::filesystem::temp_directory_path() / ("qt-dialog-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "media");
+        std::ofstream(root_ / "media" / "setup.dat") << "exit\n";
+        platform::kernel::MachineOptions options;
+        options.directory = root_ / "machine";
+        options.mounts['D'] = root_ / "media";
+        platform::kernel::Machine::Open(options);
+        static int argc = 1;
+        static char name[] = "ui_qt_tests";
+        static char* argv[] = {name, nullptr};
+        backend_ = gui::CreateQtBackend(argc, argv);
+        gui::InstallBackend(backend_.get());
+        app_ = std::make_unique<engine::SetupApp>(std::vector<std::string>{}, engine::CommandTable());
+        app_->InitInstance();
+        // Answers the boxes that the dialogs open: the button whose text is queued, else the default.
+        QObject::connect(&boxAnswerer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) return;
+            boxes_.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+            QAbstractButton* button = box->defaultButton();
+            if (!answers_.empty()) {
+                for (QAbstractButton* candidate : box->buttons()) {
+                    if (candidate->text().remove('&') == answers_.front()) button = candidate;
+                }
+                answers_.erase(answers_.begin());
+            }
+            button->click();
+        });
+        boxAnswerer_.start(5);
+    }
+
+    void TearDown() override {
+        boxAnswerer_.stop();
+        while (gui::Window* dialog = app_->currentDialog) {
+            if (!dialog->IsWindow()) break;
+            dialog->DestroyWindow();
+        }
+        app_.reset();
+        gui::InstallBackend(nullptr);
+        backend_.reset();
+        std::filesystem::remove_all(root_);
+    }
+
+    template <typename T = InstallDialog>
+    T* Open(const std::string& templateName, int helpContext = 0) {
+        auto* dialog = new T;
+        dialog->templateName = templateName;
+        dialog->helpContext = helpContext;
+        dialog->CreateModeless();
+        dialog->BeginWait();
+        app_->currentDialog = dialog;
+        if (QWidget* widget = gui::WidgetOf(dialog); widget && widget->isVisible()) {
+            widget->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(widget));
+        }
+        return dialog;
+    }
+
+    QuickInput* OpenMailDir(int helpContext = 0) {
+        Variables().SetVar("MAILDIR", "C:\\MAIL");
+        Variables().SetVar("DIALOGSTATUS", "unset");
+        QuickInput* dialog = Open<QuickInput>("PELIMAR_MAIL_DIR", helpContext);
+        dialog->variableName = "MAILDIR";
+        dialog->InitControls();
+        gui::SetFocus(dialog->GetDlgItem(130));
+        return dialog;
+    }
+
+    static QLineEdit* Edit(gui::Window* dialog) {
+        return qobject_cast<QLineEdit*>(gui::WidgetOf(dialog->GetDlgItem(130)));
+    }
+
+    std::filesystem::path root_;
+    std::unique_ptr<gui::Backend> backend_;
+    std::unique_ptr<engine::SetupApp> app_;
+    QTimer boxAnswerer_;
+    std::vector<std::string> boxes_;
+    std::vector<QString> answers_;
+};
+
+TEST_F(QtDialogTest, EveryTemplateOpensAsWidgets) {
+    const std::pair<const char*, const char*> templates[] = {
+        {"WELCOME", "Welcome"}, {"INSTALL_COMPLETE", "Installation Complete"}, {"CONFIRM_DEST", "Confirm Directory"},
+        {"MINI_INSTALL_OPTIONS", "Installation Options"}, {"RETAIL_INSTALL_OPTIONS", "Dialog"},
+        {"PELIMAR_MAIL_DIR", "Pelimar"}, {"#108", "Copy Files"}, {"#109", "Source Disk"}, {"#142", "Warning"}};
+    for (const auto& [name, caption] : templates) {
+        SCOPED_TRACE(name);
+        InstallDialog* dialog = Open(name);
+        QWidget* widget = gui::WidgetOf(dialog);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->windowTitle().toStdString(), caption);
+        EXPECT_EQ(widget->isVisible(), std::string(name) != "#108");
+        for (gui::Window* control : dialog->Children()) EXPECT_NE(gui::WidgetOf(control), nullptr);
+        if (gui::Window* help = dialog->GetDlgItem(1000)) {
+            EXPECT_FALSE(gui::WidgetOf(help)->isEnabled());
+        }
+        dialog->DestroyWindow();
+    }
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(QtDialogTest, TypingAndEnterStoreTheVariable) {
+    QuickInput* dialog = OpenMailDir();
+    QLineEdit* edit = Edit(dialog);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text().toStdString(), "C:\\MAIL");
+    edit->selectAll();
+    QTest::keyClicks(edit, "D:\\POST");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(Variables().GetVar("MAILDIR"), "D:\\POST");
+    EXPECT_EQ(Variables().GetVar("DIALOGSTATUS"), "1");
+    EXPECT_EQ(app_->currentDialog, nullptr);
+}
+
+TEST_F(QtDialogTest, EscapeAsksAndNoKeepsTheDialog) {
+    QuickInput* dialog = OpenMailDir();
+    QLineEdit* edit = Edit(dialog);
+    QTest::keyClicks(edit, "X");
+    answers_ = {"No"};
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Cancel: Do you want to cancel setup?"});
+    ASSERT_EQ(app_->currentDialog, dialog);
+    EXPECT_EQ(Variables().GetVar("DIALOGSTATUS"), "unset");
+    EXPECT_FALSE(app_->exitRequested);
+
+    answers_ = {"Yes"};
+    QTest::mouseClick(gui::WidgetOf(dialog->GetDlgItem(gui::IDCANCEL)), Qt::LeftButton);
+    EXPECT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(Variables().GetVar("DIALOGSTATUS"), "2");
+    EXPECT_EQ(Variables().GetVar("MAILDIR"), "C:\\MAIL");
+    EXPECT_TRUE(app_->exitRequested);
+}
+
+TEST_F(QtDialogTest, F1WithoutContextSaysSo) {
+    QuickInput* dialog = OpenMailDir();
+    QTest::keyClick(Edit(dialog), Qt::Key_F1);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Message: No help is available for this dialog."});
+    EXPECT_EQ(app_->currentDialog, dialog);
+}
+
+// Clicking Help moves the focus onto the button; once the help is shown it is back in the edit.
+TEST_F(QtDialogTest, FocusReturnsToTheEditAfterHelp) {
+    QuickInput* dialog = OpenMailDir(5);
+    QLineEdit* edit = Edit(dialog);
+    ASSERT_TRUE(edit->hasFocus());
+    auto* help = qobject_cast<QPushButton*>(gui::WidgetOf(dialog->GetDlgItem(1000)));
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isEnabled());
+    QTest::mouseClick(help, Qt::LeftButton);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(gui::GetFocus(), dialog->GetDlgItem(130));
+}
+
+// The picture as the main window shows it: the gradient, and the name in white.
+TEST_F(QtDialogTest, PictureOnAnImage) {
+    MetafilePicture picture;
+    ASSERT_TRUE(picture.LoadFromResource(101));
+    gui::ImagePainter painter(512, 384, gui::RGB(255, 0, 255));
+    ASSERT_TRUE(picture.Draw(painter, 0, 0, 512, 384));
+    EXPECT_EQ(painter.Pixel(500, 0), gui::RGB(0, 0, 64));
+    EXPECT_EQ(painter.Pixel(500, 383), gui::RGB(32, 96, 208));
+    int white = 0;
+    for (int y = 30; y < 90; ++y) {
+        for (int x = 20; x < 300; ++x) white += painter.Pixel(x, y) == gui::RGB(255, 255, 255) ? 1 : 0;
+    }
+    EXPECT_GT(white, 200);
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,97 @@
+// bunch: makes, lists, unpacks and tests bunch archives (Parts 4.1 and 4.2).
+#include "Commands.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const Usage =
+    "usage: bunch create ARCHIVE [--stored] FILE...\n"
+    "       bunch list ARCHIVE\n"
+    "       bunch extract ARCHIVE DIR [MEMBER...]\n"
+    "       bunch test ARCHIVE\n"
+    "       bunch --help\n";
+
+const char* const Help =
+    "Makes and reads the setup engine's bunch archives.\n"
+    "\n"
+    "  create ARCHIVE [--stored] FILE...\n"
+    "      Writes ARCHIVE with one member per FILE, named by the file's name and\n"
+    "      dated with its modification time. Members are LZW-compressed, or stored\n"
+    "      plain when compressing would not make them smaller; --stored keeps every\n"
+    "      member plain.\n"
+    "  list ARCHIVE\n"
+    "      Shows each member's unpacked size, stored size, method, date and name.\n"
+    "  extract ARCHIVE DIR [MEMBER...]\n"
+    "      Unpacks all members, or the named ones (matched without regard to case),\n"
+    "      into DIR with their dates. A member whose name is not a plain file name\n"
+    "      is skipped.\n"
+    "  test ARCHIVE\n"
+    "      Decodes every member and says which one is damaged and where.\n"
+    "\n"
+    "Exit status: 0 when the archive is whole and the work is done, 1 for a damaged\n"
+    "archive or a failed file operation, 2 for a command line that is not usable.\n";
+
+int Run(const std::vector<std::string>& args)
+{
+    using namespace tools::bunch;
+    if (args.empty())
+        throw UsageError("no command given");
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << Usage << '\n' << Help;
+        return 0;
+    }
+    if (command == "create") {
+        bool stored = false;
+        std::vector<std::string> operands;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--stored")
+                stored = true;
+            else if (args[i].size() > 1 && args[i][0] == '-' && args[i] != "--")
+                throw UsageError("unknown option " + Quote(args[i]));
+            else if (args[i] != "--")
+                operands.push_back(args[i]);
+        }
+        if (operands.empty())
+            throw UsageError("create needs an archive and at least one file");
+        return Create(operands[0], std::vector<std::string>(operands.begin() + 1, operands.end()), stored);
+    }
+    if (command == "list" || command == "test") {
+        if (args.size() != 2)
+            throw UsageError(command + " needs exactly one archive");
+        return command == "list" ? List(args[1]) : Test(args[1]);
+    }
+    if (command == "extract") {
+        if (args.size() < 3)
+            throw UsageError("extract needs an archive and a directory");
+        return Extract(args[1], args[2], std::vector<std::string>(args.begin() + 3, args.end()));
+    }
+    throw UsageError("unknown command " + Quote(command));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace tools::bunch;
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& e) {
+        Complain(e.what());
+        std::cerr << Usage;
+        return 2;
+    } catch (const Failure& e) {
+        Complain(e.what());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        Complain("not enough memory");
+        return 1;
+    } catch (const std::exception& e) {
+        Complain(e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,146 @@
+#include "Verbs.h"
+
+#include "platform/kernel/Machine.h"
+#include "platform/registry/RegFile.h"
+#include "platform/registry/RegistryStore.h"
+
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <system_error>
+
+namespace tools::setup_machine {
+
+namespace fs = std::filesystem;
+namespace kernel = platform::kernel;
+namespace reg = platform::registry;
+
+namespace {
+
+// A .reg file larger than this is not a registry of one machine; refusing it early keeps
+// a wrong file name from filling memory.
+constexpr std::uintmax_t kMaxRegFileSize = 256u << 20;
+
+kernel::Machine& OpenMachine(const fs::path& machine, const std::map<char, fs::path>& mounts = {}) {
+    kernel::MachineOptions options;
+    options.directory = machine;
+    options.mounts = mounts;
+    try {
+        return kernel::Machine::Open(options);
+    } catch (const kernel::MachineError& error) {
+        throw Failure(error.what());
+    }
+}
+
+std::string ReadWholeFile(const fs::path& file) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error) throw Failure("cannot read " + Quote(file) + ": " + error.message());
+    if (size > kMaxRegFileSize) throw Failure(Quote(file) + " is larger than 256 MiB");
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) throw Failure("cannot read " + Quote(file));
+    return text.str();
+}
+
+reg::RegFileProgress ProgressLine(const char* verb) {
+    return [verb](std::size_t done, std::size_t total) {
+        std::cerr << "setup-machine: " << verb << ": " << done;
+        if (total != 0) std::cerr << " of " << total;
+        std::cerr << " keys\n";
+    };
+}
+
+std::string StoreFailure(const reg::StoreError& error, const fs::path& machine) {
+    return "the registry of " + Quote(machine) + ": " + error.what() + " (error " + std::to_string(error.Error()) + ")";
+}
+
+// Writes the whole text next to the file and renames it over, so that a failed export
+// never leaves a truncated file behind.
+void WriteAtomically(const fs::path& file, const std::string& text) {
+    fs::path temporary = file;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            throw Failure("cannot write " + Quote(file));
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, file, error);
+    if (error) {
+        fs::remove(temporary, error);
+        throw Failure("cannot write " + Quote(file) + ": " + error.message());
+    }
+}
+
+}  // namespace
+
+std::string Quote(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+void Init(const fs::path& machine) {
+    OpenMachine(machine);
+    try {
+        // The first export opens the store, which creates registry.db with its roots.
+        std::ostringstream ignored;
+        reg::ExportRegFile(ignored, "HKEY_CURRENT_USER");
+    } catch (const reg::StoreError& error) {
+        throw Failure(StoreFailure(error, machine));
+    }
+    std::cout << "setup-machine: " << Quote(machine) << " is ready\n";
+}
+
+void Mount(const fs::path& machine, const std::string& drive, const fs::path& directory) {
+    if (drive.size() != 2 || drive[1] != ':' || !std::isalpha(static_cast<unsigned char>(drive[0])))
+        throw UsageError("a drive is a letter and a colon, such as E:, not " + Quote(drive));
+    std::error_code error;
+    if (!fs::is_directory(directory, error)) throw Failure(Quote(directory) + " is not a directory");
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+    OpenMachine(machine, {{letter, fs::absolute(directory, error)}});
+    std::cout << "setup-machine: " << letter << ": is " << Quote(fs::absolute(directory, error)) << "\n";
+}
+
+void ImportRegistry(const fs::path& machine, const fs::path& file) {
+    const std::string text = ReadWholeFile(file);
+    std::vector<reg::RegFileKey> keys;
+    try {
+        keys = reg::ParseRegFile(text);
+    } catch (const reg::RegFileError& error) {
+        throw Failure(file.string() + ":" + std::to_string(error.Line()) + ": " + error.Reason() +
+                      "; nothing was imported");
+    }
+    OpenMachine(machine);
+    try {
+        const reg::RegFileCounts counts = reg::ImportRegFile(keys, ProgressLine("import-registry"));
+        std::cout << "setup-machine: imported " << counts.keys << " keys and " << counts.values << " values from "
+                  << Quote(file) << "\n";
+    } catch (const reg::StoreError& error) {
+        throw Failure(StoreFailure(error, machine) + "; nothing was imported");
+    }
+}
+
+void ExportRegistry(const fs::path& machine, const fs::path& file, const std::optional<std::string>& key) {
+    OpenMachine(machine);
+    std::ostringstream text;
+    try {
+        reg::ExportRegFile(text, key.value_or(""), ProgressLine("export-registry"));
+    } catch (const reg::StoreError& error) {
+        if (error.Error() == kernel::ERROR_FILE_NOT_FOUND) throw Failure(std::string(error.what()) + " in " + Quote(machine));
+        throw Failure(StoreFailure(error, machine));
+    } catch (const reg::RegFileError& error) {
+        throw Failure(error.Reason() + "; nothing was written");
+    }
+    if (file == "-") {
+        std::cout << text.str() << std::flush;
+        return;
+    }
+    WriteAtomically(file, text.str());
+}
+
+}  // namespace tools::setup_machine

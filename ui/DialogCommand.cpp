@@ -1,0 +1,46 @@
+#include "ui/DialogCommand.h"
+
+#include "engine/CharCase.h"
+#include "engine/SetupApp.h"
+#include "ui/InstallDialog.h"
+#include "ui/QuickInput.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kDialogClassNotFound = 16;
+
+// The script dialog classes that are built; the other dialogs of the installation join
+// this table as they are.
+const platform::gui::RuntimeClass* const kDialogClasses[] = {
+    &InstallDialog::classInstallDialog,
+    &QuickInput::classQuickInput,
+};
+
+}  // namespace
+
+const platform::gui::RuntimeClass* FindDialogClass(std::string_view name) {
+    for (const platform::gui::RuntimeClass* record : kDialogClasses) {
+        if (engine::EqualsIgnoreCase(record->className, name)) return record;
+    }
+    return nullptr;
+}
+
+engine::CommandResult DialogCommand(engine::TokenPos position) {
+    if (!position->IsString()) return engine::CommandResult::Code(engine::kSyntaxError);
+    const platform::gui::RuntimeClass* dialogClass = FindDialogClass(position->text);
+    if (dialogClass == nullptr) return engine::CommandResult::Code(kDialogClassNotFound);
+    auto* dialog = static_cast<InstallDialog*>(dialogClass->CreateObject());
+    const engine::CommandResult result = dialog->ParseArgs(position + 1);
+    if (!result.IsNext()) {
+        delete dialog;
+        return result;
+    }
+    dialog->CreateModeless();
+    dialog->BeginWait();
+    engine::SetupApp::Instance()->currentDialog = dialog;
+    return result;
+}
+
+}  // namespace ui

@@ -1,0 +1,116 @@
+#include "ui/InstallDialog.h"
+
+#include "engine/Diagnostics.h"
+#include "engine/SetupApp.h"
+#include "engine/StringTable.h"
+#include "engine/VariableTable.h"
+#include "platform/gui/CommandMap.h"
+#include "platform/gui/MessageBox.h"
+#include "resources/Resources.h"
+#include "ui/DialogWait.h"
+
+namespace ui {
+
+namespace gui = platform::gui;
+
+const gui::RuntimeClass InstallDialog::classInstallDialog = {"InstallDialog", sizeof(InstallDialog),
+                                                             &DialogWithHelp::classDialogWithHelp,
+                                                             &gui::CreateByName<InstallDialog>};
+
+namespace {
+
+const gui::ClassRegistration registration(InstallDialog::classInstallDialog);
+
+constexpr int kHelpButton = 1000;
+constexpr int kTemplateNotFound = 20;
+constexpr int kCancelCaption = 19;
+constexpr int kCancelQuestion = 29;
+
+// Not constexpr: the Help entry converts a member pointer of the base class.
+const gui::CommandEntry<InstallDialog> kCommandMap[] = {
+    gui::OnCommandIds(gui::IDOK, gui::IDOK, &InstallDialog::OnEndCommand),
+    gui::OnCommandIds(3, 7, &InstallDialog::OnEndCommand),
+    gui::OnCommandId(gui::IDCANCEL, &InstallDialog::OnCancelRequest),
+    gui::OnCommandId<InstallDialog>(kHelpButton, &InstallDialog::OnHelp),
+};
+
+InstallDialog* BecomeCurrent(InstallDialog* dialog) {
+    engine::SetupApp* app = engine::SetupApp::Instance();
+    InstallDialog* owner = dynamic_cast<InstallDialog*>(app->currentDialog);
+    app->currentDialog = dialog;
+    return owner;
+}
+
+}  // namespace
+
+InstallDialog::InstallDialog() { ownerDialog = BecomeCurrent(this); }
+
+InstallDialog::InstallDialog(const gui::DialogTemplate* dialogTemplate, gui::Window* parent)
+    : DialogWithHelp(dialogTemplate, parent) {
+    ownerDialog = BecomeCurrent(this);
+}
+
+InstallDialog::~InstallDialog() {
+    waitProcess_.reset();
+    engine::SetupApp* app = engine::SetupApp::Instance();
+    if (app != nullptr && app->currentDialog == this) app->currentDialog = ownerDialog;
+}
+
+engine::CommandResult InstallDialog::ParseArgs(engine::TokenPos position) {
+    if (!position->IsString()) return engine::CommandResult::Code(engine::kSyntaxError);
+    templateName = position->text;
+    ++position;
+    if (position->IsNumber()) {
+        helpContext = position->number;
+        ++position;
+    }
+    return engine::CommandResult::Next(position);
+}
+
+void InstallDialog::CreateModeless() {
+    const gui::DialogTemplate* found = resources::FindDialog(templateName);
+    gui::Window* parent = ownerDialog != nullptr ? static_cast<gui::Window*>(ownerDialog)
+                                                 : engine::SetupApp::Instance()->MainWindow();
+    if (found == nullptr || !Create(*found, parent)) engine::ScriptError(kTemplateNotFound, {templateName});
+}
+
+DialogWait* InstallDialog::BeginWait() {
+    if (!waitProcess_) waitProcess_ = std::make_unique<DialogWait>(*this);
+    engine::SetupApp::Instance()->currentProcess = waitProcess_.get();
+    return waitProcess_.get();
+}
+
+void InstallDialog::Finish(std::int32_t status) {
+    engine::Variables().SetVarNumber("DIALOGSTATUS", status);
+    // A modeless dialog's window goes now, and PostNcDestroy deletes the object; a modal run
+    // ends its loop with the status instead.
+    EndDialog(status);
+}
+
+bool InstallDialog::OnInitDialog() {
+    DialogWithHelp::OnInitDialog();
+    CenterWindow();
+    return InitControls();
+}
+
+bool InstallDialog::OnCmdMsg(int id, int notifyCode) {
+    return gui::RouteCommand<InstallDialog>(*this, kCommandMap, id, notifyCode) ||
+           DialogWithHelp::OnCmdMsg(id, notifyCode);
+}
+
+void InstallDialog::OnClose() {
+    const gui::Window* cancel = GetDlgItem(gui::IDCANCEL);
+    SendMessage(gui::WM_COMMAND, gui::MAKEWPARAM(gui::IDCANCEL, gui::BN_CLICKED), cancel ? cancel->GetSafeHwnd() : 0);
+}
+
+void InstallDialog::OnEndCommand(int id) { Finish(id); }
+
+void InstallDialog::OnCancelRequest() {
+    const std::string question = engine::FormatId(kCancelQuestion, {engine::Variables().GetVar("CANCEL")});
+    if (gui::MessageBox(this, question, engine::LoadString(kCancelCaption), gui::MB_YESNO) != gui::IDYES) return;
+    engine::SetupApp* app = engine::SetupApp::Instance();
+    Finish(gui::IDCANCEL);  // deletes this object
+    app->RequestExit();
+}
+
+}  // namespace ui

@@ -1,0 +1,50 @@
+#include "ui/QuickInput.h"
+
+#include "engine/VariableTable.h"
+#include "platform/gui/CommandMap.h"
+#include "platform/gui/MessageBox.h"
+
+namespace ui {
+
+namespace gui = platform::gui;
+
+const gui::RuntimeClass QuickInput::classQuickInput = {"QuickInput", sizeof(QuickInput),
+                                                       &InstallDialog::classInstallDialog,
+                                                       &gui::CreateByName<QuickInput>};
+
+namespace {
+
+const gui::ClassRegistration registration(QuickInput::classQuickInput);
+
+constexpr int kInputEdit = 130;
+
+constexpr gui::CommandEntry<QuickInput> kCommandMap[] = {
+    gui::OnCommandId(gui::IDOK, &QuickInput::OnOkCommand),
+};
+
+}  // namespace
+
+engine::CommandResult QuickInput::ParseArgs(engine::TokenPos position) {
+    const engine::CommandResult result = InstallDialog::ParseArgs(position);
+    if (!result.IsNext()) return result;
+    position = result.Position();
+    if (!position->IsWord()) return engine::CommandResult::Code(engine::kSyntaxError);
+    variableName = position->text;
+    return engine::CommandResult::Next(position + 1);
+}
+
+bool QuickInput::InitControls() {
+    SetDlgItemText(kInputEdit, engine::Variables().GetVar(variableName));
+    return true;
+}
+
+bool QuickInput::OnCmdMsg(int id, int notifyCode) {
+    return gui::RouteCommand<QuickInput>(*this, kCommandMap, id, notifyCode) || InstallDialog::OnCmdMsg(id, notifyCode);
+}
+
+void QuickInput::OnOkCommand() {
+    engine::Variables().SetVar(variableName, GetDlgItemText(kInputEdit));
+    OnEndCommand(gui::IDOK);
+}
+
+}  // namespace ui
