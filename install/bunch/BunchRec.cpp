@@ -1,4 +1,4 @@
-// The bunch archive reader of Part 4.1.
+// The bunch archive reader.
 #include "BunchRec.h"
 
 #include <algorithm>
@@ -98,8 +98,8 @@ std::int64_t BunchSeek(BunchRec& r, std::int64_t offset, int origin)
     if (signedTarget < 0)
         return -1;
     const auto target = std::uint64_t(signedTarget);
-    // Only the bytes that were read count as inside the buffer (Part 4.1 says "below
-    // bufferOffset + capacity"; past the valid bytes that would leave pos beyond them).
+    // Only the bytes that were read count as inside the buffer: a target past the valid
+    // bytes but inside the capacity would otherwise leave pos beyond them.
     if (target >= r.bufferOffset && target - r.bufferOffset <= r.valid && target - r.bufferOffset < r.capacity) {
         r.pos = std::size_t(target - r.bufferOffset);
         return signedTarget;
@@ -153,8 +153,7 @@ std::size_t MemberInput(void* buffer, std::size_t size, std::size_t count, void*
     r.remaining -= std::uint32_t(n);
     if (n == 0)
         return 0;
-    // Part 4.1 returns n even when the file ended early; the bytes actually delivered
-    // are what the decoder may use.
+    // The bytes actually delivered, not the bytes asked for, are what the decoder may use.
     return BunchRead(r, buffer, n) / size;
 }
 
@@ -165,7 +164,8 @@ const char* NextMember(BunchRec& r)
     if (r.memberCurrent) {
         if (r.remaining != 0)
             BunchSeek(r, r.remaining, 1);
-        // Part 4.1 closes the stream here; this reader keeps it for the next member.
+        // The stream is kept for the next member instead of closed: allocating its tables
+        // per member made walking thousands of members slow.
         if (r.lzw)
             r.spareLzw = std::move(r.lzw);
         r.memberCurrent = false;
@@ -187,8 +187,8 @@ const char* NextMember(BunchRec& r)
         return end(BunchEnding::EndOfArchive);
     if (got < HeaderSize)
         return end(BunchEnding::TruncatedHeader);
-    // Part 4.1 reads the name before it looks at the header; checking first keeps a
-    // name length above 128 out of the name area and reports the first fault found.
+    // The header is checked before the name is read, so that a name length above 128
+    // never reaches the name area and the first fault found is the one reported.
     if (!r.header.HasMagic())
         return end(BunchEnding::BadMagic);
     if (r.header.Version() != FormatVersion)

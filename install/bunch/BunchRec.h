@@ -1,4 +1,4 @@
-// The bunch archive reader of Part 4.1: BunchRec with OpenBunch, CloseBunch, BunchSeek,
+// The bunch archive reader: BunchRec with OpenBunch, CloseBunch, BunchSeek,
 // BunchRead, NextMember and ReadMember, reading through one cluster-aligned buffer.
 #pragma once
 
@@ -17,9 +17,8 @@ namespace install::bunch {
 // The cluster size used when the drive's cannot be had or cannot align the buffer.
 constexpr int DefaultClusterSize = 4096;
 
-// Why NextMember returned none. Part 4.1 ends the archive silently at a damaged header;
-// the reasons are this system's addition, so that a tool can tell a whole archive from
-// a damaged one.
+// Why NextMember returned none. The engine ends the archive silently at a damaged
+// header; the reason lets a tool tell a whole archive from a damaged one.
 enum class BunchEnding {
     None,             // not at the end
     EndOfArchive,     // no byte after the last member: the archive is whole
@@ -56,7 +55,7 @@ struct BunchRec {
     BunchEnding ending = BunchEnding::None;
     WinError readError = 0;
     // Called when the file cannot be read; the reader then behaves as at the end of
-    // the file. The engine makes this fatal, as Part 4.1 says; tools report it.
+    // the file. The engine makes this fatal; tools report it.
     std::function<void(WinError)> onReadError;
     // The decoder of the last compressed member, kept for the next one: allocating
     // its 220 KB of tables for each member made walking thousands of members slow.
@@ -71,8 +70,8 @@ struct BunchRec {
 // of the file cannot be had.
 std::unique_ptr<BunchRec> OpenBunch(std::unique_ptr<ArchiveFile> file, int clusterSize);
 // The engine's OpenBunch (library bunch_engine): the archive at a Windows path of the
-// machine, the cluster size of its drive, read errors fatal, failures logged (Part
-// 4.1). error, when given, receives the Windows error of a failed open (the value
+// machine, the cluster size of its drive, read errors fatal, failures logged. error,
+// when given, receives the Windows error of a failed open (the value
 // GetLastError would give).
 std::unique_ptr<BunchRec> OpenBunch(const std::string& windowsPath, WinError* error = nullptr);
 void CloseBunch(std::unique_ptr<BunchRec> record);

@@ -1,4 +1,4 @@
-// Writes bunch archives (Part 4.1) with stored or LZW-compressed members (Part 4.2).
+// Writes bunch archives with stored or LZW-compressed members.
 #pragma once
 
 #include "ArchiveFile.h"

@@ -1,4 +1,4 @@
-// The engine's OpenBunch: opens an archive on the machine for the copy run (Part 4.1).
+// The engine's OpenBunch: opens an archive on the machine for the copy run.
 #include "BunchRec.h"
 
 #include "engine/Diagnostics.h"
@@ -36,8 +36,8 @@ std::unique_ptr<BunchRec> OpenBunch(const std::string& windowsPath, WinError* er
         engine::LogPrint("OpenBunch(%s) alloc BunchRec failed\n", {windowsPath});
         return fail(kernel::ERROR_NOT_ENOUGH_MEMORY);
     }
-    // Part 4.1: a read error of the archive is fatal, "bunch: <number>", and the
-    // program ends at once with exit code 1.
+    // A read error of the archive is fatal, "bunch: <number>", and the program ends at
+    // once with exit code 1: a half-read archive must not install half its files.
     record->onReadError = [](WinError e) {
         engine::FatalErrno("bunch", int(e));
         std::exit(1);

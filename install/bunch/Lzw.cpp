@@ -1,4 +1,4 @@
-// The LZW decoder of Part 4.2.
+// The LZW decoder of compressed bunch members.
 #include "Lzw.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The LZW decoder of compressed bunch members (Part 4.2).
+// The LZW decoder of compressed bunch members.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +29,7 @@ constexpr std::size_t InputChunk = 512;
 // read(buffer, size, count, source) returns the number of items delivered.
 using LzwReadFunction = std::size_t (*)(void* buffer, std::size_t size, std::size_t count, void* source);
 
-// Why a stream stopped delivering bytes. Part 4.2 knows only "the data ended"; the
-// reasons are this system's addition, so that a tool can say what was wrong.
+// Why a stream stopped delivering bytes, so that a tool can say what was wrong.
 enum class LzwEnding {
     None,            // still decoding
     EndOfData,       // EndCode was read: the stream is whole

@@ -1,5 +1,5 @@
 // The LZW encoder: a hashed dictionary of (prefix code, byte) pairs kept in step with
-// the decoder of Part 4.2.
+// the decoder's one-step-late dictionary.
 #include "LzwEncoder.h"
 
 #include "Lzw.h"

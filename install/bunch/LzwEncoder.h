@@ -1,4 +1,4 @@
-// The encoder of the LZW stream format of Part 4.2, for the archive writer and the tool.
+// The encoder of the LZW stream of compressed members, for the archive writer and the tool.
 #pragma once
 
 #include <cstddef>

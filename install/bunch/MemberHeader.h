@@ -1,4 +1,4 @@
-// The bunch archive format (Part 4.1): the 28-byte member header and member names.
+// The bunch archive format: the 28-byte member header and member names.
 #pragma once
 
 #include <array>
@@ -49,8 +49,8 @@ private:
 // outside the destination or nowhere, so extraction skips it and says so.
 bool IsSafeMemberName(std::string_view name);
 
-// Member names compared without regard to case, as Part 4.1's runtime library did for
-// the system's code page: letters A-Z and a-z match, every other byte only itself.
+// Member names compared without regard to case, as the runtime library of the system
+// did: letters A-Z and a-z match, every other byte only itself.
 bool MemberNameEquals(std::string_view a, std::string_view b);
 
 }  // namespace install::bunch

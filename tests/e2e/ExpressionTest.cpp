@@ -154,8 +154,7 @@ TEST(IfCommandRadix, HexResultIsReportedTwiceAndNotCarriedOut) {
     const RunResult result = run.Run();
     ExpectEndedNormally(result);
     EXPECT_EQ(result.exitCode, 1);
-    // The name in the message is the variable of the if command, which the Parts
-    // spell both "if" and "IF".
+    // The name in the message is the variable of the if command, written "if" or "IF".
     std::string lowered = result.stdErr;
     for (char& c : lowered) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -1,4 +1,4 @@
-// Writes the seed corpora of the fuzz targets: the Part 4.2 examples, encoded texts,
+// Writes the seed corpora of the fuzz targets: the known-answer streams, encoded texts,
 // and archives made by the writer. MakeSeeds DIR makes DIR/lzw, DIR/reader, DIR/roundtrip.
 #include "install/bunch/BunchWriter.h"
 #include "install/bunch/LzwEncoder.h"

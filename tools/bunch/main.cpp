@@ -1,4 +1,4 @@
-// bunch: makes, lists, unpacks and tests bunch archives (Parts 4.1 and 4.2).
+// bunch: makes, lists, unpacks and tests bunch archives.
 #include "Commands.h"
 
 #include <exception>

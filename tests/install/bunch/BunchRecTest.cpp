@@ -1,4 +1,4 @@
-// The archive reader (Part 4.1): the buffer, seeking, members, and damaged archives.
+// The archive reader: the buffer, seeking, members, and damaged archives.
 #include "install/bunch/BunchRec.h"
 
 #include "ArchiveTestSupport.h"
@@ -76,7 +76,7 @@ TEST_F(BunchRecTest, HeaderFieldsAreHeldAsRead)
     EXPECT_EQ(r->remaining, 3u);
 }
 
-// Part 4.1: three members, only the second wanted: the others are skipped without
+// Three members, only the second wanted: the others are skipped without
 // being decompressed, each with one seek at most.
 TEST_F(BunchRecTest, SkippingAMemberCostsOneSeekAndNoDecoding)
 {

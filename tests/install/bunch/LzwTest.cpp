@@ -1,4 +1,4 @@
-// Known answers and damaged streams of the LZW decoder (Part 4.2).
+// Known answers and damaged streams of the LZW decoder.
 #include "install/bunch/Lzw.h"
 #include "install/bunch/LzwEncoder.h"
 
@@ -271,7 +271,7 @@ TEST_F(LzwTest, EntryLeadingBackToItselfIsGarbage)
     std::uint8_t buffer[64];
     EXPECT_EQ(lzwRead(*s, buffer, 2), 2u);
     s->prefix[259] = 259;
-    // lzwDecode walks the prefix table, as Part 4.2 has it.
+    // lzwDecode walks the prefix table.
     EXPECT_EQ(lzwDecode(*s), 0u);
     EXPECT_EQ(lzwRead(*s, buffer, 64), 0u);
     EXPECT_EQ(s->ending, LzwEnding::StringTooLong);
