@@ -47,16 +47,7 @@ class ProfileCommands : public testing::Test {
 protected:
     void SetUp() override { run_.InitMachine(); }
 
-    // Runs the lines followed by "exit"; expects a clean run without messages.
-    void RunClean(const std::vector<std::string>& lines) {
-        std::vector<std::string> all = lines;
-        all.push_back("exit");
-        run_.WriteScript(Lines(all));
-        const RunResult result = run_.Run();
-        ExpectEndedNormally(result);
-        EXPECT_EQ(result.stdErr, "");
-        EXPECT_EQ(result.exitCode, 0);
-    }
+    void RunClean(const std::vector<std::string>& lines) { ExpectCleanRun(run_, lines); }
     fs::path C(const std::string& relative) const { return run_.DriveC() / relative; }
     std::string ReadC(const std::string& relative) const { return ReadHostFile(C(relative)); }
 

@@ -72,15 +72,7 @@ class RegistryCommands : public testing::Test {
 protected:
     void SetUp() override { run_.InitMachine(); }
 
-    void RunClean(const std::vector<std::string>& lines) {
-        std::vector<std::string> all = lines;
-        all.push_back("exit");
-        run_.WriteScript(Lines(all));
-        const RunResult result = run_.Run();
-        ExpectEndedNormally(result);
-        EXPECT_EQ(result.stdErr, "");
-        EXPECT_EQ(result.exitCode, 0);
-    }
+    void RunClean(const std::vector<std::string>& lines) { ExpectCleanRun(run_, lines); }
     // The message box lines a run shows (captioned with the program's name).
     std::string Messages(const std::vector<std::string>& lines) {
         std::vector<std::string> all = lines;

@@ -22,4 +22,14 @@ void ExpectEndedNormally(const RunResult& result) {
     EXPECT_EQ(result.signal, 0) << "the engine was ended by a signal";
 }
 
+void ExpectCleanRun(const EngineRun& run, const std::vector<std::string>& lines) {
+    std::vector<std::string> all = lines;
+    all.push_back("exit");
+    run.WriteScript(Lines(all));
+    const RunResult result = run.Run();
+    ExpectEndedNormally(result);
+    EXPECT_EQ(result.stdErr, "");
+    EXPECT_EQ(result.exitCode, 0);
+}
+
 } // namespace e2e

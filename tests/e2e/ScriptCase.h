@@ -34,4 +34,7 @@ void PrintTo(const ScriptCase& scriptCase, std::ostream* out);
 // Checks that the run ended by itself, without a signal or the hang timeout.
 void ExpectEndedNormally(const RunResult& result);
 
+// Runs the lines followed by "exit" and expects a clean run: exit code 0, no messages.
+void ExpectCleanRun(const EngineRun& run, const std::vector<std::string>& lines);
+
 } // namespace e2e
