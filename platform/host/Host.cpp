@@ -3,6 +3,7 @@
 #include "platform/gui/AnswersFile.h"
 #include "platform/gui/Backend.h"
 #include "platform/gui/headless/HeadlessBackend.h"
+#include "platform/host/DisplayProbe.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/Process.h"
 #include "platform/profile/WindowsProfiles.h"
@@ -44,20 +45,13 @@ private:
     std::unique_ptr<gui::AnswersRecord> record_;
 };
 
-#ifdef SETUP_WITH_QT
-bool DisplayAvailable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return false;
-}
-#endif
 
 std::unique_ptr<gui::Backend> CreateBackend(UiKind kind, int& argc, char** argv) {
 #ifdef SETUP_WITH_QT
     if (kind == UiKind::Gui || (kind == UiKind::Auto && DisplayAvailable())) {
-        if (!DisplayAvailable()) throw HostOptionError("no display for --ui=gui (set DISPLAY or use --ui=headless)");
+        if (!DisplayAvailable()) {
+            throw HostOptionError("no display can be reached for --ui=gui (set DISPLAY or use --ui=headless)");
+        }
         return gui::CreateQtBackend(argc, argv);
     }
 #else

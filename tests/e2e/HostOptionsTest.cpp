@@ -44,6 +44,21 @@ TEST_F(HostOptions, UnknownWindowsVersion) {
     ExpectOptionError(run_.RunRaw({Machine(), Media(), "--ui=headless", "--windows=98"}), "98");
 }
 
+// The window toolkit aborts when its display cannot be reached, so such a display is
+// found out first: --ui=gui says so, --ui=auto runs unattended.
+const std::vector<std::string> kUnreachableDisplay = {"DISPLAY=:97", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+
+TEST_F(HostOptions, UnreachableDisplayWithWindowRequested) {
+    ExpectOptionError(run_.RunRaw({Machine(), Media(), "--ui=gui"}, kUnreachableDisplay), "--ui=headless");
+}
+
+TEST_F(HostOptions, UnreachableDisplayRunsUnattended) {
+    const RunResult result = run_.RunRaw({Machine(), Media()}, kUnreachableDisplay);
+    ExpectEndedNormally(result);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.stdErr, "T: ran\n");
+}
+
 TEST_F(HostOptions, UnknownUserInterface) {
     ExpectOptionError(run_.RunRaw({Machine(), Media(), "--ui=telepathy"}), "telepathy");
 }
