@@ -14,7 +14,6 @@ namespace {
 
 namespace kernel = platform::kernel;
 
-constexpr int kDstName = 62;
 // The short form must fit a buffer of MAX_PATH characters with its terminating zero.
 constexpr std::size_t kMaxPath = 260;
 constexpr std::size_t kMaxSearchResult = 511;

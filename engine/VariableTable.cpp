@@ -14,8 +14,6 @@ namespace {
 
 constexpr int kUnmatchedPercent = 3;
 constexpr int kNotNumeric = 21;
-constexpr int kWinSysDirName = 63;
-constexpr int kWinDirName = 66;
 
 }  // namespace
 

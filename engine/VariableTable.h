@@ -10,6 +10,11 @@
 
 namespace engine {
 
+// String-table ids of the variable names that the engine sets and reads by id.
+inline constexpr int kDstName = 62;
+inline constexpr int kWinSysDirName = 63;
+inline constexpr int kWinDirName = 66;
+
 class VariableTable {
 public:
     void SetVar(std::string_view name, std::string value);

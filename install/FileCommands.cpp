@@ -14,14 +14,12 @@ using engine::TokenPos;
 
 namespace {
 
-constexpr int kDstName = 62;
-
 // The string at position as a path below the destination directory DST.
 template <typename Operation>
 CommandResult OnDestinationPath(TokenPos position, Operation operation) {
     if (!position->IsString()) return CommandResult::Code(engine::kSyntaxError);
     Path path(position->text);
-    path.Qualify(engine::Variables().GetVarById(kDstName));
+    path.Qualify(engine::Variables().GetVarById(engine::kDstName));
     operation(path);
     return CommandResult::Next(position + 1);
 }

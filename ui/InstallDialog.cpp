@@ -1,8 +1,9 @@
 #include "ui/InstallDialog.h"
 
+#include "ui/CancelQuestion.h"
+
 #include "engine/Diagnostics.h"
 #include "engine/SetupApp.h"
-#include "engine/StringTable.h"
 #include "engine/VariableTable.h"
 #include "platform/gui/CommandMap.h"
 #include "platform/gui/MessageBox.h"
@@ -23,8 +24,6 @@ const gui::ClassRegistration registration(InstallDialog::classInstallDialog);
 
 constexpr int kHelpButton = 1000;
 constexpr int kTemplateNotFound = 20;
-constexpr int kCancelCaption = 19;
-constexpr int kCancelQuestion = 29;
 
 // Not constexpr: the Help entry converts a member pointer of the base class.
 const gui::CommandEntry<InstallDialog> kCommandMap[] = {
@@ -106,8 +105,7 @@ void InstallDialog::OnClose() {
 void InstallDialog::OnEndCommand(int id) { Finish(id); }
 
 void InstallDialog::OnCancelRequest() {
-    const std::string question = engine::FormatId(kCancelQuestion, {engine::Variables().GetVar("CANCEL")});
-    if (gui::MessageBox(this, question, engine::LoadString(kCancelCaption), gui::MB_YESNO) != gui::IDYES) return;
+    if (!ConfirmCancel(this)) return;
     engine::SetupApp* app = engine::SetupApp::Instance();
     Finish(gui::IDCANCEL);  // deletes this object
     app->RequestExit();

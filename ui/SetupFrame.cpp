@@ -1,9 +1,9 @@
 #include "ui/SetupFrame.h"
 
+#include "ui/CancelQuestion.h"
+
 #include "engine/SetupApp.h"
 #include "engine/StringTable.h"
-#include "engine/VariableTable.h"
-#include "platform/gui/MessageBox.h"
 #include "platform/gui/Painter.h"
 #include "resources/Resources.h"
 
@@ -14,8 +14,6 @@ namespace gui = platform::gui;
 namespace {
 
 constexpr int kTitle = 18;
-constexpr int kCancelCaption = 19;
-constexpr int kCancelQuestion = 29;
 constexpr int kIconId = 101;
 constexpr int kHelpCommand = 57669;
 constexpr int kHelpButton = 1000;
@@ -30,9 +28,7 @@ SetupFrame::SetupFrame() {
 }
 
 void SetupFrame::OnClose() {
-    const std::string question =
-        engine::FormatId(kCancelQuestion, {engine::Variables().GetVar("CANCEL")});
-    if (gui::MessageBox(this, question, engine::LoadString(kCancelCaption), gui::MB_YESNO) == gui::IDYES) {
+    if (ConfirmCancel(this)) {
         if (engine::SetupApp* app = engine::SetupApp::Instance()) app->RequestExit();
     }
 }
