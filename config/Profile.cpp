@@ -2,10 +2,10 @@
 
 #include "config/CfgFile.h"
 #include "config/IniFile.h"
-#include "engine/CharCase.h"
 #include "engine/Diagnostics.h"
 #include "engine/NumberText.h"
 #include "engine/Path.h"
+#include "platform/kernel/CharCase.h"
 #include "platform/profile/ProfileFunctions.h"
 
 #include <climits>
@@ -13,6 +13,8 @@
 #include <cstring>
 
 namespace config {
+
+namespace kernel = platform::kernel;
 
 namespace {
 
@@ -113,7 +115,7 @@ void Profile::DeleteKey(std::string_view section, std::optional<std::string_view
 }
 
 void Profile::Load() {
-    const bool cfg = engine::EqualsIgnoreCase(engine::Path(path_).SelectParts("e"), "cfg");
+    const bool cfg = kernel::EqualsIgnoreCase(engine::Path(path_).SelectParts("e"), "cfg");
     if (cfg) file_ = std::make_unique<CfgFile>();
     else file_ = std::make_unique<IniFile>(0, 0);
     file_->Load(path_);
@@ -122,7 +124,7 @@ void Profile::Load() {
 
 void Profile::Save() {
     if (!file_ || !modified_) return;
-    if (const platform::kernel::WinError error = file_->Save(path_))
+    if (const kernel::WinError error = file_->Save(path_))
         engine::LogPrint("Unable to save profile %s (error %u)\n", {path_, error});
     modified_ = false;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Diagnostics.h"
 #include "platform/shell/DdeConversation.h"
+#include "resources/ResourceIds.h"
 
 namespace config {
 
@@ -19,7 +20,7 @@ bool SendProgmanCommand(const std::string& text) {
 }
 
 CommandResult ProgmanCommand(TokenPos position) {
-    if (!position->IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position->IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     SendProgmanCommand("[" + position->text + "]");
     return CommandResult::Next(position + 1);
 }

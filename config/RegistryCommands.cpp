@@ -2,9 +2,10 @@
 
 #include "config/IpAddress.h"
 #include "config/RegistryKeyTable.h"
-#include "engine/CharCase.h"
 #include "engine/Diagnostics.h"
 #include "engine/VariableTable.h"
+#include "platform/kernel/CharCase.h"
+#include "resources/ResourceIds.h"
 
 #include <optional>
 #include <variant>
@@ -14,16 +15,12 @@ namespace config {
 
 using engine::CommandResult;
 using engine::TokenPos;
+namespace kernel = platform::kernel;
 namespace reg = platform::registry;
 
 namespace {
 
-constexpr int kInvalidBaseKey = 30;
-constexpr int kUndefinedRegistryKey = 31;
-constexpr int kErrorCreatingKey = 32;
-constexpr int kSetValueFailed = 33;
-
-CommandResult SyntaxError() { return CommandResult::Code(engine::kSyntaxError); }
+CommandResult SyntaxError() { return CommandResult::Code(resources::IDS_SYNTAX_ERROR); }
 
 // A reported error ends the command; Code(0) keeps the rest of the line from being examined.
 CommandResult Reported(int id, engine::FormatArgs args) {
@@ -34,7 +31,7 @@ CommandResult Reported(int id, engine::FormatArgs args) {
 // The key named by a word token, or none after reporting error 31.
 RegistryKey* DefinedKey(const engine::Token& name) {
     RegistryKey* key = RegistryKeys().Find(name.text);
-    if (key == nullptr) engine::ScriptError(kUndefinedRegistryKey, {name.text});
+    if (key == nullptr) engine::ScriptError(resources::IDS_UNDEFINED_REGISTRY_KEY, {name.text});
     return key;
 }
 
@@ -45,19 +42,19 @@ CommandResult StoreData(RegistryKey& key, const engine::Token& keyName, const st
         const WinError error = position->IsString()
                                    ? key.StoreString(valueName, position->text)
                                    : key.StoreNumber(valueName, static_cast<std::uint32_t>(position->number));
-        if (error != 0) return Reported(kSetValueFailed, {keyName.text, valueName});
+        if (error != 0) return Reported(resources::IDS_SET_VALUE_FAILED, {keyName.text, valueName});
         return CommandResult::Next(position + 1);
     }
     if (!position->IsWord()) return SyntaxError();
     // The outcome of the binary forms is not reported.
-    if (engine::EqualsIgnoreCase(position->text, "bytes")) {
+    if (kernel::EqualsIgnoreCase(position->text, "bytes")) {
         std::vector<BYTE> bytes;
         for (++position; position->IsNumber(); ++position) bytes.push_back(static_cast<BYTE>(position->number));
         if (bytes.empty()) return SyntaxError();
         key.StoreValue(valueName, reg::REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
         return CommandResult::Next(position);
     }
-    if (engine::EqualsIgnoreCase(position->text, "ipaddr")) {
+    if (kernel::EqualsIgnoreCase(position->text, "ipaddr")) {
         if (!position[1].IsString()) return SyntaxError();
         const IpAddress address = ParseIpAddress(position[1].text);
         key.StoreValue(valueName, reg::REG_BINARY, address.data(), static_cast<DWORD>(address.size()));
@@ -76,7 +73,7 @@ CommandResult RegKeyCommand(TokenPos position) {
     RegistryKeys().Remove(name);
     if (!hasBase) return CommandResult::Next(position + 1);
     const RegistryKey* base = RegistryKeys().Find(position[1].text);
-    if (base == nullptr) return Reported(kInvalidBaseKey, {position[1].text});
+    if (base == nullptr) return Reported(resources::IDS_INVALID_BASE_KEY, {position[1].text});
     auto key = std::make_unique<RegistryKey>(*base);
     key->ChangePath(std::nullopt, position[2].text);
     RegistryKeys().Enter(name, std::move(key));
@@ -89,7 +86,7 @@ CommandResult RegCreateKeyCommand(TokenPos position) {
     if (key == nullptr) return CommandResult::Code(0);
     const WinError error = key->Create();
     key->Close();
-    if (error != 0) return Reported(kErrorCreatingKey, {position->text});
+    if (error != 0) return Reported(resources::IDS_ERROR_CREATING_KEY, {position->text});
     return CommandResult::Next(position + 1);
 }
 

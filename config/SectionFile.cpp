@@ -1,18 +1,20 @@
 #include "config/SectionFile.h"
 
-#include "engine/CharCase.h"
+#include "platform/kernel/CharCase.h"
 #include "platform/profile/FileBytes.h"
-#include "platform/profile/FileReplacement.h"
+#include "platform/kernel/FileReplacement.h"
 
 #include <algorithm>
 
 namespace config {
 
+namespace kernel = platform::kernel;
+
 bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool IsBlankLine(std::string_view line) { return std::all_of(line.begin(), line.end(), IsWhiteSpace); }
 
-bool SameProfileName(std::string_view a, std::string_view b) { return engine::EqualsIgnoreCase(a, b); }
+bool SameProfileName(std::string_view a, std::string_view b) { return kernel::EqualsIgnoreCase(a, b); }
 
 bool SectionFile::Load(const std::string& path) {
     auto bytes = platform::profile::ReadFileBytes(path);
@@ -43,12 +45,12 @@ void SectionFile::RebuildIndex() {
     duplicate_ = false;
     for (Position position = Head(); position != None(); ++position) {
         if (!IsSectionLine(*position)) continue;
-        if (!index_.emplace(engine::CharLower(SectionNameOf(*position)), position).second) duplicate_ = true;
+        if (!index_.emplace(kernel::CharLower(SectionNameOf(*position)), position).second) duplicate_ = true;
     }
 }
 
 SectionFile::Position SectionFile::FindSection(std::string_view name) {
-    const auto found = index_.find(engine::CharLower(name));
+    const auto found = index_.find(kernel::CharLower(name));
     return found == index_.end() ? None() : found->second;
 }
 
@@ -87,7 +89,7 @@ SectionFile::Position SectionFile::SetValue(std::string_view section, std::strin
     if (sectionLine == None()) {
         if (!Empty() && !IsBlankLine(lines_.back())) Append("");
         sectionLine = Append(MakeSectionLine(section));
-        index_.emplace(engine::CharLower(section), sectionLine);
+        index_.emplace(kernel::CharLower(section), sectionLine);
         insertAfter = sectionLine;
     }
     if (insertAfter == None()) insertAfter = sectionLine;
@@ -96,7 +98,7 @@ SectionFile::Position SectionFile::SetValue(std::string_view section, std::strin
 
 int SectionFile::DeleteEntries(std::string_view section, std::optional<std::string_view> key) {
     Position position = FindSection(section);
-    if (!key) index_.erase(engine::CharLower(section));
+    if (!key) index_.erase(kernel::CharLower(section));
     int removed = 0;
     bool inside = false;
     while (position != None()) {
@@ -117,13 +119,13 @@ int SectionFile::DeleteEntries(std::string_view section, std::optional<std::stri
     return removed;
 }
 
-platform::kernel::WinError SectionFile::Save(const std::string& path) const {
+kernel::WinError SectionFile::Save(const std::string& path) const {
     std::string bytes;
     for (const std::string& line : lines_) {
         bytes += line;
         bytes += "\r\n";
     }
-    return platform::profile::FileReplacement::Replace(path, bytes);
+    return platform::kernel::FileReplacement::Replace(path, bytes);
 }
 
 }  // namespace config

@@ -2,17 +2,12 @@
 
 #include "engine/Diagnostics.h"
 #include "platform/shell/ShellLink.h"
+#include "resources/ResourceIds.h"
 
 namespace config {
 
 using engine::CommandResult;
 using engine::TokenPos;
-
-namespace {
-
-constexpr int kMkShortcutFailed = 130;
-
-}  // namespace
 
 bool MakeShortcut(const std::string& target, const std::string& link, const std::optional<std::string>& arguments,
                   const std::optional<std::string>& workingDirectory, const std::optional<std::string>& description,
@@ -27,9 +22,9 @@ bool MakeShortcut(const std::string& target, const std::string& link, const std:
 }
 
 CommandResult MkShortcutCommand(TokenPos position) {
-    if (!position->IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position->IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     const std::string target = (position++)->text;
-    if (!position->IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position->IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     const std::string link = (position++)->text;
     // ARGUMENTS, WORKDIR and DESCRIPTION in order while strings follow; an empty one is not given.
     std::optional<std::string> optional[3];
@@ -41,7 +36,7 @@ CommandResult MkShortcutCommand(TokenPos position) {
     std::optional<std::int32_t> showCommand;
     if (position->IsNumber()) showCommand = (position++)->number;
     if (!MakeShortcut(target, link, optional[0], optional[1], optional[2], showCommand))
-        engine::ScriptError(kMkShortcutFailed, {target, link});
+        engine::ScriptError(resources::IDS_MKSHORTCUT_FAILED, {target, link});
     return CommandResult::Next(position);
 }
 

@@ -4,9 +4,10 @@
 #include "engine/Path.h"
 #include "engine/SetupApp.h"
 #include "platform/kernel/CrtFile.h"
+#include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/profile/FileBytes.h"
-#include "platform/profile/FileReplacement.h"
+#include "resources/ResourceIds.h"
 
 #include <algorithm>
 #include <optional>
@@ -17,8 +18,6 @@ using engine::CommandResult;
 using engine::TokenPos;
 
 namespace {
-
-constexpr int kErrorOpeningDestination = 23;
 
 // What a standard file-open mode does to the file. The file is replaced in one step at
 // the end instead of being changed in place, so that its old content survives a crash.
@@ -70,7 +69,7 @@ std::string ReadBlock(bool text) {
 
 // Replaces the file with what the mode would have left in it.
 platform::kernel::WinError WriteBlock(const std::string& path, const OpenMode& mode,
-                                      platform::profile::FileReplacement& replacement, const std::string& block) {
+                                      platform::kernel::FileReplacement& replacement, const std::string& block) {
     std::string old;
     if (mode.keepsOld) {
         auto bytes = platform::profile::ReadFileBytes(path);
@@ -86,7 +85,7 @@ platform::kernel::WinError WriteBlock(const std::string& path, const OpenMode& m
 }  // namespace
 
 CommandResult WriteFileCommand(TokenPos position) {
-    if (!position->IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position->IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     engine::Path path((position++)->text);
     std::string modeText = "wt";
     if (position->IsString()) modeText = (position++)->text;
@@ -95,19 +94,19 @@ CommandResult WriteFileCommand(TokenPos position) {
     // The file is opened before the block is read, as the mode asks; nothing changes
     // on the disk until the whole block is there.
     const std::optional<OpenMode> mode = ParseMode(modeText);
-    std::optional<platform::profile::FileReplacement> replacement;
+    std::optional<platform::kernel::FileReplacement> replacement;
     bool opened = false;
     if (mode && !mode->writable) {
         opened = platform::kernel::CrtFile::Open(path.Text(), modeText).Ok();
     } else if (mode) {
-        auto begun = platform::profile::FileReplacement::Begin(path.Text());
+        auto begun = platform::kernel::FileReplacement::Begin(path.Text());
         if (begun && (!mode->mustExist || platform::kernel::Stat(path.Text()).Ok())) {
             replacement = std::move(*begun);
             opened = true;
         }
     }
     if (!opened) {
-        engine::ScriptError(kErrorOpeningDestination, {path.Text()});
+        engine::ScriptError(resources::IDS_ERROR_OPENING_DESTINATION, {path.Text()});
         return CommandResult::Next(position);
     }
 

@@ -1,4 +1,5 @@
-// CharUpperA and CharLowerA of the Windows ANSI code page (1252), and the plain A-Z forms.
+// The engine's former names for the case rules of Windows text, forwarding to their one
+// home, platform/kernel/CharCase.h, until the build list drops them.
 #pragma once
 
 #include <string>
@@ -8,7 +9,6 @@ namespace engine {
 
 std::string CharUpper(std::string_view text);
 std::string CharLower(std::string_view text);
-// Only the letters A to Z, as the C runtime's strlwr and strupr in the "C" locale.
 std::string AsciiLower(std::string_view text);
 std::string AsciiUpper(std::string_view text);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

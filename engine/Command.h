@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/Token.h"
+#include "resources/ResourceIds.h"
 
 #include <span>
 #include <string_view>
@@ -32,9 +33,7 @@ struct CommandEntry {
     CommandHandler handler;
 };
 
-// String-table ids of the errors every handler may return.
-inline constexpr int kUnrecognizedCommand = 9;
-inline constexpr int kExtraCharacters = 10;
-inline constexpr int kSyntaxError = 11;
+// The former name of a string-table id, kept until install/ uses resources/ResourceIds.h.
+inline constexpr int kSyntaxError = resources::IDS_SYNTAX_ERROR;
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 #include "engine/CommandMap.h"
 
-#include "engine/CharCase.h"
+#include "platform/kernel/CharCase.h"
+#include "resources/ResourceIds.h"
 
 namespace engine {
+
+namespace kernel = platform::kernel;
 
 void CommandMap::Build(std::span<const CommandEntry> table) {
     handlers_.clear();
@@ -20,9 +23,11 @@ CommandMap& Commands() {
 }
 
 CommandResult Dispatch(TokenPos position) {
-    if (position->kind != TK_WORD && position->kind != TK_STRING) return CommandResult::Code(kUnrecognizedCommand);
-    const CommandHandler handler = Commands().Find(AsciiLower(position->text));
-    if (handler == nullptr) return CommandResult::Code(kUnrecognizedCommand);
+    if (position->kind != TK_WORD && position->kind != TK_STRING) {
+        return CommandResult::Code(resources::IDS_UNRECOGNIZED_COMMAND);
+    }
+    const CommandHandler handler = Commands().Find(kernel::ToLowerAscii(position->text));
+    if (handler == nullptr) return CommandResult::Code(resources::IDS_UNRECOGNIZED_COMMAND);
     return handler(position + 1);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/Diagnostics.h"
 #include "engine/SetupApp.h"
 #include "engine/VariableTable.h"
+#include "resources/ResourceIds.h"
 
 namespace engine {
 
@@ -12,19 +13,19 @@ CommandResult DebugCommand(TokenPos position) {
     } else if (position->IsNumber()) {
         SetupApp::Instance()->debugMode = position->number;
     } else {
-        return CommandResult::Code(kSyntaxError);
+        return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     }
     return CommandResult::Next(position + 1);
 }
 
 CommandResult LogCommand(TokenPos position) {
-    if (!position->IsString()) return CommandResult::Code(kSyntaxError);
+    if (!position->IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     LogPrint("%s\n", {position->text});
     return CommandResult::Next(position + 1);
 }
 
 CommandResult LogFileCommand(TokenPos position) {
-    if (!position->IsString()) return CommandResult::Code(kSyntaxError);
+    if (!position->IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     const std::string& path = position->text;
     std::string mode = "a+t";
     ++position;

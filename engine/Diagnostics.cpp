@@ -4,13 +4,11 @@
 #include "engine/StringTable.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/kernel/System.h"
+#include "resources/ResourceIds.h"
 
 namespace engine {
 
 namespace {
-
-constexpr int kScriptPositionFormat = 5;
-constexpr int kFatalErrorCaption = 7;
 
 platform::gui::Window* MainWindowOrNone() {
     SetupApp* app = SetupApp::Instance();
@@ -18,7 +16,7 @@ platform::gui::Window* MainWindowOrNone() {
 }
 
 void ShowFatal(const std::string& text) {
-    platform::gui::MessageBox(MainWindowOrNone(), text, LoadString(kFatalErrorCaption), platform::gui::MB_OK);
+    platform::gui::MessageBox(MainWindowOrNone(), text, LoadString(resources::IDS_FATAL_ERROR), platform::gui::MB_OK);
     if (SetupApp* app = SetupApp::Instance()) app->RequestExit();
 }
 
@@ -32,7 +30,8 @@ void ScriptError(int id, FormatArgs args) {
     std::string prefix;
     SetupApp* app = SetupApp::Instance();
     if (app != nullptr && app->script) {
-        prefix = FormatText(LoadString(kScriptPositionFormat), {app->script->Path(), app->script->LineNumber()});
+        prefix = FormatText(LoadString(resources::IDS_SCRIPT_POSITION),
+                            {app->script->Path(), app->script->LineNumber()});
     }
     std::string text = prefix + FormatUnlimited(LoadString(id), args);
     if (text.size() > kMaxFormattedText) text.resize(kMaxFormattedText);

@@ -1,9 +1,10 @@
 #include "engine/Expression.h"
 
-#include "engine/CharCase.h"
 #include "engine/CommandMap.h"
 #include "engine/Diagnostics.h"
 #include "engine/VariableTable.h"
+#include "platform/kernel/CharCase.h"
+#include "resources/ResourceIds.h"
 
 #include <algorithm>
 #include <array>
@@ -14,14 +15,10 @@
 
 namespace engine {
 
+namespace kernel = platform::kernel;
+
 namespace {
 
-constexpr int kUnrecognizedOperator = 12;
-constexpr int kStackNotSingle = 13;
-constexpr int kStackOverflow = 14;
-constexpr int kStackUnderflow = 15;
-constexpr int kDivisionByZero = 131;
-constexpr int kQuotientOverflow = 132;
 constexpr int kStackLimit = 9;
 
 // The evaluation stack with its count. Taking from an empty stack gives 0 and lets the
@@ -54,12 +51,12 @@ std::int32_t Wrap(std::int64_t value) { return static_cast<std::int32_t>(static_
 // does not fit in 32 bits are script errors; the calculation goes on with 0.
 std::int32_t Divide(std::string_view op, std::int32_t s, std::int32_t t) {
     if (t == 0) {
-        ScriptError(kDivisionByZero);
+        ScriptError(resources::IDS_DIVISION_BY_ZERO);
         return 0;
     }
     if (s == std::numeric_limits<std::int32_t>::min() && t == -1) {
         if (op != "/") return 0;
-        ScriptError(kQuotientOverflow);
+        ScriptError(resources::IDS_QUOTIENT_OVERFLOW);
         return 0;
     }
     return op == "/" ? s / t : s % t;
@@ -109,10 +106,10 @@ void ApplyTerm(Calculator& calc, const Token& term) {
         calc.Push(term.number);
         return;
     }
-    const std::string word = AsciiLower(term.text);
+    const std::string word = kernel::ToLowerAscii(term.text);
     // A one-character word is always an operator, so one-letter variables cannot be used.
     if (word.size() == 1 && std::string_view("+-*/&|^=<>!~").find(word[0]) == std::string_view::npos) {
-        ScriptError(kUnrecognizedOperator, {term.text});
+        ScriptError(resources::IDS_UNRECOGNIZED_OPERATOR, {term.text});
         return;
     }
     if (ApplyBinary(word, calc)) return;
@@ -144,24 +141,24 @@ CommandResult EvaluateInto(std::string_view variable, TokenPos position, TokenPo
     Calculator calc;
     for (; position != end && (position->IsWord() || position->IsNumber()); ++position) {
         ApplyTerm(calc, *position);
-        if (calc.Depth() < 1) ScriptError(kStackUnderflow);
-        if (calc.Depth() > kStackLimit) ScriptError(kStackOverflow);
+        if (calc.Depth() < 1) ScriptError(resources::IDS_STACK_UNDERFLOW);
+        if (calc.Depth() > kStackLimit) ScriptError(resources::IDS_STACK_OVERFLOW);
     }
     if (calc.Depth() >= 1) Variables().SetVar(variable, RadixText(calc.Top(), calc.radix));
-    if (calc.Depth() != 1) ScriptError(kStackNotSingle);
-    if (calc.Depth() < 1) ScriptError(kStackUnderflow);
+    if (calc.Depth() != 1) ScriptError(resources::IDS_STACK_NOT_SINGLE);
+    if (calc.Depth() < 1) ScriptError(resources::IDS_STACK_UNDERFLOW);
     return CommandResult::Next(position);
 }
 
 CommandResult EvalCommand(TokenPos position) {
-    if (!position->IsWord()) return CommandResult::Code(kSyntaxError);
+    if (!position->IsWord()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     return EvaluateInto(position->text, position + 1, nullptr);
 }
 
 CommandResult IfCommand(TokenPos position) {
     TokenPos then = position;
-    while (then->kind != TK_END && !(then->IsWord() && EqualsIgnoreCase(then->text, "then"))) ++then;
-    if (then->kind == TK_END) return CommandResult::Code(kSyntaxError);
+    while (then->kind != TK_END && !(then->IsWord() && kernel::EqualsIgnoreCase(then->text, "then"))) ++then;
+    if (then->kind == TK_END) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
 
     const CommandResult evaluation = EvaluateInto("IF", position, then);
     if (evaluation.Position() != then) return evaluation;

@@ -2,6 +2,7 @@
 
 #include "engine/SetupApp.h"
 #include "platform/gui/Window.h"
+#include "resources/ResourceIds.h"
 
 namespace engine {
 
@@ -12,13 +13,13 @@ ScriptFile& Script() { return *SetupApp::Instance()->script; }
 }  // namespace
 
 CommandResult GotoCommand(TokenPos position) {
-    if (!position->IsWord()) return CommandResult::Code(kSyntaxError);
+    if (!position->IsWord()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     Script().GotoLabel(position->text);
     return CommandResult::Next(position + 1);
 }
 
 CommandResult CallCommand(TokenPos position) {
-    if (!position->IsWord()) return CommandResult::Code(kSyntaxError);
+    if (!position->IsWord()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     Script().PushReturn();
     Script().GotoLabel(position->text);
     return CommandResult::Next(position + 1);

@@ -3,12 +3,11 @@
 #include "engine/CommandMap.h"
 #include "engine/Diagnostics.h"
 #include "engine/SetupApp.h"
+#include "resources/ResourceIds.h"
 
 namespace engine {
 
 namespace {
-
-constexpr int kUnexpectedEndOfFile = 8;
 
 // The error of one command line: 0 when it succeeded, -1 when it held no command.
 int RunLine(const std::string& line) {
@@ -16,9 +15,9 @@ int RunLine(const std::string& line) {
     const TokenList tokens = TokenizeScriptLine(line);
     const Token& first = tokens.front();
     if (first.kind == TK_END || (first.kind == TK_DELIM && first.delimiter == ';')) return -1;
-    if (first.kind != TK_WORD) return kUnrecognizedCommand;
+    if (first.kind != TK_WORD) return resources::IDS_UNRECOGNIZED_COMMAND;
     const CommandResult result = Dispatch(&first);
-    if (result.IsNext()) return result.Position()->kind == TK_END ? 0 : kExtraCharacters;
+    if (result.IsNext()) return result.Position()->kind == TK_END ? 0 : resources::IDS_EXTRA_CHARACTERS;
     return result.CodeValue();
 }
 
@@ -31,7 +30,7 @@ bool RunStep() {
     while (error < 0) {
         const std::optional<std::string> line = script.NextLine();
         if (!line) {
-            error = kUnexpectedEndOfFile;
+            error = resources::IDS_UNEXPECTED_END_OF_FILE;
             break;
         }
         if (line->empty() || (*line)[0] == ';' || (*line)[0] == ':') {

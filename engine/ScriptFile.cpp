@@ -1,19 +1,16 @@
 #include "engine/ScriptFile.h"
 
-#include "engine/CharCase.h"
 #include "engine/Diagnostics.h"
 #include "engine/Token.h"
 #include "engine/VariableTable.h"
+#include "platform/kernel/CharCase.h"
+#include "resources/ResourceIds.h"
 
 namespace engine {
 
-namespace {
+namespace kernel = platform::kernel;
 
-constexpr int kUnableToLoadScript = 2;
-constexpr int kLabelNotFound = 4;
-constexpr int kReturnStackEmpty = 6;
-constexpr int kDuplicateLabel = 17;
-constexpr int kBadChecksum = 124;
+namespace {
 
 bool IsCountedLine(const std::string& line) { return !line.empty() && line[0] != ';'; }
 
@@ -21,15 +18,15 @@ bool IsCountedLine(const std::string& line) { return !line.empty() && line[0] !=
 
 void ScriptFile::Load(const std::string& path) {
     path_ = path;
-    if (!Read(path)) FatalError(kUnableToLoadScript, {path});
+    if (!Read(path)) FatalError(resources::IDS_UNABLE_TO_LOAD_SCRIPT, {path});
     labels_.clear();
     int number = 0;
     for (Position line = lines_.begin(); line != lines_.end(); ++line) {
         position_ = std::next(line);
         RememberLineNumber(++number);
         if (line->empty() || (*line)[0] != ':') continue;
-        std::string label = CharLower(std::string_view(*line).substr(1));
-        if (labels_.contains(label)) ScriptError(kDuplicateLabel);
+        std::string label = kernel::CharLower(std::string_view(*line).substr(1));
+        if (labels_.contains(label)) ScriptError(resources::IDS_DUPLICATE_LABEL);
         labels_[std::move(label)] = position_;
     }
     position_ = lines_.begin();
@@ -50,16 +47,16 @@ bool ScriptFile::UpdateChecksum(const std::string& path) {
     for (Position line = lines_.begin(); line != lines_.end(); ++line) {
         if (!IsCountedLine(*line)) continue;
         const TokenList tokens = TokenizeScriptLine(*line);
-        if (tokens[0].IsWord() && EqualsIgnoreCase(tokens[0].text, "scriptchecksum")) {
+        if (tokens[0].IsWord() && kernel::EqualsIgnoreCase(tokens[0].text, "scriptchecksum")) {
             const Token& value = tokens[1];
-            if (value.IsString() && EqualsIgnoreCase(value.text, "auto_calculate_checksum")) {
-                if (automaticLine) ScriptError(kBadChecksum);
+            if (value.IsString() && kernel::EqualsIgnoreCase(value.text, "auto_calculate_checksum")) {
+                if (automaticLine) ScriptError(resources::IDS_BAD_CHECKSUM);
                 else automaticLine = line;
             } else if (value.IsNumber()) {
-                if (statedLine) ScriptError(kBadChecksum);
+                if (statedLine) ScriptError(resources::IDS_BAD_CHECKSUM);
                 statedLine = true;
             } else {
-                ScriptError(kBadChecksum);
+                ScriptError(resources::IDS_BAD_CHECKSUM);
             }
             continue;
         }
@@ -95,9 +92,9 @@ void ScriptFile::GotoLabel(const std::optional<std::string>& label) {
         position_ = lines_.begin();
         return;
     }
-    const auto found = labels_.find(CharLower(*label));
+    const auto found = labels_.find(kernel::CharLower(*label));
     if (found == labels_.end()) {
-        ScriptError(kLabelNotFound, {*label});
+        ScriptError(resources::IDS_LABEL_NOT_FOUND, {*label});
         return;
     }
     position_ = found->second;
@@ -105,7 +102,7 @@ void ScriptFile::GotoLabel(const std::optional<std::string>& label) {
 
 void ScriptFile::PopReturn() {
     if (returnStack_.empty()) {
-        ScriptError(kReturnStackEmpty);
+        ScriptError(resources::IDS_RETURN_STACK_EMPTY);
         return;
     }
     position_ = returnStack_.back();

@@ -1,6 +1,5 @@
 #include "engine/SetupApp.h"
 
-#include "config/ProfileTable.h"
 #include "engine/CommandMap.h"
 #include "engine/Diagnostics.h"
 #include "engine/Path.h"
@@ -9,10 +8,6 @@
 #include "engine/VariableTable.h"
 #include "platform/gui/Window.h"
 #include "platform/kernel/System.h"
-#include "ui/ControlClassMap.h"
-#include "ui/SetupFrame.h"
-#include "ui/SpinControl.h"
-#include "ui/Thermometer.h"
 
 namespace engine {
 
@@ -24,10 +19,21 @@ std::string ApplicationName() {
     return Path(platform::kernel::GetModuleFileName()).SelectParts("n");
 }
 
+// The main window of an engine without a user interface of its own.
+std::unique_ptr<platform::gui::Window> CreatePlainFrame() {
+    auto frame = std::make_unique<platform::gui::Window>();
+    frame->CreateFrame(ApplicationName(), platform::gui::WS_OVERLAPPEDWINDOW, platform::gui::Rect{0, 0, 640, 480}, {});
+    return frame;
+}
+
 }  // namespace
 
-SetupApp::SetupApp(std::vector<std::string> arguments, std::span<const CommandEntry> commandTable)
-    : Application(ApplicationName()), arguments_(std::move(arguments)), commandTable_(commandTable) {
+SetupApp::SetupApp(std::vector<std::string> arguments, std::span<const CommandEntry> commandTable,
+                   Subsystems& subsystems)
+    : Application(ApplicationName()),
+      arguments_(std::move(arguments)),
+      commandTable_(commandTable),
+      subsystems_(subsystems) {
     instance = this;
 }
 
@@ -39,20 +45,15 @@ SetupApp* SetupApp::Instance() { return instance; }
 
 bool SetupApp::InitInstance() {
     platform::kernel::SetErrorMode(platform::kernel::SEM_FAILCRITICALERRORS);
-    ui::RegisterControlClass(platform::gui::WindowClass{"THERMO", 0, {}}, ui::Thermometer::classThermometer);
-    ui::RegisterControlClass(platform::gui::WindowClass{"KRTSPIN", platform::gui::IDC_ARROW, {}},
-                             ui::SpinControl::classSpinControl);
     currentDialog = nullptr;
     currentProcess = nullptr;
     exitRequested = false;
     debugMode = 0;
     logFile.reset();
-    picture.LoadFromResource(101);
+    subsystems_.Start();
 
-    config::Profiles().EnterBuiltIns();
-    config::Profiles().Find("systemini")->SetPath("system.ini");
-
-    mainWindow_ = std::make_unique<ui::SetupFrame>();
+    mainWindow_ = subsystems_.CreateMainWindow();
+    if (mainWindow_ == nullptr) mainWindow_ = CreatePlainFrame();
     SetMainWindow(mainWindow_.get());
     mainWindow_->ShowWindow(platform::gui::SW_SHOWMAXIMIZED);
 
@@ -67,8 +68,8 @@ bool SetupApp::InitInstance() {
     Path instInfo(scriptPath);
     instInfo.StripComponents(1);
     instInfo.AppendComponent("instinfo.ini");
-    config::Profiles().Find("instinfoini")->SetPath(instInfo.Text());
     Variables().SetVar("INSTINFO", instInfo.Text());
+    subsystems_.ScriptLoaded(instInfo.Text());
     return true;
 }
 
@@ -108,7 +109,8 @@ int SetupApp::ExitInstance() {
     ShowHelp(platform::gui::HELP_QUIT, 0);
     logFile.reset();
     script.reset();
-    config::Profiles().ReleaseOwned();
+    copyList.reset();
+    subsystems_.Stop();
     return exitCode;
 }
 

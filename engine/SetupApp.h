@@ -4,9 +4,9 @@
 
 #include "engine/Command.h"
 #include "engine/ScriptFile.h"
+#include "engine/Subsystems.h"
 #include "platform/gui/Application.h"
 #include "platform/kernel/CrtFile.h"
-#include "ui/MetafilePicture.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,8 +26,10 @@ class Process;
 class SetupApp : public platform::gui::Application {
 public:
     // The arguments are those of the script (host options already taken off); the
-    // command table is the one the command map is built from.
-    SetupApp(std::vector<std::string> arguments, std::span<const CommandEntry> commandTable);
+    // command table is the one the command map is built from; the subsystems start and
+    // stop with the application.
+    SetupApp(std::vector<std::string> arguments, std::span<const CommandEntry> commandTable,
+             Subsystems& subsystems);
     ~SetupApp() override;
 
     static SetupApp* Instance();
@@ -44,8 +46,9 @@ public:
     platform::gui::Window* currentDialog = nullptr;
     bool exitRequested = false;
     std::int32_t debugMode = 0;
-    // The main window's picture (resource 101).
-    ui::MetafilePicture picture;
+    // The copy list that the adding commands fill; a Process, since the copy run is the
+    // list itself.
+    std::unique_ptr<Process> copyList;
     std::string helpFile;
     std::optional<platform::kernel::CrtFile> logFile;
 
@@ -54,6 +57,7 @@ private:
 
     std::vector<std::string> arguments_;
     std::span<const CommandEntry> commandTable_;
+    Subsystems& subsystems_;
     std::unique_ptr<platform::gui::Window> mainWindow_;
 };
 

@@ -1,12 +1,13 @@
 #include "engine/StringCommands.h"
 
-#include "engine/CharCase.h"
 #include "engine/CommandMap.h"
 #include "engine/Path.h"
 #include "engine/VariableTable.h"
 #include "engine/Wildcard.h"
+#include "platform/kernel/CharCase.h"
 #include "platform/kernel/Environment.h"
 #include "platform/kernel/FileSystem.h"
+#include "resources/ResourceIds.h"
 
 namespace engine {
 
@@ -21,17 +22,17 @@ constexpr std::size_t kMaxSearchResult = 511;
 // Both operands strings; the rest of the line runs as a command when the condition holds.
 template <typename Condition>
 CommandResult Conditional(TokenPos position, Condition holds) {
-    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(kSyntaxError);
+    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     if (!holds(position[0].text, position[1].text)) return CommandResult::Code(0);
     return Dispatch(position + 2);
 }
 
-bool SameText(const std::string& a, const std::string& b) { return EqualsIgnoreCase(a, b); }
+bool SameText(const std::string& a, const std::string& b) { return kernel::EqualsIgnoreCase(a, b); }
 
 // A variable word followed by one string: the common shape of the setting commands.
 template <typename Transform>
 CommandResult SetFromString(TokenPos position, Transform transform) {
-    if (!position[0].IsWord() || !position[1].IsString()) return CommandResult::Code(kSyntaxError);
+    if (!position[0].IsWord() || !position[1].IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     Variables().SetVar(position[0].text, transform(position[1].text));
     return CommandResult::Next(position + 2);
 }
@@ -84,7 +85,7 @@ CommandResult IfNpatCommand(TokenPos position) {
 }
 
 CommandResult SetCommand(TokenPos position) {
-    if (!position[0].IsWord()) return CommandResult::Code(kSyntaxError);
+    if (!position[0].IsWord()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     const std::string& variable = position[0].text;
     const Token& value = position[1];
     if (value.IsWord() && value.text.starts_with('*')) {
@@ -94,36 +95,36 @@ CommandResult SetCommand(TokenPos position) {
     } else if (value.IsNumber()) {
         Variables().SetVarNumber(variable, value.number);
     } else {
-        return CommandResult::Code(kSyntaxError);
+        return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     }
     return CommandResult::Next(position + 2);
 }
 
 CommandResult StrLwrCommand(TokenPos position) {
-    return SetFromString(position, [](const std::string& text) { return AsciiLower(text); });
+    return SetFromString(position, [](const std::string& text) { return kernel::ToLowerAscii(text); });
 }
 
 CommandResult StrUprCommand(TokenPos position) {
-    return SetFromString(position, [](const std::string& text) { return AsciiUpper(text); });
+    return SetFromString(position, [](const std::string& text) { return kernel::ToUpperAscii(text); });
 }
 
 CommandResult ParsePathCommand(TokenPos position) {
     if (!position[0].IsWord() || !position[1].IsString() || !position[2].IsString()) {
-        return CommandResult::Code(kSyntaxError);
+        return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     }
     Variables().SetVar(position[0].text, Path(position[1].text).SelectParts(position[2].text));
     return CommandResult::Next(position + 3);
 }
 
 CommandResult QualifyCommand(TokenPos position) {
-    if (!position[0].IsWord() || !position[1].IsString()) return CommandResult::Code(kSyntaxError);
+    if (!position[0].IsWord() || !position[1].IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     TokenPos next = position + 2;
     std::string base;
     if (next->IsString()) {
         base = next->text;
         ++next;
     } else {
-        base = Variables().GetVarById(kDstName);
+        base = Variables().GetVarById(resources::IDS_DST_NAME);
     }
     Path path(position[1].text);
     path.Qualify(base);
@@ -141,9 +142,9 @@ CommandResult ShortNameCommand(TokenPos position) {
 
 CommandResult SearchEnvCommand(TokenPos position) {
     if (!position[0].IsWord() || !position[1].IsString() || !(position[2].IsWord() || position[2].IsString())) {
-        return CommandResult::Code(kSyntaxError);
+        return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     }
-    const std::string variable = CharUpper(position[2].text);
+    const std::string variable = kernel::CharUpper(position[2].text);
     Variables().ExportVar(variable);
     std::string found = SearchEnvironment(position[1].text, variable);
     if (found.size() > kMaxSearchResult) found.resize(kMaxSearchResult);

@@ -1,35 +1,33 @@
 #include "engine/VariableTable.h"
 
-#include "engine/CharCase.h"
 #include "engine/Diagnostics.h"
 #include "engine/NumberText.h"
 #include "engine/Path.h"
 #include "engine/StringTable.h"
+#include "platform/kernel/CharCase.h"
 #include "platform/kernel/Environment.h"
 #include "platform/kernel/System.h"
+#include "resources/ResourceIds.h"
 
 namespace engine {
 
-namespace {
-
-constexpr int kUnmatchedPercent = 3;
-constexpr int kNotNumeric = 21;
-
-}  // namespace
+namespace kernel = platform::kernel;
 
 VariableTable& Variables() {
     static VariableTable table;
     return table;
 }
 
-void VariableTable::SetVar(std::string_view name, std::string value) { values_[CharUpper(name)] = std::move(value); }
+void VariableTable::SetVar(std::string_view name, std::string value) {
+    values_[kernel::CharUpper(name)] = std::move(value);
+}
 
 void VariableTable::SetVarById(int stringId, std::string value) { SetVar(LoadString(stringId), std::move(value)); }
 
 void VariableTable::SetVarNumber(std::string_view name, std::int32_t number) { SetVar(name, std::to_string(number)); }
 
 std::string VariableTable::GetVar(std::string_view name) const {
-    const auto found = values_.find(CharUpper(name));
+    const auto found = values_.find(kernel::CharUpper(name));
     return found == values_.end() ? std::string() : found->second;
 }
 
@@ -38,15 +36,15 @@ std::string VariableTable::GetVarById(int stringId) const { return GetVar(LoadSt
 std::int32_t VariableTable::GetVarNumber(std::string_view name) const {
     const std::string value = GetVar(name);
     const NumberText number = StrToLong(value);
-    if (value.empty() || number.consumed != value.size()) ScriptError(kNotNumeric, {name});
+    if (value.empty() || number.consumed != value.size()) ScriptError(resources::IDS_NOT_NUMERIC, {name});
     return number.value;
 }
 
-void VariableTable::RemoveVar(std::string_view name) { values_.erase(CharUpper(name)); }
+void VariableTable::RemoveVar(std::string_view name) { values_.erase(kernel::CharUpper(name)); }
 
 void VariableTable::ExportVar(std::string_view name) {
     const std::string value = GetVar(name);
-    platform::kernel::SetEnvironmentVariable(CharUpper(name), value);
+    kernel::SetEnvironmentVariable(kernel::CharUpper(name), value);
 }
 
 std::string VariableTable::ExpandVars(std::string_view line) const {
@@ -67,7 +65,7 @@ std::string VariableTable::ExpandVars(std::string_view line) const {
         const std::size_t close = line.find('%', open + 1);
         if (close == std::string_view::npos) {
             // The run ends with this error; the unmatched rest is kept as written.
-            ScriptError(kUnmatchedPercent);
+            ScriptError(resources::IDS_UNMATCHED_PERCENT);
             result.append(line.substr(open));
             return result;
         }
@@ -77,21 +75,20 @@ std::string VariableTable::ExpandVars(std::string_view line) const {
 }
 
 void VariableTable::InitVars(const std::vector<std::string>& arguments) {
-    namespace kernel = platform::kernel;
     values_.clear();
     for (const std::string& entry : kernel::GetEnvironmentStrings()) {
         const std::size_t equals = entry.find('=');
         if (equals == std::string::npos) continue;
         SetVar(entry.substr(0, equals), entry.substr(equals + 1));
     }
-    SetVarById(kWinDirName, kernel::GetWindowsDirectory());
-    SetVarById(kWinSysDirName, kernel::GetSystemDirectory());
+    SetVarById(resources::IDS_WINDIR_NAME, kernel::GetWindowsDirectory());
+    SetVarById(resources::IDS_WINSYSDIR_NAME, kernel::GetSystemDirectory());
 
     Path module;
     module.Assign(kernel::GetModuleFileName());
     const std::string instName = module.SelectParts("n");
     SetVar("INSTNAME", instName);
-    SetVar("CANCEL", CharLower(instName));
+    SetVar("CANCEL", kernel::CharLower(instName));
     module.StripComponents(1);
     SetVar("INSTDIR", module.Text());
     SetVarNumber("WINVERSION", WindowsVersion());

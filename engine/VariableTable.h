@@ -1,6 +1,8 @@
 // The global table of script variables: names without regard to case, values as text.
 #pragma once
 
+#include "resources/ResourceIds.h"
+
 #include <cstdint>
 #include <list>
 #include <string>
@@ -10,10 +12,8 @@
 
 namespace engine {
 
-// String-table ids of the variable names that the engine sets and reads by id.
-inline constexpr int kDstName = 62;
-inline constexpr int kWinSysDirName = 63;
-inline constexpr int kWinDirName = 66;
+// The former name of a string-table id, kept until install/ uses resources/ResourceIds.h.
+inline constexpr int kDstName = resources::IDS_DST_NAME;
 
 class VariableTable {
 public:

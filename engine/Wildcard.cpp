@@ -1,14 +1,12 @@
 #include "engine/Wildcard.h"
 
+#include "platform/kernel/CharCase.h"
+
 #include <vector>
 
 namespace engine {
 
-namespace {
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
-
-}  // namespace
+namespace kernel = platform::kernel;
 
 // The shortest run for each "*" is tried first, as the recursive definition does; the
 // table of answered (text, pattern) positions keeps hostile patterns from exploding.
@@ -25,7 +23,7 @@ bool WildcardMatch(std::string_view text, std::string_view pattern) {
                 while (rest < pattern.size() && pattern[rest] == '*') ++rest;
                 result = false;
                 for (std::size_t from = t; from <= text.size() && !result; ++from) result = self(self, from, rest);
-            } else if (pattern[p] == '?' || Upper(pattern[p]) == Upper(text[t])) {
+            } else if (pattern[p] == '?' || kernel::ToUpperAscii(pattern[p]) == kernel::ToUpperAscii(text[t])) {
                 result = self(self, t + 1, p + 1);
             } else {
                 result = false;

@@ -3,6 +3,7 @@
 #include "engine/Path.h"
 #include "engine/VariableTable.h"
 #include "platform/kernel/FileSystem.h"
+#include "resources/ResourceIds.h"
 
 #include <array>
 
@@ -19,7 +20,7 @@ template <typename Operation>
 CommandResult OnDestinationPath(TokenPos position, Operation operation) {
     if (!position->IsString()) return CommandResult::Code(engine::kSyntaxError);
     Path path(position->text);
-    path.Qualify(engine::Variables().GetVarById(engine::kDstName));
+    path.Qualify(engine::Variables().GetVarById(resources::IDS_DST_NAME));
     operation(path);
     return CommandResult::Next(position + 1);
 }

@@ -2,6 +2,7 @@
 
 #include "config/RegistryKey.h"
 #include "config/RegistryKeyTable.h"
+#include "resources/ResourceIds.h"
 
 #include <cstdio>
 #include <optional>
@@ -50,9 +51,9 @@ std::optional<std::string> FreeDriverSlot() {
 }  // namespace
 
 engine::CommandResult NdiRegister::Start(engine::TokenPos position) {
-    if (!position->IsWord()) return engine::CommandResult::Code(engine::kSyntaxError);
+    if (!position->IsWord()) return engine::CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     deviceKey_ = config::RegistryKeys().Find(position->text);
-    if (deviceKey_ == nullptr) return engine::CommandResult::Code(engine::kSyntaxError);
+    if (deviceKey_ == nullptr) return engine::CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     return engine::CommandResult::Next(position + 1);
 }
 

@@ -4,14 +4,9 @@
 #include "engine/SetupApp.h"
 #include "net/NdiRegister.h"
 #include "net/Sniff.h"
+#include "resources/ResourceIds.h"
 
 namespace net {
-
-namespace {
-
-constexpr int kClassNotFound = 16;
-
-}  // namespace
 
 // A static library gives a program only the objects it refers to; naming the records of
 // this library's process classes here puts them, and their registration, into every
@@ -20,10 +15,10 @@ extern const platform::gui::RuntimeClass* const kProcessClasses[];
 const platform::gui::RuntimeClass* const kProcessClasses[] = {&Sniff::classSniff, &NdiRegister::classNdiRegister};
 
 engine::CommandResult ProcessCommand(engine::TokenPos position) {
-    if (!position->IsString()) return engine::CommandResult::Code(engine::kSyntaxError);
+    if (!position->IsString()) return engine::CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     const platform::gui::RuntimeClass* record = platform::gui::FindCreatableClass(position->text);
     if (record == nullptr || !record->IsDerivedFrom(engine::Process::classProcess))
-        return engine::CommandResult::Code(kClassNotFound);
+        return engine::CommandResult::Code(resources::IDS_CLASS_NOT_FOUND);
     auto* process = static_cast<engine::Process*>(record->CreateObject());
     const engine::CommandResult result = process->Start(position + 1);
     if (!result.IsNext()) {

@@ -1,5 +1,7 @@
 #include "resources/Resources.h"
 
+#include "platform/kernel/CharCase.h"
+
 namespace resources {
 
 std::optional<std::string_view> LoadString(unsigned id) {
@@ -16,19 +18,6 @@ std::span<const std::uint8_t> FindResource(std::string_view type, unsigned id) {
     }
     return {};
 }
-
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; };
-        if (upper(a[i]) != upper(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 const platform::gui::DialogTemplate* FindDialog(unsigned number) {
     for (std::size_t i = 0; i < generated::kDialogCount; ++i) {
@@ -47,9 +36,8 @@ const platform::gui::DialogTemplate* FindDialog(std::string_view nameOrNumber) {
         return nameOrNumber.size() > 1 ? FindDialog(number) : nullptr;
     }
     for (std::size_t i = 0; i < generated::kDialogCount; ++i) {
-        if (!generated::kDialogs[i].name.empty() && SameName(generated::kDialogs[i].name, nameOrNumber)) {
-            return &generated::kDialogs[i];
-        }
+        const platform::gui::DialogTemplate& dialog = generated::kDialogs[i];
+        if (!dialog.name.empty() && platform::kernel::EqualsIgnoreCase(dialog.name, nameOrNumber)) return &dialog;
     }
     return nullptr;
 }

@@ -1,7 +1,7 @@
 #include "ui/ControlClassMap.h"
 
-#include "engine/CharCase.h"
 #include "platform/gui/Window.h"
+#include "platform/kernel/CharCase.h"
 
 #include <map>
 #include <string>
@@ -9,6 +9,7 @@
 namespace ui {
 
 namespace gui = platform::gui;
+namespace kernel = platform::kernel;
 
 namespace {
 
@@ -29,12 +30,12 @@ gui::Window* CreateControlObject(const std::string& windowClassName) {
 }  // namespace
 
 const gui::RuntimeClass* ControlClassFor(std::string_view windowClassName) {
-    const auto found = ControlClassMap().find(engine::AsciiUpper(windowClassName));
+    const auto found = ControlClassMap().find(kernel::ToUpperAscii(windowClassName));
     return found == ControlClassMap().end() ? nullptr : found->second;
 }
 
 unsigned short RegisterControlClass(gui::WindowClass windowClass, const gui::RuntimeClass& runtimeClass) {
-    ControlClassMap()[engine::AsciiUpper(windowClass.className)] = &runtimeClass;
+    ControlClassMap()[kernel::ToUpperAscii(windowClass.className)] = &runtimeClass;
     windowClass.createObject = [name = windowClass.className] { return CreateControlObject(name); };
     return gui::RegisterClass(windowClass);
 }

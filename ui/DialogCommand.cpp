@@ -1,15 +1,16 @@
 #include "ui/DialogCommand.h"
 
-#include "engine/CharCase.h"
 #include "engine/SetupApp.h"
+#include "platform/kernel/CharCase.h"
+#include "resources/ResourceIds.h"
 #include "ui/InstallDialog.h"
 #include "ui/QuickInput.h"
 
 namespace ui {
 
-namespace {
+namespace kernel = platform::kernel;
 
-constexpr int kDialogClassNotFound = 16;
+namespace {
 
 // The script dialog classes that are built; the other dialogs of the installation join
 // this table as they are.
@@ -22,15 +23,15 @@ const platform::gui::RuntimeClass* const kDialogClasses[] = {
 
 const platform::gui::RuntimeClass* FindDialogClass(std::string_view name) {
     for (const platform::gui::RuntimeClass* record : kDialogClasses) {
-        if (engine::EqualsIgnoreCase(record->className, name)) return record;
+        if (kernel::EqualsIgnoreCase(record->className, name)) return record;
     }
     return nullptr;
 }
 
 engine::CommandResult DialogCommand(engine::TokenPos position) {
-    if (!position->IsString()) return engine::CommandResult::Code(engine::kSyntaxError);
+    if (!position->IsString()) return engine::CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     const platform::gui::RuntimeClass* dialogClass = FindDialogClass(position->text);
-    if (dialogClass == nullptr) return engine::CommandResult::Code(kDialogClassNotFound);
+    if (dialogClass == nullptr) return engine::CommandResult::Code(resources::IDS_CLASS_NOT_FOUND);
     auto* dialog = static_cast<InstallDialog*>(dialogClass->CreateObject());
     const engine::CommandResult result = dialog->ParseArgs(position + 1);
     if (!result.IsNext()) {

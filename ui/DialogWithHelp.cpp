@@ -4,6 +4,7 @@
 #include "engine/SetupApp.h"
 #include "platform/gui/CommandMap.h"
 #include "platform/gui/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "ui/HelpButton.h"
 
 namespace ui {
@@ -17,10 +18,7 @@ namespace {
 
 const gui::ClassRegistration registration(DialogWithHelp::classDialogWithHelp);
 
-constexpr int kHelpButton = 1000;
 constexpr int kContextHelpCommand = 32651;
-constexpr int kNoHelpText = 56;
-constexpr int kMessageCaption = 1;
 
 // One flag for all dialogs: the "No help" box runs a nested loop in which F1 could ask again.
 bool helpInProgress = false;
@@ -54,9 +52,9 @@ int DialogWithHelp::RunModal() {
 
 bool DialogWithHelp::OnInitDialog() {
     Dialog::OnInitDialog();
-    if (GetDlgItem(kHelpButton) != nullptr) {
+    if (GetDlgItem(resources::IDC_HELP_BUTTON) != nullptr) {
         helpButton_ = std::make_unique<HelpButton>(*this);
-        helpButton_->SubclassDlgItem(kHelpButton, *this);
+        helpButton_->SubclassDlgItem(resources::IDC_HELP_BUTTON, *this);
         if (helpContext == 0) helpButton_->EnableWindow(false);
     }
     return true;
@@ -73,7 +71,7 @@ void DialogWithHelp::OnHelp() {
     if (helpContext != 0) {
         engine::SetupApp::Instance()->ShowHelp(gui::HELP_CONTEXT, static_cast<unsigned long>(helpContext));
     } else {
-        engine::AskUser(kNoHelpText, kMessageCaption, gui::MB_OK);
+        engine::AskUser(resources::IDS_NO_HELP, resources::IDS_MESSAGE, gui::MB_OK);
     }
     // The box's nested loop may have ended the dialog, object and all.
     if (gui::Window::FromHandle(self) == this && savedFocus != 0) {

@@ -7,6 +7,7 @@
 #include "engine/VariableTable.h"
 #include "platform/gui/CommandMap.h"
 #include "platform/gui/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 #include "ui/DialogWait.h"
 
@@ -22,15 +23,12 @@ namespace {
 
 const gui::ClassRegistration registration(InstallDialog::classInstallDialog);
 
-constexpr int kHelpButton = 1000;
-constexpr int kTemplateNotFound = 20;
-
 // Not constexpr: the Help entry converts a member pointer of the base class.
 const gui::CommandEntry<InstallDialog> kCommandMap[] = {
     gui::OnCommandIds(gui::IDOK, gui::IDOK, &InstallDialog::OnEndCommand),
     gui::OnCommandIds(3, 7, &InstallDialog::OnEndCommand),
     gui::OnCommandId(gui::IDCANCEL, &InstallDialog::OnCancelRequest),
-    gui::OnCommandId<InstallDialog>(kHelpButton, &InstallDialog::OnHelp),
+    gui::OnCommandId<InstallDialog>(resources::IDC_HELP_BUTTON, &InstallDialog::OnHelp),
 };
 
 InstallDialog* BecomeCurrent(InstallDialog* dialog) {
@@ -56,7 +54,7 @@ InstallDialog::~InstallDialog() {
 }
 
 engine::CommandResult InstallDialog::ParseArgs(engine::TokenPos position) {
-    if (!position->IsString()) return engine::CommandResult::Code(engine::kSyntaxError);
+    if (!position->IsString()) return engine::CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     templateName = position->text;
     ++position;
     if (position->IsNumber()) {
@@ -70,7 +68,9 @@ void InstallDialog::CreateModeless() {
     const gui::DialogTemplate* found = resources::FindDialog(templateName);
     gui::Window* parent = ownerDialog != nullptr ? static_cast<gui::Window*>(ownerDialog)
                                                  : engine::SetupApp::Instance()->MainWindow();
-    if (found == nullptr || !Create(*found, parent)) engine::ScriptError(kTemplateNotFound, {templateName});
+    if (found == nullptr || !Create(*found, parent)) {
+        engine::ScriptError(resources::IDS_TEMPLATE_NOT_FOUND, {templateName});
+    }
 }
 
 DialogWait* InstallDialog::BeginWait() {

@@ -4,6 +4,7 @@
 #include "engine/VariableTable.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Window.h"
+#include "resources/ResourceIds.h"
 
 namespace ui {
 
@@ -16,7 +17,7 @@ CommandResult MessageCommand(TokenPos position) {
         style = static_cast<std::uint32_t>(position->number);
         ++position;
     }
-    if (!position->IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position->IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     const std::string& text = position->text;
     ++position;
     engine::SetupApp& app = *engine::SetupApp::Instance();
@@ -31,7 +32,7 @@ CommandResult MessageCommand(TokenPos position) {
 }
 
 CommandResult TitleCommand(TokenPos position) {
-    if (!position->IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position->IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     if (platform::gui::Window* mainWindow = engine::SetupApp::Instance()->MainWindow()) {
         mainWindow->SetWindowText(position->text);
     }
@@ -39,7 +40,7 @@ CommandResult TitleCommand(TokenPos position) {
 }
 
 CommandResult HelpFileCommand(TokenPos position) {
-    if (!position->IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position->IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     engine::SetupApp::Instance()->helpFile = position->text;
     return CommandResult::Next(position + 1);
 }

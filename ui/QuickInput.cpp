@@ -3,6 +3,7 @@
 #include "engine/VariableTable.h"
 #include "platform/gui/CommandMap.h"
 #include "platform/gui/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 namespace ui {
 
@@ -16,8 +17,6 @@ namespace {
 
 const gui::ClassRegistration registration(QuickInput::classQuickInput);
 
-constexpr int kInputEdit = 130;
-
 constexpr gui::CommandEntry<QuickInput> kCommandMap[] = {
     gui::OnCommandId(gui::IDOK, &QuickInput::OnOkCommand),
 };
@@ -28,13 +27,13 @@ engine::CommandResult QuickInput::ParseArgs(engine::TokenPos position) {
     const engine::CommandResult result = InstallDialog::ParseArgs(position);
     if (!result.IsNext()) return result;
     position = result.Position();
-    if (!position->IsWord()) return engine::CommandResult::Code(engine::kSyntaxError);
+    if (!position->IsWord()) return engine::CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     variableName = position->text;
     return engine::CommandResult::Next(position + 1);
 }
 
 bool QuickInput::InitControls() {
-    SetDlgItemText(kInputEdit, engine::Variables().GetVar(variableName));
+    SetDlgItemText(resources::IDC_INPUT, engine::Variables().GetVar(variableName));
     return true;
 }
 
@@ -43,7 +42,7 @@ bool QuickInput::OnCmdMsg(int id, int notifyCode) {
 }
 
 void QuickInput::OnOkCommand() {
-    engine::Variables().SetVar(variableName, GetDlgItemText(kInputEdit));
+    engine::Variables().SetVar(variableName, GetDlgItemText(resources::IDC_INPUT));
     OnEndCommand(gui::IDOK);
 }
 

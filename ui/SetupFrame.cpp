@@ -5,26 +5,19 @@
 #include "engine/SetupApp.h"
 #include "engine/StringTable.h"
 #include "platform/gui/Painter.h"
+#include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 
 namespace ui {
 
 namespace gui = platform::gui;
 
-namespace {
-
-constexpr int kTitle = 18;
-constexpr int kIconId = 101;
-constexpr int kHelpCommand = 57669;
-constexpr int kHelpButton = 1000;
-
-}  // namespace
-
 SetupFrame::SetupFrame() {
+    picture_.LoadFromResource(resources::IDR_PICTURE);
     const int x = gui::GetSystemMetrics(gui::SM_CXSCREEN) / 6;
     const int y = gui::GetSystemMetrics(gui::SM_CYSCREEN) / 6;
-    CreateFrame(engine::LoadString(kTitle), gui::WS_OVERLAPPEDWINDOW, gui::Rect{x, y, 5 * x, 5 * y},
-                resources::FindResource("ICON", kIconId));
+    CreateFrame(engine::LoadString(resources::IDS_TITLE), gui::WS_OVERLAPPEDWINDOW, gui::Rect{x, y, 5 * x, 5 * y},
+                resources::FindResource("ICON", resources::IDI_SETUP));
 }
 
 void SetupFrame::OnClose() {
@@ -34,20 +27,18 @@ void SetupFrame::OnClose() {
 }
 
 bool SetupFrame::OnCommand(int id, int notifyCode) {
-    if (id != kHelpCommand) return Window::OnCommand(id, notifyCode);
+    if (id != gui::ID_HELP_COMMAND) return Window::OnCommand(id, notifyCode);
     engine::SetupApp* app = engine::SetupApp::Instance();
     if (app != nullptr && app->currentDialog != nullptr) {
         // The accelerator flag in the notification code, as F1 delivers it.
-        app->currentDialog->OnCommand(kHelpButton, 1);
+        app->currentDialog->OnCommand(resources::IDC_HELP_BUTTON, 1);
     }
     return true;
 }
 
 void SetupFrame::OnPaint(gui::Painter& painter) {
-    const engine::SetupApp* app = engine::SetupApp::Instance();
-    if (app == nullptr) return;
     const gui::Rect client = GetClientRect();
-    app->picture.Draw(painter, client.left, client.top, client.right, client.bottom);
+    picture_.Draw(painter, client.left, client.top, client.right, client.bottom);
 }
 
 }  // namespace ui

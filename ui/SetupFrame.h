@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gui/Window.h"
+#include "ui/MetafilePicture.h"
 
 namespace ui {
 
@@ -15,6 +16,10 @@ public:
     bool OnCommand(int id, int notifyCode) override;
     // The application's picture, stretched over the whole client area.
     void OnPaint(platform::gui::Painter& painter) override;
+
+private:
+    // Resource 101, loaded with the window.
+    MetafilePicture picture_;
 };
 
 }  // namespace ui

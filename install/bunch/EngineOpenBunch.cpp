@@ -5,8 +5,6 @@
 #include "engine/Path.h"
 #include "platform/kernel/File.h"
 
-#include <cstdlib>
-
 namespace install::bunch {
 
 namespace kernel = platform::kernel;
@@ -36,12 +34,8 @@ std::unique_ptr<BunchRec> OpenBunch(const std::string& windowsPath, WinError* er
         engine::LogPrint("OpenBunch(%s) alloc BunchRec failed\n", {windowsPath});
         return fail(kernel::ERROR_NOT_ENOUGH_MEMORY);
     }
-    // A read error of the archive is fatal, "bunch: <number>", and the program ends at
-    // once with exit code 1: a half-read archive must not install half its files.
-    record->onReadError = [](WinError e) {
-        engine::FatalErrno("bunch", int(e));
-        std::exit(1);
-    };
+    // A read error stays in the record: the copy run reports it and ends, since a
+    // half-read archive must not install half its files.
     return record;
 }
 

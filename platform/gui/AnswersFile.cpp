@@ -1,8 +1,8 @@
 #include "platform/gui/AnswersFile.h"
 
 #include "platform/gui/MessageBox.h"
+#include "platform/kernel/CharCase.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,13 +11,6 @@
 namespace platform::gui {
 
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
 std::optional<int> Number(const std::string& text) {
     if (text.empty()) return std::nullopt;
@@ -36,7 +29,7 @@ std::string Quote(const std::filesystem::path& path) { return "\"" + path.string
 
 // Applies one "key=value" line of a section; false when the key is unknown or the value bad.
 bool ApplyKey(AnswerSection& section, const std::string& key, const std::string& value) {
-    const std::string name = Lower(key);
+    const std::string name = kernel::ToLowerAscii(key);
     if (name == "dialog") {
         section.isDialog = true;
         section.templateName = value;
@@ -154,7 +147,7 @@ void AnswersReplay::Reject(const std::string& message) {
 std::optional<DialogAnswer> AnswersReplay::AnswerDialog(const std::string& templateName) {
     if (next_ >= sections_.size()) return std::nullopt;
     const AnswerSection& section = sections_[next_];
-    if (!section.isDialog || !SameName(section.templateName, templateName)) {
+    if (!section.isDialog || !kernel::EqualsIgnoreCase(section.templateName, templateName)) {
         Mismatch(Describe(section), "dialog \"" + templateName + "\"");
         return std::nullopt;
     }

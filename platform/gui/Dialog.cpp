@@ -1,8 +1,8 @@
 #include "platform/gui/Dialog.h"
 
-#include "platform/gui/Answers.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Backend.h"
+#include "platform/gui/DialogAnswers.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/MessageLoop.h"
 #include "platform/gui/UserInput.h"
@@ -28,16 +28,16 @@ int MulDiv(int a, int b, int c) {
     return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
 }
 
-bool IsPushButton(const Window* window) {
-    return window && (window->Kind() == ControlKind::PushButton || window->Kind() == ControlKind::DefPushButton);
-}
-
 Window* MainWindow() {
     Application* app = Application::Current();
     return app ? app->MainWindow() : nullptr;
 }
 
 }  // namespace
+
+bool IsPushButton(const Window* window) {
+    return window && (window->Kind() == ControlKind::PushButton || window->Kind() == ControlKind::DefPushButton);
+}
 
 std::string TemplateName(const DialogTemplate& dialogTemplate) {
     if (!dialogTemplate.name.empty()) return std::string(dialogTemplate.name);
@@ -222,7 +222,7 @@ std::intptr_t Dialog::WindowProc(std::uint32_t message, std::uintptr_t wParam, s
         const int id = GetDefID();
         return id ? MAKELPARAM(id, DC_HASDEFID) : 0;
     }
-    case kApplyAnswerMessage: ApplyAnswer(); return 0;
+    case kApplyAnswerMessage: ReplayDialogAnswer(*this); return 0;
     case WM_SHOWWINDOW:
         if (wParam != 0 && !shown_) {
             shown_ = true;
@@ -249,63 +249,12 @@ void Dialog::Shown() {
     if (InstalledAnswerSource() || CurrentBackend().Unattended()) PostMessage(kApplyAnswerMessage);
 }
 
-void Dialog::ApplyAnswer() {
-    AnswerSource* source = InstalledAnswerSource();
-    std::optional<DialogAnswer> answer = source ? source->AnswerDialog(TemplateName()) : std::nullopt;
-    if (!answer && !CurrentBackend().Unattended()) return;  // a user is there to answer it
-    const DialogAnswer values = answer.value_or(DialogAnswer{});
-    const WindowHandle self = GetSafeHwnd();
-    auto gone = [&] { return FromHandle(self) != this; };
-    auto reject = [&](const std::string& why) {
-        const std::string message = "dialog \"" + TemplateName() + "\": " + why;
-        if (source) {
-            source->Reject(message);
-        } else {
-            RejectAnswers(message);
-        }
-    };
-    // As a user would act: type into the edits, click the check boxes that differ.
-    for (const auto& [id, text] : values.texts) {
-        Window* edit = GetDlgItem(id);
-        if (!edit || edit->Kind() != ControlKind::Edit) return reject("it has no edit " + std::to_string(id));
-        if (edit->GetWindowText() != text) TypeText(*edit, text);
-        if (gone()) return;
-    }
-    for (const auto& [id, check] : values.checks) {
-        Window* box = GetDlgItem(id);
-        if (!box || box->Kind() != ControlKind::CheckBox) return reject("it has no check box " + std::to_string(id));
-        if (box->GetCheck() != check && !ClickButton(*box)) return reject("its check box " + std::to_string(id) + " is disabled");
-        if (gone()) return;
-    }
-    std::vector<int> presses = values.presses;
-    const int button = values.button.value_or(GetDefID());
-    if (button != 0) presses.push_back(button);
-    for (int id : presses) {
-        Window* control = GetDlgItem(id);
-        if (control && IsPushButton(control)) {
-            if (!ClickButton(*control)) return reject("its button " + std::to_string(id) + " is disabled");
-        } else if (id == IDOK || id == IDCANCEL) {
-            SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-        } else {
-            return reject("it has no button " + std::to_string(id));
-        }
-        if (gone()) return;
-    }
-}
-
 void Dialog::Ended() {
     if (!shown_) return;
     const int button = currentPress_ ? currentPress_ : (ended_ ? result_ : 0);
     if (currentPress_ && !presses_.empty()) presses_.pop_back();
     if (AnswerRecorder* recorder = InstalledAnswerRecorder(); recorder && recorded_) {
-        DialogAnswer answer;
-        for (const Window* child : Children()) {
-            if (child->Kind() == ControlKind::Edit) answer.texts[child->GetDlgCtrlID()] = child->GetWindowText();
-            if (child->Kind() == ControlKind::CheckBox) answer.checks[child->GetDlgCtrlID()] = child->GetCheck();
-        }
-        answer.presses = presses_;
-        answer.button = button;
-        recorder->DialogEnded(recorded_, answer);
+        recorder->DialogEnded(recorded_, RecordDialogAnswer(*this, presses_, button));
     }
     CurrentBackend().DialogEnded(TemplateName(), button);
 }

@@ -70,7 +70,6 @@ private:
     bool IsPress(int id, int notifyCode) const;
     bool CanCancel() const;
     void Shown();
-    void ApplyAnswer();
     void Ended();
 
     const DialogTemplate* template_ = nullptr;
@@ -79,8 +78,8 @@ private:
     bool modal_ = false;
     bool ended_ = false;
     int result_ = 0;
-    // For the answers: whether it was shown, its record, the buttons pressed so far and the
-    // one being handled now.
+    // For the answers (DialogAnswers.h): whether it was shown, its record, the buttons
+    // pressed so far and the one being handled now.
     bool shown_ = false;
     int recorded_ = 0;
     std::vector<int> presses_;
@@ -89,6 +88,9 @@ private:
 
 // The name of a template as scripts give it: its name, or "#" and its number.
 std::string TemplateName(const DialogTemplate& dialogTemplate);
+
+// Whether the window is a push button (plain or default), the kind Enter and answers press.
+bool IsPushButton(const Window* window);
 
 // F1 anywhere in a dialog or message box: the Help command to the application's main window.
 void SendHelpCommand();

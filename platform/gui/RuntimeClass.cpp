@@ -1,5 +1,7 @@
 #include "platform/gui/RuntimeClass.h"
 
+#include "platform/kernel/CharCase.h"
+
 #include <vector>
 
 namespace platform::gui {
@@ -10,16 +12,6 @@ namespace {
 std::vector<const RuntimeClass*>& Records() {
     static std::vector<const RuntimeClass*> records;
     return records;
-}
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -39,7 +31,7 @@ std::span<const RuntimeClass* const> RuntimeClasses() { return Records(); }
 
 const RuntimeClass* FindCreatableClass(std::string_view name) {
     for (const RuntimeClass* record : Records()) {
-        if (record->IsCreatable() && SameName(record->className, name)) return record;
+        if (record->IsCreatable() && kernel::EqualsIgnoreCase(record->className, name)) return record;
     }
     return nullptr;
 }

@@ -6,9 +6,9 @@
 #include "platform/gui/MessageQueue.h"
 #include "platform/gui/Painter.h"
 #include "platform/gui/WindowClass.h"
+#include "platform/kernel/CharCase.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <utility>
 
@@ -29,10 +29,7 @@ Window* capture = nullptr;
 bool IsEditKind(ControlKind kind) { return kind == ControlKind::Edit || kind == ControlKind::TextBox; }
 
 ControlKind KindOf(const std::string& className, std::uint32_t style) {
-    auto is = [&](const char* name) {
-        return std::equal(className.begin(), className.end(), name, name + std::char_traits<char>::length(name),
-                          [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
-    };
+    auto is = [&](const char* name) { return kernel::EqualsIgnoreCase(className, name); };
     if (is("BUTTON")) {
         switch (style & BS_TYPEMASK) {
         case BS_DEFPUSHBUTTON: return ControlKind::DefPushButton;

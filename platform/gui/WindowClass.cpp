@@ -1,6 +1,7 @@
 #include "platform/gui/WindowClass.h"
 
-#include <cctype>
+#include "platform/kernel/CharCase.h"
+
 #include <vector>
 
 namespace platform::gui {
@@ -20,17 +21,9 @@ std::vector<Registered>& Classes() {
 // Class atoms of registered classes lie from 0xC000 up, as Win32's do.
 unsigned short nextAtom = 0xC000;
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-    }
-    return true;
-}
-
 Registered* Find(std::string_view name) {
     for (Registered& entry : Classes()) {
-        if (SameName(entry.windowClass.className, name)) return &entry;
+        if (kernel::EqualsIgnoreCase(entry.windowClass.className, name)) return &entry;
     }
     return nullptr;
 }
@@ -48,7 +41,9 @@ unsigned short RegisterClass(const WindowClass& windowClass) {
 }
 
 bool UnregisterClass(std::string_view className) {
-    return std::erase_if(Classes(), [&](const Registered& entry) { return SameName(entry.windowClass.className, className); }) > 0;
+    return std::erase_if(Classes(), [&](const Registered& entry) {
+               return kernel::EqualsIgnoreCase(entry.windowClass.className, className);
+           }) > 0;
 }
 
 const WindowClass* FindWindowClass(std::string_view className) {

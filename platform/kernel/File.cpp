@@ -4,6 +4,7 @@
 #include "platform/kernel/FileUse.h"
 #include "platform/kernel/PathResolution.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -175,6 +176,53 @@ Result<std::size_t> File::Write(const void* buffer, std::size_t size)
     return done;
 }
 
+Result<std::size_t> File::CopyTo(File& destination, std::size_t size, CopySide* failedSide)
+{
+    using R = Result<std::size_t>;
+    auto fail = [failedSide](CopySide side, WinError error) {
+        if (failedSide != nullptr)
+            *failedSide = side;
+        return R::Failure(error);
+    };
+    if (fd_ < 0)
+        return fail(CopySide::Read, ERROR_INVALID_HANDLE);
+    if (destination.fd_ < 0)
+        return fail(CopySide::Write, ERROR_INVALID_HANDLE);
+    std::size_t done = 0;
+    bool inKernel = true;
+    while (done < size) {
+        if (inKernel) {
+            ssize_t n = ::copy_file_range(fd_, nullptr, destination.fd_, nullptr, size - done, 0);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n == 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS)
+                return fail(CopySide::Write, WinErrorFromErrno(error));
+            // Other file systems, pipes and old kernels: the same bytes through user space.
+            if (error != EXDEV && error != EINVAL && error != ENOSYS && error != EOPNOTSUPP && error != EBADF)
+                return fail(CopySide::Read, WinErrorFromErrno(error));
+            inKernel = false;
+        }
+        char buffer[65536];
+        auto read = Read(buffer, std::min(sizeof buffer, size - done));
+        if (!read)
+            return fail(CopySide::Read, read.Error());
+        if (*read == 0)
+            break;
+        auto written = destination.Write(buffer, *read);
+        if (!written)
+            return fail(CopySide::Write, written.Error());
+        done += *read;
+    }
+    return done;
+}
+
 Result<std::uint64_t> File::Seek(std::int64_t offset, SeekOrigin origin)
 {
     if (fd_ < 0)
@@ -235,6 +283,15 @@ void File::Close()
         ::close(fd_);
         fd_ = -1;
     }
+}
+
+WinError File::CloseChecked()
+{
+    if (fd_ < 0)
+        return ERROR_INVALID_HANDLE;
+    // A network file system may report a failed write only now.
+    const int result = ::close(std::exchange(fd_, -1));
+    return result == 0 ? ERROR_SUCCESS : WinErrorFromErrno(errno);
 }
 
 }  // namespace platform::kernel

@@ -43,6 +43,11 @@ public:
     Result<std::size_t> Read(void* buffer, std::size_t size);
     // WriteFile: all bytes or an error (ERROR_DISK_FULL when the disk fills).
     Result<std::size_t> Write(const void* buffer, std::size_t size);
+    // Up to size bytes from this file's position to the destination's, inside the kernel
+    // where the host can (copy_file_range); fewer only at the end of this file. A failure
+    // says on which side it happened, as a read or a write would have.
+    enum class CopySide { Read, Write };
+    Result<std::size_t> CopyTo(File& destination, std::size_t size, CopySide* failedSide = nullptr);
     Result<std::uint64_t> Seek(std::int64_t offset, SeekOrigin origin);
     Result<std::uint64_t> Size() const;
     Result<FileTime> LastWriteTime() const;
@@ -50,8 +55,11 @@ public:
     // Flushes to the disk, for writers that rename a finished file into place.
     WinError Flush();
     void Close();
+    // Close with the error that closing reports, for writers that must know the file is whole.
+    WinError CloseChecked();
 
 private:
+    friend class FileReplacement;
     explicit File(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

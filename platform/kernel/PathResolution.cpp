@@ -17,25 +17,6 @@ namespace platform::kernel {
 
 namespace fs = std::filesystem;
 
-std::string ToUpperAscii(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        c = ToUpperAscii(c);
-    return result;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ToUpperAscii(a[i]) != ToUpperAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
 bool NameLess(const std::string& a, const std::string& b)
 {
     std::size_t n = std::min(a.size(), b.size());

@@ -2,6 +2,7 @@
 // names without regard to case, "." and ".." kept inside the drive, links kept inside the drives.
 #pragma once
 
+#include "CharCase.h"
 #include "WinError.h"
 
 #include <cstdint>
@@ -16,10 +17,6 @@ namespace platform::kernel {
 
 inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-inline char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-std::string ToUpperAscii(std::string_view text);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // The order of every listing: by the upper-cased name, then by the name itself.
 bool NameLess(const std::string& a, const std::string& b);
 

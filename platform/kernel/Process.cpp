@@ -1,17 +1,17 @@
 // Programs of the machine started as host processes with posix_spawn.
 #include "platform/kernel/Process.h"
 
+#include "platform/kernel/CharCase.h"
+#include "platform/kernel/CommandLine.h"
 #include "platform/kernel/Environment.h"
 #include "platform/kernel/FileSystem.h"
-#include "platform/kernel/PathResolution.h"
-#include "platform/kernel/System.h"
+#include "platform/kernel/ProgramSearch.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -58,123 +58,6 @@ std::uint32_t ExitCodeOf(int status)
     if (WIFSIGNALED(status))
         return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
     return STILL_ACTIVE;
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-bool HasDirectory(std::string_view name)
-{
-    return name.find_first_of("\\/:") != std::string_view::npos;
-}
-
-std::string WithDefaultExtension(std::string name)
-{
-    const std::size_t separator = name.find_last_of("\\/:");
-    const std::size_t start = separator == std::string::npos ? 0 : separator + 1;
-    if (name.find('.', start) == std::string::npos)
-        name += ".exe";
-    return name;
-}
-
-std::string Join(const std::string& directory, const std::string& name)
-{
-    if (!directory.empty() && (IsPathSeparator(directory.back()) || directory.back() == ':'))
-        return directory + name;
-    return directory + "\\" + name;
-}
-
-// The directories searched for a name without a directory, in the system's order.
-std::vector<std::string> SearchDirectories()
-{
-    std::vector<std::string> directories;
-    const std::string module = GetModuleFileName();
-    const std::size_t separator = module.find_last_of("\\/");
-    if (separator != std::string::npos)
-        directories.push_back(module.substr(0, separator + 1));
-    directories.push_back(GetCurrentDirectory());
-    directories.push_back(GetSystemDirectory());
-    directories.push_back(GetWindowsDirectory());
-    const std::string path = GetEnvironmentVariable("PATH").value_or("");
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find(';', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start)
-            directories.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return directories;
-}
-
-Result<ResolvedPath> LocateProgram(const std::string& name)
-{
-    using R = Result<ResolvedPath>;
-    const std::string file = WithDefaultExtension(name);
-    if (HasDirectory(file)) {
-        auto resolved = ResolveExisting(file);
-        if (resolved && resolved->kind != EntryKind::File)
-            return R::Failure(ERROR_ACCESS_DENIED);
-        return resolved;
-    }
-    for (const std::string& directory : SearchDirectories()) {
-        auto resolved = ResolveExisting(Join(directory, file));
-        if (resolved && resolved->kind == EntryKind::File)
-            return resolved;
-    }
-    return R::Failure(ERROR_FILE_NOT_FOUND);
-}
-
-struct ProgramCandidate {
-    std::string name;
-    std::size_t restStart = 0;
-};
-
-// The names the program may have, in the order the system tries them: a quoted name
-// alone; an unquoted one up to each blank in turn, so that "C:\Program Files\a.exe"
-// works without quotes.
-std::vector<ProgramCandidate> ProgramCandidates(std::string_view line)
-{
-    std::size_t start = 0;
-    while (start < line.size() && IsBlank(line[start]))
-        ++start;
-    if (start == line.size())
-        return {};
-    if (line[start] == '"') {
-        const std::size_t close = line.find('"', start + 1);
-        const std::size_t end = close == std::string_view::npos ? line.size() : close;
-        return {{std::string(line.substr(start + 1, end - start - 1)), std::min(end + 1, line.size())}};
-    }
-    std::vector<ProgramCandidate> candidates;
-    for (std::size_t position = start + 1; position <= line.size(); ++position) {
-        if ((position == line.size() || IsBlank(line[position])) && !IsBlank(line[position - 1]))
-            candidates.push_back({std::string(line.substr(start, position - start)), position});
-    }
-    return candidates;
-}
-
-struct LocatedCommand {
-    ResolvedPath program;
-    std::string arguments;
-};
-
-Result<LocatedCommand> LocateCommand(std::string_view line)
-{
-    using R = Result<LocatedCommand>;
-    WinError firstError = ERROR_FILE_NOT_FOUND;
-    bool first = true;
-    for (const ProgramCandidate& candidate : ProgramCandidates(line)) {
-        auto located = LocateProgram(candidate.name);
-        if (located)
-            return LocatedCommand{std::move(*located), std::string(line.substr(candidate.restStart))};
-        if (first)
-            firstError = located.Error();
-        first = false;
-    }
-    return R::Failure(firstError);
 }
 
 enum class ProgramKind { Host, Windows };
@@ -288,67 +171,7 @@ Result<int> Spawn(std::vector<std::string> arguments, bool searchHostPath, std::
 
 void SetExeRunner(const std::string& command)
 {
-    std::vector<std::string> words;
-    std::size_t position = 0;
-    while (position < command.size()) {
-        while (position < command.size() && IsBlank(command[position]))
-            ++position;
-        std::size_t end = position;
-        while (end < command.size() && !IsBlank(command[end]))
-            ++end;
-        if (end > position)
-            words.push_back(command.substr(position, end - position));
-        position = end;
-    }
-    ExeRunner() = std::move(words);
-}
-
-std::vector<std::string> CommandLineToArgv(std::string_view commandLine)
-{
-    std::vector<std::string> arguments;
-    std::size_t position = 0;
-    for (;;) {
-        while (position < commandLine.size() && IsBlank(commandLine[position]))
-            ++position;
-        if (position == commandLine.size())
-            return arguments;
-        std::string argument;
-        bool quoted = false;
-        while (position < commandLine.size() && (quoted || !IsBlank(commandLine[position]))) {
-            std::size_t backslashes = 0;
-            while (position < commandLine.size() && commandLine[position] == '\\') {
-                ++backslashes;
-                ++position;
-            }
-            if (position < commandLine.size() && commandLine[position] == '"') {
-                argument.append(backslashes / 2, '\\');
-                if (backslashes % 2 == 1) {
-                    argument += '"';
-                } else if (quoted && position + 1 < commandLine.size() && commandLine[position + 1] == '"') {
-                    // The runtime of the time: "" inside quotes is a quote and ends them.
-                    argument += '"';
-                    ++position;
-                    quoted = false;
-                } else {
-                    quoted = !quoted;
-                }
-                ++position;
-            } else {
-                argument.append(backslashes, '\\');
-                if (backslashes == 0)
-                    argument += commandLine[position++];
-            }
-        }
-        arguments.push_back(std::move(argument));
-    }
-}
-
-Result<std::string> FindProgram(const std::string& name)
-{
-    auto located = LocateProgram(name);
-    if (!located)
-        return Result<std::string>::Failure(located.Error());
-    return located->parts.ToString();
+    ExeRunner() = SplitAtBlanks(command);
 }
 
 ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept

@@ -21,18 +21,6 @@ constexpr std::uint32_t STILL_ACTIVE = 259;
 // separated by blanks, for example "wine"; empty: Windows programs cannot run.
 void SetExeRunner(const std::string& command);
 
-// The arguments of a command line as the C runtime of the time cut it: blanks separate;
-// quotes group; 2n backslashes before a quote give n and the quote groups, 2n+1 give n
-// and a literal quote; other backslashes are literal; "" inside quotes gives a quote
-// and ends the quoted part.
-std::vector<std::string> CommandLineToArgv(std::string_view commandLine);
-
-// The Windows path of the program a name denotes, looked up as CreateProcessA does:
-// ".exe" added when the last component has no extension; a name with a directory taken
-// as it is, else searched in the program's own directory, the current directory, the
-// system directory, the Windows directory and the directories of PATH. Only files count.
-Result<std::string> FindProgram(const std::string& name);
-
 // A started process. Closing the handle does not end the process.
 class ProcessHandle {
 public:

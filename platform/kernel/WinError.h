@@ -21,6 +21,7 @@ constexpr WinError ERROR_NOT_SAME_DEVICE = 17;
 constexpr WinError ERROR_NO_MORE_FILES = 18;
 constexpr WinError ERROR_WRITE_PROTECT = 19;
 constexpr WinError ERROR_NOT_READY = 21;
+constexpr WinError ERROR_WRITE_FAULT = 29;
 constexpr WinError ERROR_GEN_FAILURE = 31;
 constexpr WinError ERROR_SHARING_VIOLATION = 32;
 constexpr WinError ERROR_HANDLE_EOF = 38;

@@ -3,7 +3,7 @@
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/System.h"
 #include "platform/profile/FileBytes.h"
-#include "platform/profile/FileReplacement.h"
+#include "platform/kernel/FileReplacement.h"
 #include "platform/profile/ProfileText.h"
 
 #include <algorithm>
@@ -93,7 +93,7 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     else if (value == nullptr) changed = profile->DeleteKey(section, key);
     else changed = profile->SetValue(section, key, value);
     if (!changed) return true;
-    return FileReplacement::Replace(path, profile->Bytes()) == kernel::ERROR_SUCCESS;
+    return kernel::FileReplacement::Replace(path, profile->Bytes()) == kernel::ERROR_SUCCESS;
 }
 
 std::uint32_t GetProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,

@@ -1,6 +1,6 @@
 #include "platform/profile/ProfileText.h"
 
-#include "platform/kernel/PathResolution.h"
+#include "platform/kernel/CharCase.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/System.h"
-#include "platform/profile/FileReplacement.h"
+#include "platform/kernel/FileReplacement.h"
 
 #include <string_view>
 
@@ -172,7 +172,7 @@ void CreateWhenMissing(const std::string& name, std::string_view content) {
     const std::string path = kernel::GetWindowsDirectory() + "\\" + name;
     auto resolved = kernel::ResolvePath(path);
     if (!resolved || resolved->Exists()) return;
-    FileReplacement::Replace(path, content);
+    kernel::FileReplacement::Replace(path, content);
 }
 
 }  // namespace

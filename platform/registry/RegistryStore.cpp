@@ -40,6 +40,15 @@ INSERT OR IGNORE INTO keys(id, parent, depth, name, folded, class)
          (2, NULL, 0, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER', x'');
 )sql";
 
+// Readers of one row of the queries below.
+std::int64_t FirstInt(const SqliteStatement& row) { return row.Int(0); }
+std::string FirstBytes(const SqliteStatement& row) { return row.Bytes(0); }
+bool AnyRow(const SqliteStatement&) { return true; }
+KeyEntry KeyOf(const SqliteStatement& row) { return {row.Int(0), row.Bytes(1), row.Bytes(2)}; }
+ValueEntry ValueOf(const SqliteStatement& row) {
+    return {row.Int(0), row.Bytes(1), static_cast<std::uint32_t>(row.Int(2)), row.Bytes(3)};
+}
+
 }  // namespace
 
 struct RegistryStore::Statements {
@@ -103,8 +112,7 @@ void RegistryStore::CreateSchema() {
     Begin(true);
     try {
         SqliteStatement version(db_, "PRAGMA user_version");
-        const std::int64_t found = version.Step() ? version.Int(0) : 0;
-        version.Finish();
+        const std::int64_t found = version.FirstRow(FirstInt).value_or(0);
         if (found > kSchemaVersion) throw StoreError(ERROR_BADDB, "registry.db was written by a newer version");
         Execute(kSchema);
         Execute("PRAGMA user_version=1");
@@ -140,12 +148,7 @@ void RegistryStore::End(bool commit) {
 }
 
 std::optional<KeyId> RegistryStore::FindChild(KeyId parent, std::string_view name) {
-    SqliteStatement& query = statements_->findChild;
-    query.Bind(parent).Bind(FoldName(name));
-    if (!query.Step()) return std::nullopt;
-    const KeyId id = query.Int(0);
-    query.Finish();
-    return id;
+    return statements_->findChild.Bind(parent).Bind(FoldName(name)).FirstRow(FirstInt);
 }
 
 KeyId RegistryStore::InsertKey(KeyId parent, std::string_view name, std::string_view keyClass) {
@@ -153,72 +156,28 @@ KeyId RegistryStore::InsertKey(KeyId parent, std::string_view name, std::string_
     return sqlite3_last_insert_rowid(db_);
 }
 
-bool RegistryStore::KeyExists(KeyId key) {
-    SqliteStatement& query = statements_->keyDepth;
-    query.Bind(key);
-    const bool found = query.Step();
-    query.Finish();
-    return found;
-}
+bool RegistryStore::KeyExists(KeyId key) { return statements_->keyDepth.Bind(key).FirstRow(AnyRow).has_value(); }
 
-std::string RegistryStore::Name(KeyId key) {
-    SqliteStatement& query = statements_->keyName;
-    query.Bind(key);
-    std::string name = query.Step() ? query.Bytes(0) : std::string();
-    query.Finish();
-    return name;
-}
+std::string RegistryStore::Name(KeyId key) { return statements_->keyName.Bind(key).FirstRow(FirstBytes).value_or(""); }
 
 std::size_t RegistryStore::Depth(KeyId key) {
-    SqliteStatement& query = statements_->keyDepth;
-    query.Bind(key);
-    const std::size_t depth = query.Step() ? static_cast<std::size_t>(query.Int(0)) : 0;
-    query.Finish();
-    return depth;
+    return static_cast<std::size_t>(statements_->keyDepth.Bind(key).FirstRow(FirstInt).value_or(0));
 }
 
-bool RegistryStore::HasChildren(KeyId key) {
-    SqliteStatement& query = statements_->firstChild;
-    query.Bind(key);
-    const bool found = query.Step();
-    query.Finish();
-    return found;
-}
+bool RegistryStore::HasChildren(KeyId key) { return statements_->firstChild.Bind(key).FirstRow(AnyRow).has_value(); }
 
 void RegistryStore::DeleteKey(KeyId key) { statements_->deleteKey.Bind(key).Run(); }
 
 std::optional<KeyEntry> RegistryStore::ChildAt(KeyId parent, std::int64_t index) {
-    SqliteStatement& query = statements_->childAt;
-    query.Bind(parent).Bind(index);
-    if (!query.Step()) return std::nullopt;
-    KeyEntry entry{query.Int(0), query.Bytes(1), query.Bytes(2)};
-    query.Finish();
-    return entry;
+    return statements_->childAt.Bind(parent).Bind(index).FirstRow(KeyOf);
 }
 
 std::vector<KeyEntry> RegistryStore::Children(KeyId parent) {
-    std::vector<KeyEntry> entries;
-    SqliteStatement& query = statements_->children;
-    query.Bind(parent);
-    while (query.Step()) entries.push_back({query.Int(0), query.Bytes(1), query.Bytes(2)});
-    return entries;
+    return statements_->children.Bind(parent).AllRows(KeyOf);
 }
-
-namespace {
-
-ValueEntry ValueOf(const SqliteStatement& query) {
-    return {query.Int(0), query.Bytes(1), static_cast<std::uint32_t>(query.Int(2)), query.Bytes(3)};
-}
-
-}  // namespace
 
 std::optional<ValueEntry> RegistryStore::FindValue(KeyId key, std::string_view name) {
-    SqliteStatement& query = statements_->findValue;
-    query.Bind(key).Bind(FoldName(name));
-    if (!query.Step()) return std::nullopt;
-    ValueEntry entry = ValueOf(query);
-    query.Finish();
-    return entry;
+    return statements_->findValue.Bind(key).Bind(FoldName(name)).FirstRow(ValueOf);
 }
 
 void RegistryStore::SetValue(KeyId key, std::string_view name, std::uint32_t type, std::string_view data) {
@@ -235,20 +194,9 @@ bool RegistryStore::DeleteValue(KeyId key, std::string_view name) {
 }
 
 std::optional<ValueEntry> RegistryStore::ValueAt(KeyId key, std::int64_t index) {
-    SqliteStatement& query = statements_->valueAt;
-    query.Bind(key).Bind(index);
-    if (!query.Step()) return std::nullopt;
-    ValueEntry entry = ValueOf(query);
-    query.Finish();
-    return entry;
+    return statements_->valueAt.Bind(key).Bind(index).FirstRow(ValueOf);
 }
 
-std::vector<ValueEntry> RegistryStore::Values(KeyId key) {
-    std::vector<ValueEntry> entries;
-    SqliteStatement& query = statements_->values;
-    query.Bind(key);
-    while (query.Step()) entries.push_back(ValueOf(query));
-    return entries;
-}
+std::vector<ValueEntry> RegistryStore::Values(KeyId key) { return statements_->values.Bind(key).AllRows(ValueOf); }
 
 }  // namespace platform::registry

@@ -5,8 +5,11 @@
 #include "platform/registry/StoreError.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,6 +37,22 @@ public:
     void Run();
     // Ends a query whose remaining rows are not needed.
     void Finish() { Reset(); }
+    // The first row as `read` takes it from the statement, the rest left unread; none when
+    // the query has no row.
+    template <typename Read>
+    auto FirstRow(Read read) -> std::optional<decltype(read(std::declval<const SqliteStatement&>()))> {
+        if (!Step()) return std::nullopt;
+        auto row = read(std::as_const(*this));
+        Finish();
+        return row;
+    }
+    // Every row as `read` takes it from the statement.
+    template <typename Read>
+    auto AllRows(Read read) -> std::vector<decltype(read(std::declval<const SqliteStatement&>()))> {
+        std::vector<decltype(read(std::declval<const SqliteStatement&>()))> rows;
+        while (Step()) rows.push_back(read(std::as_const(*this)));
+        return rows;
+    }
 
     std::int64_t Int(int column) const;
     std::string Bytes(int column) const;

@@ -1,6 +1,6 @@
 #include "platform/shell/DdeConversation.h"
 
-#include "platform/kernel/PathResolution.h"
+#include "platform/kernel/CharCase.h"
 #include "platform/shell/ProgramManager.h"
 
 namespace platform::shell {

@@ -1,9 +1,9 @@
 #include "platform/shell/ProgramManager.h"
 
+#include "platform/kernel/CharCase.h"
 #include "platform/kernel/FileFind.h"
 #include "platform/kernel/FileSystem.h"
-#include "platform/kernel/PathResolution.h"
-#include "platform/kernel/Process.h"
+#include "platform/kernel/ProgramSearch.h"
 #include "platform/kernel/System.h"
 #include "platform/shell/ShellLink.h"
 

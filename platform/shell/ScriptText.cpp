@@ -1,23 +1,10 @@
 #include "platform/shell/ScriptText.h"
 
-#include <cstdint>
+#include "platform/kernel/CodePage.h"
 
 namespace platform::shell {
 
 namespace {
-
-// Bytes 0x80 to 0x9F of code page 1252; 0 where the code page has no character.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char16_t FromCp1252(unsigned char byte)
-{
-    if (byte >= 0x80 && byte < 0xA0 && kCp1252High[byte - 0x80] != 0)
-        return kCp1252High[byte - 0x80];
-    return byte;
-}
 
 // The length of a valid UTF-8 sequence at the start of text and its code point; 0 when
 // the bytes there are no valid multi-byte sequence.
@@ -63,7 +50,7 @@ std::u16string ToUtf16(std::string_view text)
         char32_t codePoint = 0;
         std::size_t length = DecodeUtf8(text, codePoint);
         if (length == 0) {
-            result += FromCp1252(static_cast<unsigned char>(text[0]));
+            result += static_cast<char16_t>(kernel::Cp1252ToUnicode(static_cast<unsigned char>(text[0])));
             length = 1;
         } else if (codePoint >= 0x10000) {
             codePoint -= 0x10000;
@@ -80,18 +67,9 @@ std::u16string ToUtf16(std::string_view text)
 std::string ToAnsi(std::u16string_view text)
 {
     std::string result;
-    for (const char16_t unit : text) {
-        char byte = '?';
-        if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
-            byte = static_cast<char>(unit);
-        } else {
-            for (unsigned i = 0; i < 32; ++i) {
-                if (kCp1252High[i] == unit && unit != 0)
-                    byte = static_cast<char>(0x80 + i);
-            }
-        }
-        result += byte;
-    }
+    result.reserve(text.size());
+    for (const char16_t unit : text)
+        result += static_cast<char>(kernel::UnicodeToCp1252(unit));
     return result;
 }
 

@@ -3,7 +3,7 @@
 #include "platform/kernel/FileTime.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/Volume.h"
-#include "platform/profile/FileReplacement.h"
+#include "platform/kernel/FileReplacement.h"
 
 namespace platform::shell {
 
@@ -53,7 +53,7 @@ kernel::WinError ShellLink::Save(const std::string& linkPath) const
     const std::optional<std::string> bytes = EncodeShellLink(data);
     if (!bytes)
         return kernel::ERROR_INVALID_PARAMETER;
-    return profile::FileReplacement::Replace(linkPath, *bytes);
+    return kernel::FileReplacement::Replace(linkPath, *bytes);
 }
 
 }  // namespace platform::shell

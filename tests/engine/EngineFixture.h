@@ -3,9 +3,10 @@
 // from standard error.
 #pragma once
 
-#include "engine/CommandTable.h"
 #include "engine/CommandMap.h"
+#include "engine/EngineCommands.h"
 #include "engine/SetupApp.h"
+#include "engine/Subsystems.h"
 #include "engine/VariableTable.h"
 #include "platform/gui/Backend.h"
 #include "platform/gui/headless/HeadlessBackend.h"
@@ -33,9 +34,9 @@ protected:
         platform::kernel::Machine::Open(options);
         backend_ = platform::gui::CreateHeadlessBackend();
         platform::gui::InstallBackend(backend_.get());
-        app_ = std::make_unique<SetupApp>(std::vector<std::string>{}, CommandTable());
+        app_ = std::make_unique<SetupApp>(std::vector<std::string>{}, CommandSlice(), AppSubsystems());
         Variables().InitVars({});
-        Commands().Build(CommandTable());
+        Commands().Build(CommandSlice());
         ::testing::internal::CaptureStderr();
     }
 
@@ -63,7 +64,13 @@ protected:
 
     SetupApp& App() { return *app_; }
 
+    // What the application is made of: a bare engine, unless the fixture of a subsystem
+    // above adds its own.
+    virtual std::span<const CommandEntry> CommandSlice() { return EngineCommands(); }
+    virtual Subsystems& AppSubsystems() { return bareSubsystems_; }
+
 private:
+    Subsystems bareSubsystems_;
     static inline int counter_ = 0;
     std::filesystem::path root_;
     std::unique_ptr<platform::gui::Backend> backend_;

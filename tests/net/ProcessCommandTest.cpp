@@ -1,4 +1,4 @@
-// The process command and the creatable-class set it shares with the dialog command.
+// The process command and the process classes it creates by name.
 #include "e2e/ScriptCase.h"
 #include "engine/Process.h"
 #include "net/NdiRegister.h"
@@ -13,7 +13,7 @@ namespace {
 
 namespace gui = platform::gui;
 
-TEST(RuntimeClasses, FindCreatableClassesByNameWithoutRegardToCase) {
+TEST(ProcessClasses, AreFoundByNameWithoutRegardToCase) {
     EXPECT_EQ(gui::FindCreatableClass("sNIFF"), &net::Sniff::classSniff);
     EXPECT_EQ(gui::FindCreatableClass("ndiregister"), &net::NdiRegister::classNdiRegister);
     // Process has a record but cannot be created by name.
@@ -24,7 +24,7 @@ TEST(RuntimeClasses, FindCreatableClassesByNameWithoutRegardToCase) {
     EXPECT_TRUE(listed);
 }
 
-TEST(RuntimeClasses, CreatedObjectsKnowTheirClassAndItsBases) {
+TEST(ProcessClasses, CreatedObjectsKnowTheirClassAndItsBases) {
     std::unique_ptr<gui::Object> object(net::Sniff::classSniff.CreateObject());
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetRuntimeClass(), &net::Sniff::classSniff);

@@ -3,7 +3,7 @@
 #include "ui/DialogCommand.h"
 
 #include "ScriptedAnswers.h"
-#include "engine/EngineFixture.h"
+#include "UiFixture.h"
 #include "platform/gui/MessageBox.h"
 #include "ui/InstallDialog.h"
 
@@ -15,7 +15,7 @@ namespace {
 namespace gui = platform::gui;
 using engine::Variables;
 
-class DialogCommandTest : public engine::testing::EngineFixture {
+class DialogCommandTest : public testing::UiEngineFixture {
 protected:
     int Run(const std::string& script) {
         WriteFile(Media() / "setup.dat", script);

@@ -1,6 +1,7 @@
 // Script dialogs as a user meets them in the Qt window (offscreen platform): every template
 // opens; typing, Enter, Esc, F1 and mouse clicks act as in the original dialogs.
-#include "engine/CommandTable.h"
+#include "app/CommandTable.h"
+#include "app/SetupSubsystems.h"
 #include "engine/SetupApp.h"
 #include "engine/VariableTable.h"
 #include "platform/gui/Backend.h"
@@ -46,7 +47,7 @@ protected:
         static char* argv[] = {name, nullptr};
         backend_ = gui::CreateQtBackend(argc, argv);
         gui::InstallBackend(backend_.get());
-        app_ = std::make_unique<engine::SetupApp>(std::vector<std::string>{}, engine::CommandTable());
+        app_ = std::make_unique<engine::SetupApp>(std::vector<std::string>{}, app::CommandTable(), subsystems_);
         app_->InitInstance();
         // Answers the boxes that the dialogs open: the button whose text is queued, else the default.
         QObject::connect(&boxAnswerer_, &QTimer::timeout, [this] {
@@ -108,6 +109,7 @@ protected:
 
     std::filesystem::path root_;
     std::unique_ptr<gui::Backend> backend_;
+    app::SetupSubsystems subsystems_;
     std::unique_ptr<engine::SetupApp> app_;
     QTimer boxAnswerer_;
     std::vector<std::string> boxes_;

@@ -1,6 +1,7 @@
 // The same script in the Qt window (offscreen) and headless: the same boxes in the same
 // order, the same answers, files and exit code.
-#include "engine/CommandTable.h"
+#include "app/CommandTable.h"
+#include "app/SetupSubsystems.h"
 #include "engine/SetupApp.h"
 #include "platform/gui/Backend.h"
 #include "platform/gui/headless/HeadlessBackend.h"
@@ -70,7 +71,8 @@ protected:
         platform::gui::InstallBackend(backend.get());
 
         RunResult result;
-        engine::SetupApp app({}, engine::CommandTable());
+        app::SetupSubsystems subsystems;
+        engine::SetupApp application({}, app::CommandTable(), subsystems);
         QTimer answerer;
         if (qt) {
             // Answers every box with its default button, as the headless backend does.
@@ -92,7 +94,7 @@ protected:
         } else {
             ::testing::internal::CaptureStderr();
         }
-        result.exitCode = app.Run();
+        result.exitCode = application.Run();
         answerer.stop();
         if (!qt) result.boxes = Lines(::testing::internal::GetCapturedStderr());
 

@@ -1,6 +1,7 @@
 // A run recorded in the Qt window replays headless to the same variables and files.
 #include "e2e/EngineRun.h"
-#include "engine/CommandTable.h"
+#include "app/CommandTable.h"
+#include "app/SetupSubsystems.h"
 #include "engine/SetupApp.h"
 #include "platform/gui/AnswersFile.h"
 #include "platform/gui/Backend.h"
@@ -60,11 +61,12 @@ TEST(QtRecordReplayTest, RunRecordedInTheWindowReplaysHeadless) {
         platform::gui::InstallBackend(backend.get());
         platform::gui::AnswersRecord record(answers);
         platform::gui::InstallAnswerRecorder(&record);
-        engine::SetupApp app({}, engine::CommandTable());
+        app::SetupSubsystems subsystems;
+        engine::SetupApp application({}, app::CommandTable(), subsystems);
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, ActLikeAUser);
         user.start(10);
-        EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(application.Run(), 0);
         user.stop();
         platform::gui::InstallAnswerRecorder(nullptr);
         platform::gui::InstallBackend(nullptr);

@@ -6,15 +6,42 @@
 #include "platform/gui/Dialog.h"
 #include "platform/gui/DialogTemplate.h"
 #include "ui/InstallDialog.h"
+#include "ui/SetupFrame.h"
+#include "ui/UiCommands.h"
 
 #include <string>
+#include <vector>
 
 namespace ui::testing {
 
-class UiFixture : public engine::testing::EngineFixture {
+// The user interface started as setup-engine starts it: the control classes and the frame.
+class UiSubsystems : public engine::Subsystems {
+public:
+    void Start() override { RegisterControlClasses(); }
+    std::unique_ptr<platform::gui::Window> CreateMainWindow() override { return std::make_unique<SetupFrame>(); }
+};
+
+// An engine with the user interface's commands, control classes and frame, not yet started.
+class UiEngineFixture : public engine::testing::EngineFixture {
+protected:
+    std::span<const engine::CommandEntry> CommandSlice() override {
+        static const std::vector<engine::CommandEntry> table = [] {
+            std::vector<engine::CommandEntry> all;
+            for (auto slice : {engine::EngineCommands(), UiCommands()}) all.insert(all.end(), slice.begin(), slice.end());
+            return all;
+        }();
+        return table;
+    }
+    engine::Subsystems& AppSubsystems() override { return subsystems_; }
+
+private:
+    UiSubsystems subsystems_;
+};
+
+class UiFixture : public UiEngineFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
+        UiEngineFixture::SetUp();
         WriteFile(Media() / "setup.dat", "exit\n");
         App().InitInstance();
         Reports();
@@ -26,7 +53,7 @@ protected:
             if (!dialog->IsWindow()) break;
             dialog->DestroyWindow();
         }
-        EngineFixture::TearDown();
+        UiEngineFixture::TearDown();
     }
 
     // A script dialog of class T made and shown as the dialog command makes it, from the

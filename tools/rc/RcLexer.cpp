@@ -6,6 +6,10 @@
 
 namespace tools::rc {
 
+// The dialog ids of the system's headers that resource scripts use without defining them.
+RcLexer::RcLexer(std::string_view source, std::string fileName)
+    : source_(source), fileName_(std::move(fileName)), symbols_{{"IDOK", 1}, {"IDCANCEL", 2}} {}
+
 void RcLexer::Fail(int line, const std::string& message) const {
     throw RcError(fileName_ + "(" + std::to_string(line) + "): " + message);
 }
@@ -77,6 +81,41 @@ RcToken RcLexer::Next() {
         return peek_;
     }
     SkipSpaceAndComments();
+    while (pos_ < source_.size() && source_[pos_] == '#') {
+        ReadDirective();
+        SkipSpaceAndComments();
+    }
+    RcToken token = ReadToken();
+    if (token.kind == RcToken::Name) {
+        const auto symbol = symbols_.find(token.text);
+        if (symbol != symbols_.end()) {
+            token.kind = RcToken::Number;
+            token.number = symbol->second;
+        }
+    }
+    return token;
+}
+
+// "#define NAME NUMBER" on one line, as resource.h writes its symbols.
+void RcLexer::ReadDirective() {
+    const int line = line_;
+    ++pos_;
+    const RcToken directive = ReadToken();
+    if (directive.kind != RcToken::Name || directive.text != "define") {
+        Fail(line, "unsupported directive #" + directive.text);
+    }
+    SkipSpaceAndComments();
+    const RcToken name = ReadToken();
+    if (name.kind != RcToken::Name || name.line != line) Fail(line, "#define without a name");
+    SkipSpaceAndComments();
+    const RcToken value = ReadToken();
+    if (value.kind != RcToken::Number || value.line != line) Fail(line, "#define " + name.text + " without a number");
+    if (!symbols_.emplace(name.text, value.number).second) Fail(line, name.text + " defined twice");
+    defined_.push_back({name.text, value.number});
+}
+
+// One token as written, without replacing a symbol.
+RcToken RcLexer::ReadToken() {
     if (pos_ >= source_.size()) return RcToken{RcToken::End, "", 0, line_};
     const char c = source_[pos_];
     if (c == '"') return ReadString();

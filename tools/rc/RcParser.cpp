@@ -34,6 +34,7 @@ public:
                 lexer_.Fail(token.line, "unexpected \"" + token.text + "\"");
             }
         }
+        script_.symbols = lexer_.Defined();
         return std::move(script_);
     }
 

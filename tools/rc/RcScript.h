@@ -47,10 +47,17 @@ struct DialogResource {
     std::vector<ControlResource> controls;
 };
 
+// A name the script gives an id with "#define", for the program's code to use too.
+struct Symbol {
+    std::string name;
+    unsigned value = 0;
+};
+
 struct RcScript {
     std::vector<StringResource> strings;
     std::vector<FileResource> files;
     std::vector<DialogResource> dialogs;
+    std::vector<Symbol> symbols;
 };
 
 // Thrown with "file(line): message" for anything the compiler does not understand.
@@ -61,5 +68,7 @@ public:
 
 RcScript ParseRcFile(const std::filesystem::path& path);
 std::string WriteCpp(const RcScript& script);
+// The symbols as a C++ header of constants, what resource.h is to a Windows project.
+std::string WriteIdsHeader(const RcScript& script);
 
 }  // namespace tools::rc

@@ -1,6 +1,8 @@
 #include "Verbs.h"
 
 #include "platform/kernel/Machine.h"
+#include "platform/kernel/MachineRestart.h"
+#include "platform/kernel/PendingRenames.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/RegistryStore.h"
 
@@ -80,6 +82,31 @@ void WriteAtomically(const fs::path& file, const std::string& text) {
     }
 }
 
+std::string ErrorSuffix(kernel::WinError error) { return " (error " + std::to_string(error) + ")"; }
+
+std::string PendingLine(const kernel::PendingRename& rename) {
+    if (rename.IsDeletion()) return "delete " + rename.source;
+    return rename.destination + " <- " + rename.source;
+}
+
+// The line of an action that was carried out, in the form of the pending list.
+std::string DoneLine(const kernel::RestartAction& action) {
+    if (action.operation == kernel::RestartOperation::Delete) return "deleted " + action.source;
+    return (action.replaced ? "replaced " : "renamed ") + action.destination + " <- " + action.source;
+}
+
+std::string FailureLine(const kernel::RestartAction& action) {
+    switch (action.operation) {
+    case kernel::RestartOperation::Move:
+        return "cannot move " + Quote(action.source) + " to " + Quote(action.destination) + ErrorSuffix(action.error);
+    case kernel::RestartOperation::Delete:
+        return "cannot delete " + Quote(action.source) + ErrorSuffix(action.error);
+    case kernel::RestartOperation::Read:
+        break;
+    }
+    return "cannot read " + Quote(action.source) + ErrorSuffix(action.error);
+}
+
 }  // namespace
 
 std::string Quote(const fs::path& path) { return "\"" + path.string() + "\""; }
@@ -141,6 +168,32 @@ void ExportRegistry(const fs::path& machine, const fs::path& file, const std::op
         return;
     }
     WriteAtomically(file, text.str());
+}
+
+void Pending(const fs::path& machine) {
+    OpenMachine(machine);
+    const auto renames = kernel::PendingRenames();
+    if (!renames) throw Failure("cannot read " + Quote(kernel::WininitPath()) + " of " + Quote(machine) +
+                                ErrorSuffix(renames.Error()));
+    for (const kernel::PendingRename& rename : *renames) std::cout << PendingLine(rename) << "\n";
+}
+
+void Restart(const fs::path& machine) {
+    OpenMachine(machine);
+    const kernel::RestartResult result = kernel::RestartMachine();
+    std::size_t failed = 0;
+    for (const kernel::RestartAction& action : result.actions) {
+        // Standard error is tied to standard output, so the lines keep their order on a terminal.
+        if (action.Succeeded()) {
+            std::cout << DoneLine(action) << "\n";
+        } else {
+            ++failed;
+            std::cerr << "setup-machine: " << FailureLine(action) << "\n";
+        }
+    }
+    if (failed != 0)
+        throw Failure("the restart of " + Quote(machine) + ": " + std::to_string(failed) + " of " +
+                      std::to_string(result.actions.size()) + " actions failed");
 }
 
 }  // namespace tools::setup_machine

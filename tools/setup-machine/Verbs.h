@@ -25,6 +25,13 @@ void ImportRegistry(const std::filesystem::path& machine, const std::filesystem:
 void ExportRegistry(const std::filesystem::path& machine, const std::filesystem::path& file,
                     const std::optional<std::string>& key);
 
+// Prints the renames that wait in WININIT.INI for the next restart, one per line:
+// "DEST <- SOURCE", or "delete SOURCE" for a NUL line.
+void Pending(const std::filesystem::path& machine);
+// Restarts the machine: prints one line per action carried out, reports each failed
+// one on standard error and throws Failure when any failed.
+void Restart(const std::filesystem::path& machine);
+
 // 'path' in double quotes, as every message writes a path.
 std::string Quote(const std::filesystem::path& path);
 

@@ -14,11 +14,14 @@ const char* const Usage =
     "       setup-machine DIR mount X: HOSTDIR\n"
     "       setup-machine DIR import-registry FILE\n"
     "       setup-machine DIR export-registry FILE [KEY]\n"
+    "       setup-machine DIR pending\n"
+    "       setup-machine DIR restart\n"
     "       setup-machine --help\n";
 
 const char* const Help =
     "Prepares the machine directory DIR that setup-engine installs onto (a directory laid\n"
-    "out like a Wine prefix) and reads and writes its registry. DIR is created when missing.\n"
+    "out like a Wine prefix), reads and writes its registry and restarts it. DIR is created\n"
+    "when missing.\n"
     "\n"
     "  init\n"
     "      Creates drive C: with C:\\WINDOWS and its system directory, and the registry\n"
@@ -33,6 +36,24 @@ const char* const Help =
     "      Writes the whole registry, or KEY with its subkeys (for example\n"
     "      HKEY_LOCAL_MACHINE\\Software\\Tavrin), as a REGEDIT4 file; FILE - is standard\n"
     "      output. Importing the file into an empty machine gives the same registry.\n"
+    "  pending\n"
+    "      Lists the renames that wait in the [Rename] section of C:\\WINDOWS\\WININIT.INI\n"
+    "      for the next restart, one per line in the order a restart carries them out:\n"
+    "        DEST <- SOURCE     SOURCE replaces DEST (a line DEST=SOURCE)\n"
+    "        delete SOURCE      SOURCE is deleted (a line NUL=SOURCE)\n"
+    "      The paths are Windows paths as the file writes them. Nothing is printed when\n"
+    "      nothing waits.\n"
+    "  restart\n"
+    "      Restarts the machine as Windows 95 did: carries out the pending renames in\n"
+    "      order, then renames WININIT.INI to WININIT.BAK (replacing an older one). Each\n"
+    "      file is replaced by one rename, so an interrupted restart leaves it old or new.\n"
+    "      One line per action:\n"
+    "        replaced DEST <- SOURCE   DEST existed and now holds SOURCE's file\n"
+    "        renamed DEST <- SOURCE    DEST did not exist\n"
+    "        deleted SOURCE\n"
+    "      An action that fails (a missing source, a path that leads out of the drives)\n"
+    "      is reported on standard error with its Windows error code; the others go on\n"
+    "      and the exit status is 1. Without WININIT.INI there is nothing to do.\n"
     "\n"
     "Exit status: 0 when the work is done, 1 for bad input or a failed operation, 2 for\n"
     "a command line that is not usable.\n";
@@ -59,6 +80,12 @@ int Run(const std::vector<std::string>& args) {
     } else if (verb == "export-registry") {
         if (operands.empty() || operands.size() > 2) throw UsageError("export-registry needs a file and at most one key");
         ExportRegistry(machine, operands[0], operands.size() == 2 ? std::optional(operands[1]) : std::nullopt);
+    } else if (verb == "pending") {
+        if (!operands.empty()) throw UsageError("pending takes no operands");
+        Pending(machine);
+    } else if (verb == "restart") {
+        if (!operands.empty()) throw UsageError("restart takes no operands");
+        Restart(machine);
     } else {
         throw UsageError("unknown verb " + Quote(verb));
     }

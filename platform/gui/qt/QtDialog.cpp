@@ -75,24 +75,11 @@ void QtDialogPeer::Show(int showCommand) {
     widget_->activateWindow();
 }
 
-void QtDialogPeer::SetText(const std::string& text) {
-    if (widget_) widget_->setWindowTitle(ToQString(text));
-}
-
-std::string QtDialogPeer::Text() const { return widget_ ? FromQString(widget_->windowTitle()) : std::string(); }
-
 void QtDialogPeer::SetEnabled(bool enabled) {
     if (widget_) widget_->setEnabled(enabled);
 }
 
 bool QtDialogPeer::IsEnabled() const { return widget_ && widget_->isEnabled(); }
-bool QtDialogPeer::IsVisible() const { return widget_ && widget_->isVisible(); }
-
-Rect QtDialogPeer::WindowRect() const {
-    if (!widget_) return {};
-    const QRect r = widget_->frameGeometry();
-    return Rect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
-}
 
 Point QtDialogPeer::ClientOrigin() const {
     if (!widget_) return {};

@@ -2,7 +2,7 @@
 // F1) and close box go to the framework's Dialog.
 #pragma once
 
-#include "platform/gui/qt/QtPeer.h"
+#include "platform/gui/qt/QtTopLevelPeer.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,19 +26,15 @@ private:
     Dialog* dialog_;
 };
 
-class QtDialogPeer final : public QtPeer {
+class QtDialogPeer final : public QtTopLevelPeer {
 public:
     QtDialogPeer(Dialog& dialog, const std::string& caption, const Rect& client, Window* owner);
     ~QtDialogPeer() override;
 
     void Attach(Window& window) override;
     void Show(int showCommand) override;
-    void SetText(const std::string& text) override;
-    std::string Text() const override;
     void SetEnabled(bool enabled) override;
     bool IsEnabled() const override;
-    bool IsVisible() const override;
-    Rect WindowRect() const override;
     Point ClientOrigin() const override;
     Rect ClientRect() const override;
     void Move(const Rect& rect) override;

@@ -124,30 +124,12 @@ void QtFramePeer::Show(int showCommand) {
     widget_->activateWindow();
 }
 
-void QtFramePeer::SetText(const std::string& text) {
-    if (widget_) widget_->setWindowTitle(ToQString(text));
-}
-
-std::string QtFramePeer::Text() const {
-    return widget_ ? FromQString(widget_->windowTitle()) : std::string();
-}
-
 void QtFramePeer::SetEnabled(bool enabled) {
     if (widget_) widget_->SetEnabledForInput(enabled);
 }
 
 bool QtFramePeer::IsEnabled() const {
     return widget_ && widget_->IsEnabledForInput();
-}
-
-bool QtFramePeer::IsVisible() const {
-    return widget_ && widget_->isVisible();
-}
-
-Rect QtFramePeer::WindowRect() const {
-    if (!widget_) return {};
-    const QRect r = widget_->frameGeometry();
-    return Rect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }
 
 void QtFramePeer::Destroy() {

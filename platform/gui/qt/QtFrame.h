@@ -2,7 +2,7 @@
 // Window::OnClose.
 #pragma once
 
-#include "platform/gui/qt/QtPeer.h"
+#include "platform/gui/qt/QtTopLevelPeer.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -37,19 +37,15 @@ private:
     bool inClose_ = false;
 };
 
-class QtFramePeer final : public QtPeer {
+class QtFramePeer final : public QtTopLevelPeer {
 public:
     QtFramePeer(Window& window, const std::string& title, const Rect& rect, std::span<const std::uint8_t> icon);
     ~QtFramePeer() override;
 
     void Attach(Window& window) override;
     void Show(int showCommand) override;
-    void SetText(const std::string& text) override;
-    std::string Text() const override;
     void SetEnabled(bool enabled) override;
     bool IsEnabled() const override;
-    bool IsVisible() const override;
-    Rect WindowRect() const override;
     Point ClientOrigin() const override;
     Rect ClientRect() const override;
     void Move(const Rect& rect) override;

@@ -1,18 +1,18 @@
-#include "platform/gui/CodePage1252.h"
 #include "platform/gui/qt/QtPeer.h"
+#include "platform/kernel/CodePage.h"
 
 #include <QStringList>
 
 namespace platform::gui {
 
 QString ToQString(const std::string& text) {
-    const std::u32string unicode = DecodeCp1252(text);
+    const std::u32string unicode = kernel::DecodeCp1252(text);
     return QString::fromUcs4(unicode.data(), static_cast<qsizetype>(unicode.size()));
 }
 
 std::string FromQString(const QString& text) {
     const QList<uint> unicode = text.toUcs4();
-    return EncodeCp1252(std::u32string(unicode.begin(), unicode.end()));
+    return kernel::EncodeCp1252(std::u32string(unicode.begin(), unicode.end()));
 }
 
 QFont DialogFont(int pointSize) {

@@ -20,19 +20,159 @@ protected:
     void TearDown() override { SetLzwMessageHandler([](const char* t) { std::fputs(t, stderr); }); }
 };
 
-TEST_F(LzwTest, PartExampleAbab)
+// A whole stream decoded: the bytes it gives and how it ends.
+struct StreamCase {
+    const char* name;
+    Bytes stream;
+    Bytes expected;
+    LzwEnding ending;
+    std::size_t portion = 65536;  // bytes asked of lzwRead at a time
+    std::size_t chunk = SIZE_MAX;  // bytes the read function delivers at most
+    int widestCode = 0;            // the widest code seen; 0: not checked
+};
+
+struct Code {
+    unsigned value;
+    int width;
+};
+
+Bytes Codes(std::initializer_list<Code> codes)
 {
-    const auto r = Decode(Bytes{0x41, 0x84, 0x0C, 0x04, 0x08});
-    EXPECT_EQ(r.data, ToBytes("ABAB"));
-    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
+    CodeWriter w;
+    for (const Code& code : codes)
+        w.Put(code.value, code.width);
+    return w.Data();
 }
 
-TEST_F(LzwTest, PartExampleCodeInDefinition)
+StreamCase WidenAfterDictionaryReached511()
 {
-    const auto r = Decode(Bytes{0x41, 0x06, 0x02, 0x04});
-    EXPECT_EQ(r.data, ToBytes("AAA"));
-    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
+    CodeWriter w;
+    Bytes expected;
+    // 254 byte codes: the first defines nothing, the others define 259..511.
+    for (int i = 0; i < 254; ++i) {
+        w.Put(unsigned('a' + i % 20), 9);
+        expected.push_back(std::uint8_t('a' + i % 20));
+    }
+    w.Put(258, 9);
+    w.Put(511, 10);    // the entry defined last: (code 252's string) + first byte of code 253
+    expected.push_back(std::uint8_t('a' + 252 % 20));
+    expected.push_back(std::uint8_t('a' + 253 % 20));
+    w.Put(600, 10);    // above freeCode (513): garbage
+    StreamCase c{"WidenAfterDictionaryReached511", w.Data(), expected, LzwEnding::GarbageCode};
+    c.widestCode = 10;
+    return c;
 }
+
+// Step 10: once the width is full, entries keep overwriting index codeMask + 1 until a
+// WidenCode arrives; the next entry after it reuses that index.
+StreamCase FullWidthOverwritesTheIndexAfterTheMask()
+{
+    CodeWriter w;
+    Bytes expected;
+    for (int i = 0; i < 254; ++i)
+        w.Put('a', 9), expected.push_back('a');  // 259..511 defined; freeCode 512
+    w.Put('x', 9);      // defines 512 = "a" + "x"; freeCode stays 512
+    w.Put('y', 9);      // overwrites 512 = "x" + "y"
+    w.Put(258, 9);
+    w.Put('z', 10);     // overwrites 512 = "y" + "z"; freeCode 513
+    w.Put(512, 10);     // "yz"; defines 513 = "z" + "y"
+    w.Put(513, 10);     // "zy"
+    w.Put(256, 10);
+    for (char c : std::string("xyzyzzy"))
+        expected.push_back(std::uint8_t(c));
+    return {"FullWidthOverwritesTheIndexAfterTheMask", w.Data(), expected, LzwEnding::EndOfData};
+}
+
+StreamCase StringLongerThanTheOutputArea()
+{
+    // "a", then each code repeats the string being defined: lengths 1, 2, 3, ... so
+    // that the last string is longer than 512 bytes.
+    CodeWriter w;
+    w.Put('a', 9);
+    int width = 9;
+    std::size_t total = 1;
+    unsigned code = 259;
+    for (std::size_t length = 2; length <= 700; ++length, ++code) {
+        if (code > (1u << width) - 1) {
+            w.Put(258, width);
+            width += 1;
+        }
+        w.Put(code, width);
+        total += length;
+    }
+    w.Put(256, width);
+    return {"StringLongerThanTheOutputArea", w.Data(), Bytes(total, 'a'), LzwEnding::EndOfData};
+}
+
+StreamCase WidenBeyondFourteenBitsIsDamage()
+{
+    CodeWriter w;
+    w.Put('a', 9);
+    int width = 9;
+    for (; width < 14; ++width)
+        w.Put(258, width);
+    w.Put('b', 14);
+    w.Put(258, 14);
+    w.Put('c', 15);
+    return {"WidenBeyondFourteenBitsIsDamage", w.Data(), ToBytes("ab"), LzwEnding::TooWide};
+}
+
+std::vector<StreamCase> StreamCases()
+{
+    const Bytes abababa = Codes({{'a', 9}, {'b', 9}, {259, 9}, {261, 9}, {256, 9}});
+    std::vector<StreamCase> cases = {
+        {"PartExampleAbab", Bytes{0x41, 0x84, 0x0C, 0x04, 0x08}, ToBytes("ABAB"), LzwEnding::EndOfData},
+        {"PartExampleCodeInDefinition", Bytes{0x41, 0x06, 0x02, 0x04}, ToBytes("AAA"), LzwEnding::EndOfData},
+        {"EmptyInputEndsAtOnce", Bytes{}, Bytes{}, LzwEnding::InputExhausted},
+        {"ResetCodeInTheMiddle",
+         Codes({{'A', 9},
+                {'B', 9},     // defines 259 = AB
+                {257, 9},     // reset
+                {'C', 9},     // first code again: defines nothing
+                {'D', 9},     // defines 259 = CD
+                {259, 9},     // CD, not AB
+                {256, 9}}),
+         ToBytes("ABCDCD"), LzwEnding::EndOfData},
+        {"ResetReturnsToNineBits",
+         Codes({{'A', 9},
+                {258, 9},     // widen to 10
+                {'B', 10},
+                {257, 10},    // reset, read at 10 bits
+                {'C', 9},     // 9 bits again
+                {256, 9}}),
+         ToBytes("ABC"), LzwEnding::EndOfData},
+        WidenAfterDictionaryReached511(),
+        FullWidthOverwritesTheIndexAfterTheMask(),
+        StringLongerThanTheOutputArea(),
+        {"DataEndingWithoutEndCode", Codes({{'a', 9}, {'b', 9}, {259, 9}}), ToBytes("abab"),
+         LzwEnding::InputExhausted},
+        {"FreeCodeWithoutPredecessorIsGarbage", Codes({{259, 9}}), Bytes{}, LzwEnding::GarbageCode},
+        {"FreeCodeAfterAResetIsGarbage", Codes({{'a', 9}, {257, 9}, {259, 9}}), ToBytes("a"),
+         LzwEnding::GarbageCode},
+        WidenBeyondFourteenBitsIsDamage(),
+        {"OutputInOnePortion", abababa, ToBytes("abababa"), LzwEnding::EndOfData},
+        {"OutputInPortionsOfOneByte", abababa, ToBytes("abababa"), LzwEnding::EndOfData, 1},
+        // The read function has fread's convention: fewer items than asked means the end.
+        {"ShortReadIsTheEndOfTheInput", Codes({{'a', 9}, {'b', 9}, {256, 9}}), Bytes{}, LzwEnding::InputExhausted,
+         16, 1},
+    };
+    return cases;
+}
+
+class LzwStreamTest : public LzwTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(LzwStreamTest, DecodesTheWholeStream)
+{
+    const StreamCase& c = GetParam();
+    const auto r = Decode(c.stream, c.portion, c.chunk);
+    EXPECT_EQ(r.data, c.expected);
+    EXPECT_EQ(r.ending, c.ending);
+    if (c.widestCode != 0)
+        EXPECT_EQ(r.widestCode, c.widestCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, LzwStreamTest, ::testing::ValuesIn(StreamCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LzwTest, CodesOfTheExampleAreReadInOrder)
 {
@@ -63,108 +203,6 @@ TEST_F(LzwTest, OpenStateIsAsSpecified)
     EXPECT_EQ(s->inValid, 0u);
 }
 
-TEST_F(LzwTest, EmptyInputEndsAtOnce)
-{
-    const auto r = Decode(Bytes{});
-    EXPECT_TRUE(r.data.empty());
-    EXPECT_EQ(r.ending, LzwEnding::InputExhausted);
-}
-
-TEST_F(LzwTest, ResetCodeInTheMiddle)
-{
-    CodeWriter w;
-    w.Put('A', 9);
-    w.Put('B', 9);     // defines 259 = AB
-    w.Put(257, 9);     // reset
-    w.Put('C', 9);     // first code again: defines nothing
-    w.Put('D', 9);     // defines 259 = CD
-    w.Put(259, 9);     // CD, not AB
-    w.Put(256, 9);
-    const auto r = Decode(w.Data());
-    EXPECT_EQ(r.data, ToBytes("ABCDCD"));
-    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
-}
-
-TEST_F(LzwTest, ResetReturnsToNineBits)
-{
-    CodeWriter w;
-    w.Put('A', 9);
-    w.Put(258, 9);     // widen to 10
-    w.Put('B', 10);
-    w.Put(257, 10);    // reset, read at 10 bits
-    w.Put('C', 9);     // 9 bits again
-    w.Put(256, 9);
-    const auto r = Decode(w.Data());
-    EXPECT_EQ(r.data, ToBytes("ABC"));
-    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
-}
-
-TEST_F(LzwTest, WidenAfterDictionaryReached511)
-{
-    CodeWriter w;
-    Bytes expected;
-    // 254 byte codes: the first defines nothing, the others define 259..511.
-    for (int i = 0; i < 254; ++i) {
-        w.Put(unsigned('a' + i % 20), 9);
-        expected.push_back(std::uint8_t('a' + i % 20));
-    }
-    w.Put(258, 9);
-    w.Put(511, 10);    // the entry defined last: (code 252's string) + first byte of code 253
-    expected.push_back(std::uint8_t('a' + 252 % 20));
-    expected.push_back(std::uint8_t('a' + 253 % 20));
-    w.Put(600, 10);    // above freeCode (513): garbage
-    const auto r = Decode(w.Data());
-    EXPECT_EQ(r.data, expected);
-    EXPECT_EQ(r.ending, LzwEnding::GarbageCode);
-    EXPECT_EQ(r.widestCode, 10);
-}
-
-// Step 10: once the width is full, entries keep overwriting index codeMask + 1 until a
-// WidenCode arrives; the next entry after it reuses that index.
-TEST_F(LzwTest, FullWidthOverwritesTheIndexAfterTheMask)
-{
-    CodeWriter w;
-    Bytes in;
-    for (int i = 0; i < 254; ++i)
-        w.Put('a', 9), in.push_back('a');  // 259..511 defined; freeCode 512
-    w.Put('x', 9);      // defines 512 = "a" + "x"; freeCode stays 512
-    w.Put('y', 9);      // overwrites 512 = "x" + "y"
-    w.Put(258, 9);
-    w.Put('z', 10);     // overwrites 512 = "y" + "z"; freeCode 513
-    w.Put(512, 10);     // "yz"; defines 513 = "z" + "y"
-    w.Put(513, 10);     // "zy"
-    w.Put(256, 10);
-    const auto r = Decode(w.Data());
-    Bytes expected = in;
-    for (char c : std::string("xyzyzzy"))
-        expected.push_back(std::uint8_t(c));
-    EXPECT_EQ(r.data, expected);
-    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
-}
-
-TEST_F(LzwTest, StringLongerThanTheOutputArea)
-{
-    // "a", then each code repeats the string being defined: lengths 1, 2, 3, ... so
-    // that the last string is longer than 512 bytes.
-    CodeWriter w;
-    w.Put('a', 9);
-    int width = 9;
-    std::size_t total = 1;
-    unsigned code = 259;
-    for (std::size_t length = 2; length <= 700; ++length, ++code) {
-        if (code > (1u << width) - 1) {
-            w.Put(258, width);
-            width += 1;
-        }
-        w.Put(code, width);
-        total += length;
-    }
-    w.Put(256, width);
-    const auto r = Decode(w.Data());
-    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
-    EXPECT_EQ(r.data, Bytes(total, 'a'));
-}
-
 TEST_F(LzwTest, PortionSmallerThanOneString)
 {
     CodeWriter w;
@@ -188,17 +226,6 @@ TEST_F(LzwTest, PortionSmallerThanOneString)
     EXPECT_EQ(s->ending, LzwEnding::EndOfData);
 }
 
-TEST_F(LzwTest, DataEndingWithoutEndCode)
-{
-    CodeWriter w;
-    w.Put('a', 9);
-    w.Put('b', 9);
-    w.Put(259, 9);
-    const auto r = Decode(w.Data());
-    EXPECT_EQ(r.data, ToBytes("abab"));
-    EXPECT_EQ(r.ending, LzwEnding::InputExhausted);
-}
-
 TEST_F(LzwTest, CodeAboveFreeCodeIsGarbageAndEndsTheStream)
 {
     CodeWriter w;
@@ -220,38 +247,6 @@ TEST_F(LzwTest, CodeAboveFreeCodeIsGarbageAndEndsTheStream)
     EXPECT_EQ(s->ending, LzwEnding::GarbageCode);
     EXPECT_EQ(s->badCode, 300u);
     EXPECT_EQ(messages, "lzwDecode: garbage code 300\n");
-}
-
-TEST_F(LzwTest, FreeCodeWithoutPredecessorIsGarbage)
-{
-    CodeWriter w;
-    w.Put(259, 9);
-    const auto r = Decode(w.Data());
-    EXPECT_TRUE(r.data.empty());
-    EXPECT_EQ(r.ending, LzwEnding::GarbageCode);
-
-    CodeWriter after;
-    after.Put('a', 9);
-    after.Put(257, 9);
-    after.Put(259, 9);
-    const auto r2 = Decode(after.Data());
-    EXPECT_EQ(r2.data, ToBytes("a"));
-    EXPECT_EQ(r2.ending, LzwEnding::GarbageCode);
-}
-
-TEST_F(LzwTest, WidenBeyondFourteenBitsIsDamage)
-{
-    CodeWriter w;
-    w.Put('a', 9);
-    int width = 9;
-    for (; width < 14; ++width)
-        w.Put(258, width);
-    w.Put('b', 14);
-    w.Put(258, 14);
-    w.Put('c', 15);
-    const auto r = Decode(w.Data());
-    EXPECT_EQ(r.data, ToBytes("ab"));
-    EXPECT_EQ(r.ending, LzwEnding::TooWide);
 }
 
 // A damaged stream can make a dictionary entry lead back to itself (in the system
@@ -300,33 +295,6 @@ TEST_F(LzwTest, ReadAndDecodeAgree)
         EXPECT_TRUE(first == text) << seed;
         EXPECT_TRUE(second == text) << seed;
     }
-}
-
-TEST_F(LzwTest, OutputInPortionsOfOneByte)
-{
-    CodeWriter w;
-    w.Put('a', 9);
-    w.Put('b', 9);
-    w.Put(259, 9);
-    w.Put(261, 9);
-    w.Put(256, 9);
-    const auto whole = Decode(w.Data());
-    EXPECT_EQ(whole.data, ToBytes("abababa"));
-    const auto r = Decode(w.Data(), 1);
-    EXPECT_EQ(r.data, whole.data);
-    EXPECT_EQ(r.ending, LzwEnding::EndOfData);
-}
-
-// The read function has fread's convention: fewer items than asked means the end.
-TEST_F(LzwTest, ShortReadIsTheEndOfTheInput)
-{
-    CodeWriter w;
-    w.Put('a', 9);
-    w.Put('b', 9);
-    w.Put(256, 9);
-    const auto r = Decode(w.Data(), 16, 1);
-    EXPECT_TRUE(r.data.empty());
-    EXPECT_EQ(r.ending, LzwEnding::InputExhausted);
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
-// Starting programs: the command-line rules, the program search, the kinds of program
-// and their errors, what the child gets, waiting and WinExec's results.
+// Starting programs: the kinds of program and their errors, what the child gets, waiting
+// and WinExec's results.
 #include "MachineFixture.h"
 
 #include "platform/kernel/Environment.h"
 #include "platform/kernel/FileSystem.h"
-#include "platform/kernel/PathResolution.h"
 #include "platform/kernel/Process.h"
-#include "platform/kernel/System.h"
 
 #include <unistd.h>
 
@@ -14,29 +12,6 @@ namespace platform::kernel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ArgvCase {
-    const char* commandLine;
-    std::vector<std::string> arguments;
-};
-
-class CommandLineToArgvTest : public ::testing::TestWithParam<ArgvCase> {};
-
-TEST_P(CommandLineToArgvTest, CutsAsTheRuntimeDoes)
-{
-    EXPECT_EQ(CommandLineToArgv(GetParam().commandLine), GetParam().arguments) << GetParam().commandLine;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rules, CommandLineToArgvTest,
-    ::testing::Values(ArgvCase{"", {}}, ArgvCase{" \t ", {}}, ArgvCase{"a  b\tc ", {"a", "b", "c"}},
-                      ArgvCase{R"("a b" c)", {"a b", "c"}}, ArgvCase{R"(x"a b"y)", {"xa by"}},
-                      ArgvCase{R"(C:\dir\ a\\b)", {R"(C:\dir\)", R"(a\\b)"}},
-                      ArgvCase{R"(a\"b)", {R"(a"b)"}}, ArgvCase{R"(a\\"b c")", {R"(a\b c)"}},
-                      ArgvCase{R"(a\\\"b)", {R"(a\"b)"}}, ArgvCase{R"("C:\dir\\" x)", {R"(C:\dir\)", "x"}},
-                      ArgvCase{R"("a""b c")", {R"(a"b)", "c"}}, ArgvCase{R"("" x)", {"", "x"}},
-                      ArgvCase{R"("open)", {"open"}},
-                      ArgvCase{R"(a;b|c&d $(e) `f` >g)", {"a;b|c&d", "$(e)", "`f`", ">g"}}));
 
 // A machine with a working directory C:\WORK and helpers that put programs on it.
 class ProcessTest : public MachineFixture {
@@ -71,44 +46,6 @@ protected:
         return process->ExitCode();
     }
 };
-
-TEST_F(ProcessTest, SearchOrderIsOwnDirectoryCurrentSystemWindowsThenPath)
-{
-    fs::create_directories(C("BIN"));
-    SetEnvironmentVariable("PATH", "C:\\NOWHERE;C:\\BIN");
-    const std::vector<std::pair<fs::path, std::string>> places = {
-        {D("tool.exe"), "D:\\tool.exe"},
-        {C("WORK/tool.exe"), "C:\\WORK\\tool.exe"},
-        {C("windows/system/tool.exe"), GetSystemDirectory() + "\\tool.exe"},
-        {C("windows/tool.exe"), GetWindowsDirectory() + "\\tool.exe"},
-        {C("BIN/tool.exe"), "C:\\BIN\\tool.exe"}};
-    for (const auto& [host, windows] : places)
-        WriteHostFile(host, "MZ");
-    // A directory of the name does not count.
-    fs::create_directories(C("WORK/other.exe"));
-    WriteHostFile(C("BIN/other.exe"), "MZ");
-    EXPECT_EQ(*FindProgram("other"), "C:\\BIN\\other.exe");
-    for (const auto& [host, windows] : places) {
-        auto found = FindProgram("TOOL");
-        ASSERT_TRUE(found) << windows;
-        EXPECT_TRUE(EqualsIgnoreCase(*found, windows)) << *found << " instead of " << windows;
-        fs::remove(host);
-    }
-    EXPECT_EQ(FindProgram("tool").Error(), ERROR_FILE_NOT_FOUND);
-}
-
-TEST_F(ProcessTest, ExeIsAddedOnlyWithoutExtensionAndANamedDirectoryIsNotSearched)
-{
-    WriteHostFile(C("windows/tool.com"), "MZ");
-    WriteHostFile(C("windows/tool.exe"), "MZ");
-    WriteHostFile(C("WORK/readme"), "text");
-    EXPECT_EQ(*FindProgram("tool.com"), "C:\\WINDOWS\\tool.com");
-    EXPECT_EQ(*FindProgram("tool"), "C:\\WINDOWS\\tool.exe");
-    EXPECT_EQ(FindProgram("readme").Error(), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(*FindProgram("readme."), "C:\\WORK\\readme");
-    EXPECT_EQ(FindProgram("C:\\tool").Error(), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(*FindProgram("..\\WINDOWS\\TOOL"), "C:\\WINDOWS\\TOOL.exe");
-}
 
 struct StartErrorCase {
     const char* name;

@@ -32,5 +32,14 @@ TEST(ScriptTextAnsiTest, CodePage1252WithQuestionMarksForTheRest)
     EXPECT_EQ(ToAnsi(u"\u03A9\U0001F600"), "???");
 }
 
+// A byte the code page leaves undefined comes back as itself, as the system converts it.
+TEST(ScriptTextAnsiTest, EveryByteThatIsNoUtf8SurvivesTheRoundTrip)
+{
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const std::string text(1, static_cast<char>(byte));
+        EXPECT_EQ(ToAnsi(ToUtf16(text)), text) << byte;
+    }
+}
+
 }  // namespace
 }  // namespace platform::shell

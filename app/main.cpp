@@ -1,0 +1,30 @@
+// setup-engine: runs an installation script on an emulated Windows machine.
+#include "app/CommandTable.h"
+#include "app/SetupSubsystems.h"
+#include "engine/SetupApp.h"
+#include "platform/host/Host.h"
+
+#include <cstdlib>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    using platform::host::HostOptionError;
+    const char* machineVariable = std::getenv("SETUP_MACHINE");
+    platform::host::HostOptions options;
+    std::unique_ptr<platform::host::Host> host;
+    try {
+        options = platform::host::ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc),
+                                                   machineVariable != nullptr ? machineVariable : "");
+        if (options.help) {
+            std::cout << platform::host::HostUsage();
+            return 0;
+        }
+        host = platform::host::StartHost(options, argc, argv);
+    } catch (const HostOptionError& error) {
+        std::cerr << "setup-engine: " << error.what() << "\n";
+        return 2;
+    }
+    app::SetupSubsystems subsystems;
+    engine::SetupApp application(options.scriptArguments, app::CommandTable(), subsystems);
+    return application.Run();
+}

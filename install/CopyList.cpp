@@ -1,0 +1,228 @@
+#include "install/CopyList.h"
+
+#include "engine/Diagnostics.h"
+#include "engine/FileFinder.h"
+#include "engine/Path.h"
+#include "engine/SetupApp.h"
+#include "engine/StringTable.h"
+#include "engine/VariableTable.h"
+#include "install/BunchCopy.h"
+#include "install/ConsoleProgress.h"
+#include "install/CopyFilesDialog.h"
+#include "install/ExpandCopy.h"
+#include "install/PlainCopy.h"
+#include "install/SourceDiskDialog.h"
+#include "platform/gui/Backend.h"
+#include "platform/kernel/CharCase.h"
+#include "platform/kernel/System.h"
+#include "platform/kernel/WinError.h"
+#include "resources/ResourceIds.h"
+
+#include <chrono>
+
+namespace install {
+
+namespace gui = platform::gui;
+namespace kernel = platform::kernel;
+
+namespace {
+
+// How long one idle call may copy before the loop gets control back: well below a frame.
+constexpr auto kSliceBudget = std::chrono::milliseconds(4);
+
+std::unique_ptr<CopyMethod> CreateCopyMethod(const CopyEntry& entry) {
+    switch (entry.kind) {
+    case CopyKind::PlainFile: return std::make_unique<PlainCopy>();
+    case CopyKind::BunchArchive: {
+        auto method = std::make_unique<BunchCopy>();
+        for (const std::string& member : entry.members) method->AddMember(member);
+        return method;
+    }
+    case CopyKind::WindowsDiskFile: return std::make_unique<ExpandCopy>();
+    }
+    return nullptr;
+}
+
+// The search for one entry's source with the critical-error mode set, so that an empty
+// drive gives an error code instead of a system dialog.
+std::uint32_t FindSource(const std::string& directory, const std::string& pattern, std::string& foundName) {
+    engine::FileFinder finder(directory, pattern, 0);
+    const std::uint32_t previous = kernel::SetErrorMode(kernel::SEM_FAILCRITICALERRORS);
+    const std::uint32_t result = finder.FindFirst();
+    kernel::SetErrorMode(previous);
+    if (result == 0) foundName = finder.FoundName();
+    return result;
+}
+
+}  // namespace
+
+CopyList::CopyList() = default;
+
+CopyList::~CopyList() = default;
+
+void CopyList::Append(std::unique_ptr<CopyEntry> entry, std::int64_t size) {
+    entries.push_back(std::move(entry));
+    totalBytes += size;
+}
+
+void CopyList::BeginRun() {
+    engine::Path source(engine::Variables().GetVarById(resources::IDS_SRC_NAME));
+    source.MakeAbsolute(0);
+    sourceDir = source.Text();
+    copyDialog = new CopyFilesDialog();  // deletes itself with its window
+    if (totalBytes == 0) copyDialog->GetDlgItem(resources::IDC_THERMOMETER)->ShowWindow(gui::SW_HIDE);
+    if (totalBytes != -1) {
+        copyDialog->ShowWindow(gui::SW_SHOWNORMAL);
+        console_ = std::make_unique<ConsoleProgress>(totalBytes != 0);
+    }
+}
+
+int CopyList::Step() {
+    engine::SetupApp* app = engine::SetupApp::Instance();
+    const auto start = std::chrono::steady_clock::now();
+    while (StepOnce() == Slice::More) {
+        if (app->currentProcess != this || app->exitRequested) break;
+        if (std::chrono::steady_clock::now() - start >= kSliceBudget) break;
+    }
+    return 1;
+}
+
+CopyList::Slice CopyList::StepOnce() {
+    if (currentMethod == nullptr) {
+        if (Advance() == 1) return Slice::More;
+        FinishRun();
+        return Slice::Finished;
+    }
+    AfterMethodStep(currentMethod->Step());
+    return Slice::More;
+}
+
+void CopyList::AfterMethodStep(int more) {
+    CopyMethod& method = *currentMethod;
+    if (method.fileDone) {
+        doneBytes += method.bytesCopied;
+        engine::LogPrint("Copied %s to %s (%s bytes)\n",
+                         {method.sourceName, method.destName, std::to_string(method.bytesCopied)});
+        method.bytesCopied = 0;
+        method.fileDone = false;
+    }
+    if (more != 0) {
+        ShowProgress();
+        return;
+    }
+    // A failed slice is never taken for success: the run ends with the method's message,
+    // and the destination keeps its old content.
+    if (method.errorId != 0) {
+        const std::string message = engine::FormatText(engine::LoadString(method.errorId), {method.errorArg});
+        engine::LogPrint("%s\n", {message});
+        engine::FatalError(method.errorId, {method.errorArg});
+    }
+    currentMethod.reset();
+    currentEntry.reset();
+}
+
+void CopyList::ShowProgress() {
+    CopyMethod& method = *currentMethod;
+    if (method.newFile) {
+        method.newFile = false;
+        if (copyDialog != nullptr) {
+            copyDialog->SetDlgItemText(resources::IDC_FROM, method.sourceName);
+            copyDialog->SetDlgItemText(resources::IDC_TO, method.destName);
+        }
+        if (console_) console_->ShowFile(method.destName);
+    }
+    if (totalBytes != 0 && copyDialog != nullptr) {
+        const auto percent = static_cast<std::int32_t>((method.bytesCopied + doneBytes) * 100 / totalBytes);
+        if (percent != lastPercent) {
+            lastPercent = percent;
+            copyDialog->SetPercent(percent);
+            if (console_) console_->ShowPercent(percent);
+        }
+    }
+}
+
+int CopyList::Advance() {
+    if (entries.empty()) return 0;
+    std::string full;
+    auto chosen = entries.end();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        engine::Path path((*it)->source);
+        path.Qualify(sourceDir);
+        engine::Path dir = path;
+        std::string name;
+        dir.StripComponents(1, &name);
+        const bool wildcard = (*it)->kind == CopyKind::WindowsDiskFile && name.ends_with('_');
+        const std::string pattern = wildcard ? name.substr(0, name.size() - 1) + "?" : name;
+        std::string foundName;
+        const std::uint32_t result = FindSource(dir.Text(), pattern, foundName);
+        if (result == 0) {
+            if (wildcard) {
+                path = dir;
+                path.AppendComponent(foundName);
+            }
+            full = path.Text();
+            chosen = it;
+            break;
+        }
+        // A missing directory, a drive that is not ready: this disk is not the one.
+        if (result != kernel::ERROR_FILE_NOT_FOUND && result != kernel::ERROR_NO_MORE_FILES) break;
+    }
+    if (chosen == entries.end()) {
+        AskForDisk();
+        return 1;
+    }
+    diskAnswered = false;
+    currentEntry = std::move(*chosen);
+    entries.erase(chosen);
+
+    engine::Path dest(currentEntry->destination);
+    dest.Qualify(engine::Variables().GetVarById(resources::IDS_DST_NAME));
+    if (currentEntry->kind == CopyKind::PlainFile && dest.EndsWithSeparator()) {
+        engine::Path source(full);
+        std::string name;
+        source.StripComponents(1, &name);
+        dest.AppendComponent(name);
+    }
+    currentMethod = CreateCopyMethod(*currentEntry);
+    if (!currentMethod->Init(full, dest.Text())) {
+        engine::ScriptError(resources::IDS_COPY_START_FAILED, {full, dest.Text()});
+        currentMethod.reset();
+        currentEntry.reset();
+    }
+    return 1;
+}
+
+void CopyList::AskForDisk() {
+    CopyEntry& wanted = *entries.front();
+    // Nobody is there to change the disk: asking again would repeat for ever.
+    if (diskAnswered && gui::CurrentBackend().Unattended()) {
+        const std::string where = sourceDir.empty() ? std::string("the current directory") : sourceDir;
+        engine::FatalText("The disk \"%s\" is needed: %s was not found in %s",
+                          {wanted.DiskName(), platform::kernel::CharUpper(wanted.source), where});
+        return;
+    }
+    new SourceDiskDialog(*this, wanted);  // deletes itself with its window
+}
+
+void CopyList::FinishRun() {
+    if (console_) console_->End();
+    if (copyDialog != nullptr) copyDialog->DestroyWindow();
+    engine::SetupApp* app = engine::SetupApp::Instance();
+    const bool current = app->currentProcess == this;
+    // The only place a run is deleted: the application owns the list it hands out, and a
+    // list it no longer holds owns itself.
+    std::unique_ptr<engine::Process> self =
+        app->copyList.get() == this ? std::move(app->copyList) : std::unique_ptr<engine::Process>(this);
+    if (current) app->currentProcess = nullptr;
+    if (current || app->copyList == nullptr) ResetCopyList();
+}
+
+CopyList& CurrentCopyList() {
+    engine::SetupApp* app = engine::SetupApp::Instance();
+    if (app->copyList == nullptr) ResetCopyList();
+    return static_cast<CopyList&>(*app->copyList);
+}
+
+void ResetCopyList() { engine::SetupApp::Instance()->copyList = std::make_unique<CopyList>(); }
+
+}  // namespace install

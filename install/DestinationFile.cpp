@@ -1,0 +1,64 @@
+#include "install/DestinationFile.h"
+
+#include "engine/Diagnostics.h"
+#include "engine/Path.h"
+#include "platform/kernel/PathResolution.h"
+#include "platform/profile/ProfileFunctions.h"
+
+namespace install {
+
+namespace kernel = platform::kernel;
+
+namespace {
+
+// Tried names beyond "<base>.tmp" when that one is taken.
+constexpr int kMaxTemporaryNames = 100;
+
+bool NameIsFree(const std::string& path) {
+    auto resolved = kernel::ResolvePath(path);
+    return resolved && !resolved->Exists();
+}
+
+// "<base>.tmp" beside the destination when that name is free, else "<base>~2.tmp" and so
+// on: two busy targets with one base name (foo.dll, foo.exe) must not share a temporary
+// file, and an unrelated foo.tmp must not be overwritten.
+std::string FreeTemporaryName(const std::string& path) {
+    const std::string base = engine::Path(path).SelectParts("d:\\p\\n");
+    for (int n = 1; n <= kMaxTemporaryNames; ++n) {
+        std::string candidate = base + (n == 1 ? std::string() : "~" + std::to_string(n)) + ".tmp";
+        if (NameIsFree(candidate)) return candidate;
+    }
+    return base + ".tmp";
+}
+
+}  // namespace
+
+DestinationFile::DestinationFile(kernel::FileReplacement replacement, std::string destination, std::string temporary)
+    : replacement_(std::move(replacement)), destination_(std::move(destination)), temporary_(std::move(temporary)) {}
+
+kernel::WinError DestinationFile::Commit() {
+    const kernel::WinError error = replacement_.Commit(kernel::FileReplacement::Durability::Unsynced);
+    if (error != kernel::ERROR_SUCCESS || temporary_.empty()) return error;
+    if (!platform::profile::WritePrivateProfileStringA("Rename", destination_.c_str(), temporary_.c_str(),
+                                                       "WININIT.INI"))
+        return kernel::ERROR_WRITE_FAULT;
+    return kernel::ERROR_SUCCESS;
+}
+
+std::unique_ptr<DestinationFile> OpenDestFile(const std::string& path) {
+    auto replacement = kernel::FileReplacement::Begin(path);
+    if (replacement) return std::make_unique<DestinationFile>(std::move(*replacement), path, std::string());
+    if (replacement.Error() != kernel::ERROR_SHARING_VIOLATION) return nullptr;
+
+    const std::string temporary = FreeTemporaryName(path);
+    auto diverted = NameIsFree(temporary) ? kernel::FileReplacement::Begin(temporary)
+                                          : kernel::Result<kernel::FileReplacement>::Failure(kernel::ERROR_FILE_EXISTS);
+    if (!diverted) {
+        engine::LogPrint("OpenDestFile(%s) temp: %s failed\n", {path, temporary});
+        return nullptr;
+    }
+    engine::LogPrint("OpenDestFile(%s) temp: %s\n", {path, temporary});
+    return std::make_unique<DestinationFile>(std::move(*diverted), path, temporary);
+}
+
+}  // namespace install

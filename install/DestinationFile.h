@@ -1,0 +1,33 @@
+// OpenDestFile and the destination file it gives: new content that reaches its place
+// whole or not at all, diverted to a temporary file and WININIT.INI when the target is in use.
+#pragma once
+
+#include "platform/kernel/FileReplacement.h"
+
+#include <memory>
+#include <string>
+
+namespace install {
+
+class DestinationFile {
+public:
+    DestinationFile(platform::kernel::FileReplacement replacement, std::string destination, std::string temporary);
+
+    // The new content, written through the handle operations.
+    platform::kernel::File& Content() { return replacement_.Content(); }
+    // Puts the content in place: over the destination, or, for a target in use, as the
+    // temporary file that the next start of Windows moves over it (the [Rename] line of
+    // WININIT.INI is written only now, so it never names a half-written file).
+    platform::kernel::WinError Commit();
+
+private:
+    platform::kernel::FileReplacement replacement_;
+    std::string destination_;
+    std::string temporary_;
+};
+
+// The destination opened for writing; none when it cannot be, or when it is in use and
+// no temporary file beside it can be made.
+std::unique_ptr<DestinationFile> OpenDestFile(const std::string& path);
+
+}  // namespace install

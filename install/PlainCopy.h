@@ -1,0 +1,31 @@
+// The copy method of plain files: byte for byte, in slices, with the source's times.
+#pragma once
+
+#include "install/CopyMethod.h"
+#include "install/DestinationFile.h"
+#include "platform/kernel/File.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace install {
+
+class PlainCopy : public CopyMethod {
+public:
+    // Bytes moved by one Step. The original moved 9 KB per call; a larger slice costs the
+    // window nothing (the run still returns within a few milliseconds) and copies faster.
+    static constexpr std::size_t kSliceSize = 1024 * 1024;
+
+    bool Init(const std::string& source, const std::string& destination) override;
+    int Step() override;
+
+private:
+    // Closes both files; the destination's new content is dropped unless it was committed.
+    void CloseFiles();
+    int Finish();
+
+    platform::kernel::File sourceHandle_;
+    std::unique_ptr<DestinationFile> destHandle_;
+};
+
+}  // namespace install

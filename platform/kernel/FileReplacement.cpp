@@ -1,0 +1,150 @@
+#include "platform/kernel/FileReplacement.h"
+
+#include "platform/kernel/File.h"
+#include "platform/kernel/PathResolution.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::kernel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<unsigned> temporaryCounter{0};
+
+// The temporary file is hidden (a leading dot) and never has the name of a file that a
+// Windows path could mean, so that a crash leaves nothing a script would mistake for data.
+fs::path TemporaryBeside(const fs::path& target) {
+    return target.parent_path() / ("." + target.filename().string() + ".~" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(temporaryCounter++));
+}
+
+int OpenTemporary(const fs::path& target, bool exists, mode_t mode, fs::path& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = TemporaryBeside(target);
+        int fd;
+        do {
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            // The new file keeps the permissions of the one it replaces.
+            if (exists) ::fchmod(fd, mode & 07777);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void SyncDirectory(const fs::path& directory) {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      content_(std::move(other.content_)),
+      writeError_(other.writeError_) {
+    other.temporary_.clear();
+}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        target_ = std::move(other.target_);
+        temporary_ = std::move(other.temporary_);
+        other.temporary_.clear();
+        content_ = std::move(other.content_);
+        writeError_ = other.writeError_;
+    }
+    return *this;
+}
+
+FileReplacement::~FileReplacement() { Discard(); }
+
+void FileReplacement::Discard() {
+    content_.Close();
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+Result<FileReplacement> FileReplacement::Begin(const std::string& windowsPath) {
+    using R = Result<FileReplacement>;
+    auto resolved = ResolvePath(windowsPath);
+    if (!resolved) return R::Failure(resolved.Error());
+    if (resolved->IsRoot() || resolved->kind == EntryKind::Directory ||
+        resolved->kind == EntryKind::OpaqueLink) {
+        return R::Failure(ERROR_ACCESS_DENIED);
+    }
+    FileReplacement replacement;
+    replacement.target_ = resolved->host;
+    const bool exists = resolved->Exists();
+    if (exists) {
+        // Opening for writing says whether the file may change (read-only, in use)
+        // without changing it.
+        auto probe = File::Create(windowsPath, GENERIC_WRITE, OPEN_EXISTING);
+        if (!probe) return R::Failure(probe.Error());
+        // A link inside the drives keeps pointing at its file: the file is replaced, not the link.
+        if (resolved->isLink) {
+            char buffer[PATH_MAX];
+            if (::realpath(resolved->host.c_str(), buffer) == nullptr)
+                return R::Failure(WinErrorFromErrno(errno));
+            replacement.target_ = buffer;
+        }
+    }
+    const int fd = OpenTemporary(replacement.target_, exists, resolved->status.st_mode, replacement.temporary_);
+    if (fd < 0) {
+        replacement.temporary_.clear();
+        return R::Failure(WinErrorFromErrno(errno));
+    }
+    replacement.content_ = File(fd);
+    return replacement;
+}
+
+WinError FileReplacement::Replace(const std::string& windowsPath, std::string_view bytes) {
+    auto replacement = Begin(windowsPath);
+    if (!replacement) return replacement.Error();
+    replacement->Write(bytes);
+    return replacement->Commit();
+}
+
+bool FileReplacement::Write(std::string_view bytes) {
+    if (writeError_ != ERROR_SUCCESS) return false;
+    auto written = content_.Write(bytes.data(), bytes.size());
+    if (!written) writeError_ = written.Error();
+    return written.Ok();
+}
+
+WinError FileReplacement::Commit(Durability durability) {
+    const bool synced = durability == Durability::Synced;
+    WinError error = content_.IsOpen() ? writeError_ : ERROR_INVALID_HANDLE;
+    if (error == ERROR_SUCCESS && synced) error = content_.Flush();
+    if (error == ERROR_SUCCESS) error = content_.CloseChecked();
+    if (error == ERROR_SUCCESS) {
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            error = WinErrorFromErrno(errno);
+        } else {
+            temporary_.clear();
+            if (synced) SyncDirectory(target_.parent_path());
+        }
+    }
+    Discard();
+    return error;
+}
+
+}  // namespace platform::kernel

@@ -1,0 +1,53 @@
+// Replaces a file of the machine in one step: the new content goes to a temporary file
+// beside it, which is renamed over the file, so that a crash at any moment leaves either
+// the old file or the new one.
+#pragma once
+
+#include "File.h"
+#include "WinError.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform::kernel {
+
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    FileReplacement(FileReplacement&& other) noexcept;
+    FileReplacement& operator=(FileReplacement&& other) noexcept;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    // Removes the temporary file when Commit was not reached.
+    ~FileReplacement();
+
+    // Fails as opening the file for writing would: a directory or a read-only file
+    // ERROR_ACCESS_DENIED, a file in use ERROR_SHARING_VIOLATION, a missing directory
+    // ERROR_PATH_NOT_FOUND. The file itself is not touched until Commit.
+    static Result<FileReplacement> Begin(const std::string& windowsPath);
+    // Begin, Write and Commit in one call.
+    static WinError Replace(const std::string& windowsPath, std::string_view bytes);
+
+    // Appends to the new content; false once a write has failed.
+    bool Write(std::string_view bytes);
+    // The new content as an open file, for writers that need the handle operations.
+    File& Content() { return content_; }
+
+    // Synced flushes file and directory first, so that even a power loss leaves one of
+    // the two; Unsynced serves many files in a row, where a crash of the program still
+    // leaves each one whole.
+    enum class Durability { Synced, Unsynced };
+    // Puts the new content in place of the file; on failure the file stays as it was.
+    WinError Commit(Durability durability = Durability::Synced);
+
+private:
+    void Discard();
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    File content_;
+    WinError writeError_ = ERROR_SUCCESS;
+};
+
+}  // namespace platform::kernel

@@ -1,0 +1,93 @@
+// Files replaced in one step: the old file until the commit, the new one after it.
+#include "platform/kernel/FileReplacement.h"
+
+#include "MachineFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace platform::kernel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileReplacementTest : public MachineFixture {
+protected:
+    static void MakeReadOnly(const fs::path& path) {
+        fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+    // The names in a host directory that begin with a dot: left-over temporary files.
+    static std::vector<std::string> HiddenNames(const fs::path& directory) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(".")) names.push_back(name);
+        }
+        return names;
+    }
+};
+
+TEST_F(FileReplacementTest, OldContentStaysUntilTheCommit) {
+    WriteHostFile(C("a.txt"), "old");
+    auto replacement = FileReplacement::Begin("C:\\A.TXT");
+    ASSERT_TRUE(replacement);
+    EXPECT_TRUE(replacement->Write("new "));
+    EXPECT_TRUE(replacement->Write("content"));
+    EXPECT_EQ(ReadHostFile(C("a.txt")), "old");
+    EXPECT_EQ(replacement->Commit(), ERROR_SUCCESS);
+    EXPECT_EQ(ReadHostFile(C("a.txt")), "new content");
+    EXPECT_FALSE(fs::exists(C("A.TXT")));
+    EXPECT_TRUE(HiddenNames(C("")).empty());
+}
+
+TEST_F(FileReplacementTest, AbandonedReplacementLeavesNothingBehind) {
+    WriteHostFile(C("a.txt"), "old");
+    {
+        auto replacement = FileReplacement::Begin("C:\\a.txt");
+        ASSERT_TRUE(replacement);
+        replacement->Write("new");
+    }
+    EXPECT_EQ(ReadHostFile(C("a.txt")), "old");
+    EXPECT_TRUE(HiddenNames(C("")).empty());
+}
+
+TEST_F(FileReplacementTest, NewFileIsCreatedAsWritten) {
+    EXPECT_EQ(FileReplacement::Replace("C:\\New.Txt", "x"), ERROR_SUCCESS);
+    EXPECT_EQ(ReadHostFile(C("New.Txt")), "x");
+}
+
+TEST_F(FileReplacementTest, PermissionsOfTheOldFileAreKept) {
+    WriteHostFile(C("a.txt"), "old");
+    fs::permissions(C("a.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(FileReplacement::Replace("C:\\a.txt", "new"), ERROR_SUCCESS);
+    EXPECT_EQ(fs::status(C("a.txt")).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(FileReplacementTest, LinkInsideTheDriveKeepsPointingAtItsFile) {
+    WriteHostFile(C("real.ini"), "old");
+    fs::create_symlink("real.ini", C("link.ini"));
+    EXPECT_EQ(FileReplacement::Replace("C:\\link.ini", "new"), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_symlink(C("link.ini")));
+    EXPECT_EQ(ReadHostFile(C("real.ini")), "new");
+}
+
+TEST_F(FileReplacementTest, FailsAsOpeningForWritingWould) {
+    WriteHostFile(C("ro.txt"), "old");
+    MakeReadOnly(C("ro.txt"));
+    fs::create_directories(C("dir"));
+    struct Case {
+        const char* path;
+        WinError error;
+    };
+    for (const Case& c : {Case{"C:\\ro.txt", ERROR_ACCESS_DENIED}, Case{"C:\\dir", ERROR_ACCESS_DENIED},
+                          Case{"C:\\", ERROR_ACCESS_DENIED},
+                          Case{"C:\\missing\\a.txt", ERROR_PATH_NOT_FOUND}}) {
+        EXPECT_EQ(FileReplacement::Replace(c.path, "new"), c.error) << c.path;
+    }
+    EXPECT_EQ(ReadHostFile(C("ro.txt")), "old");
+    EXPECT_TRUE(HiddenNames(C("")).empty());
+}
+
+}  // namespace
+}  // namespace platform::kernel::test

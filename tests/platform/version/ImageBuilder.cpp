@@ -1,0 +1,297 @@
+// Builds the test images field by field, as a linker and a resource compiler lay them out.
+#include "ImageBuilder.h"
+
+#include <utility>
+
+namespace platform::version::test {
+
+namespace {
+
+void Append16(std::vector<std::uint8_t>& out, std::uint16_t value)
+{
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void Append32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    Append16(out, static_cast<std::uint16_t>(value));
+    Append16(out, static_cast<std::uint16_t>(value >> 16));
+}
+
+void PadTo(std::vector<std::uint8_t>& out, std::size_t alignment)
+{
+    while (out.size() % alignment != 0)
+        out.push_back(0);
+}
+
+// One node of a VS_VERSIONINFO tree.
+struct Node {
+    std::string key;
+    std::vector<std::uint8_t> value;
+    bool text = false;
+    std::vector<Node> children;
+};
+
+std::vector<std::uint8_t> TextValue(const std::string& text, VersionLayout layout)
+{
+    std::vector<std::uint8_t> bytes;
+    for (char c : text) {
+        if (layout == VersionLayout::Wide32)
+            Append16(bytes, static_cast<std::uint8_t>(c));
+        else
+            bytes.push_back(static_cast<std::uint8_t>(c));
+    }
+    if (layout == VersionLayout::Wide32)
+        Append16(bytes, 0);
+    else
+        bytes.push_back(0);
+    return bytes;
+}
+
+// Offsets are aligned from the start of the output, which is the resource's start.
+void AppendNode(std::vector<std::uint8_t>& out, const Node& node, VersionLayout layout)
+{
+    const bool wide = layout == VersionLayout::Wide32;
+    const std::size_t start = out.size();
+    Append16(out, 0);
+    const std::size_t valueLength = wide && node.text ? node.value.size() / 2 : node.value.size();
+    Append16(out, static_cast<std::uint16_t>(valueLength));
+    if (wide)
+        Append16(out, node.text ? 1 : 0);
+    const std::vector<std::uint8_t> key = TextValue(node.key, layout);
+    out.insert(out.end(), key.begin(), key.end());
+    PadTo(out, 4);
+    out.insert(out.end(), node.value.begin(), node.value.end());
+    for (const Node& child : node.children) {
+        PadTo(out, 4);
+        AppendNode(out, child, layout);
+    }
+    Put16(out, start, static_cast<std::uint16_t>(out.size() - start));
+}
+
+std::vector<std::uint8_t> FixedFileInfo(const VersionSpec& spec)
+{
+    std::vector<std::uint8_t> fixed;
+    Append32(fixed, 0xFEEF04BDu);
+    Append32(fixed, 0x00010000);  // dwStrucVersion
+    Append32(fixed, spec.fileVersionMS);
+    Append32(fixed, spec.fileVersionLS);
+    Append32(fixed, spec.productVersionMS);
+    Append32(fixed, spec.productVersionLS);
+    Append32(fixed, 0x3F);        // dwFileFlagsMask
+    Append32(fixed, 0);           // dwFileFlags
+    Append32(fixed, 0x00040004);  // dwFileOS: VOS_NT_WINDOWS32
+    Append32(fixed, spec.fileType);
+    Append32(fixed, spec.fileSubtype);
+    Append32(fixed, 0);  // dwFileDateMS
+    Append32(fixed, 0);  // dwFileDateLS
+    return fixed;
+}
+
+}  // namespace
+
+void Put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value)
+{
+    bytes.at(offset) = static_cast<std::uint8_t>(value);
+    bytes.at(offset + 1) = static_cast<std::uint8_t>(value >> 8);
+}
+
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value)
+{
+    Put16(bytes, offset, static_cast<std::uint16_t>(value));
+    Put16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+std::vector<std::uint8_t> BuildVersionResource(const VersionSpec& spec, VersionLayout layout)
+{
+    Node root{"VS_VERSION_INFO", FixedFileInfo(spec), false, {}};
+    Node fileVersion{"FileVersion", TextValue("1.0", layout), true, {}};
+    Node table{"040904E4", {}, true, {fileVersion}};
+    root.children.push_back(Node{"StringFileInfo", {}, true, {table}});
+    Node varFileInfo{"VarFileInfo", {}, true, {}};
+    if (spec.translation) {
+        std::vector<std::uint8_t> translation;
+        Append16(translation, spec.language);
+        Append16(translation, spec.codePage);
+        varFileInfo.children.push_back(Node{"Translation", translation, false, {}});
+    }
+    root.children.push_back(varFileInfo);
+    std::vector<std::uint8_t> out;
+    AppendNode(out, root, layout);
+    return out;
+}
+
+Image BuildPe(const std::vector<std::uint8_t>& versionResource, bool pe32Plus)
+{
+    constexpr std::uint32_t FileAlignment = 0x200;
+    constexpr std::uint32_t ResourceRva = 0x2000;
+    Image image;
+    std::vector<std::uint8_t>& out = image.bytes;
+
+    // DOS header: the signature and e_lfanew, nothing a Windows loader reads besides.
+    out.assign(0x80, 0);
+    out[0] = 'M';
+    out[1] = 'Z';
+    image.newHeader = 0x80;
+    Put32(out, 0x3C, static_cast<std::uint32_t>(image.newHeader));
+
+    const std::uint16_t optionalSize = pe32Plus ? 240 : 224;
+    out.push_back('P');
+    out.push_back('E');
+    Append16(out, 0);
+    Append16(out, pe32Plus ? 0x8664 : 0x014C);  // Machine
+    Append16(out, 2);                           // NumberOfSections
+    Append32(out, 0);                           // TimeDateStamp
+    Append32(out, 0);                           // PointerToSymbolTable
+    Append32(out, 0);                           // NumberOfSymbols
+    Append16(out, optionalSize);
+    Append16(out, 0x2102);  // Characteristics: executable, 32-bit, DLL
+
+    image.optionalHeader = out.size();
+    out.resize(out.size() + optionalSize, 0);
+    const std::size_t opt = image.optionalHeader;
+    Put16(out, opt, pe32Plus ? 0x20B : 0x10B);
+    Put32(out, opt + 16, 0x1000);         // AddressOfEntryPoint
+    Put32(out, opt + 32, 0x1000);         // SectionAlignment
+    Put32(out, opt + 36, FileAlignment);  // FileAlignment
+    Put32(out, opt + 56, 0x3000);         // SizeOfImage
+    Put32(out, opt + 60, 0x200);          // SizeOfHeaders
+    image.rvaCountField = opt + (pe32Plus ? 108 : 92);
+    Put32(out, image.rvaCountField, 16);
+    image.resourceDataDirectory = opt + (pe32Plus ? 112 : 96) + 2 * 8;
+
+    // Section table: .text, then .rsrc.
+    const std::size_t textHeader = out.size();
+    out.resize(out.size() + 2 * 40, 0);
+    image.resourceSection = textHeader + 40;
+    const char* names[] = {".text", ".rsrc"};
+    for (int i = 0; i < 2; ++i) {
+        for (int c = 0; names[i][c] != '\0'; ++c)
+            out[textHeader + 40 * i + c] = static_cast<std::uint8_t>(names[i][c]);
+    }
+    Put32(out, textHeader + 8, 0x10);    // VirtualSize
+    Put32(out, textHeader + 12, 0x1000);  // VirtualAddress
+    Put32(out, textHeader + 16, FileAlignment);
+    Put32(out, textHeader + 20, 0x200);  // PointerToRawData
+    Put32(out, textHeader + 36, 0x60000020);
+
+    out.resize(0x200, 0);
+    out.push_back(0xC3);  // the code: a return
+    out.resize(0x400, 0);
+
+    // .rsrc: the root directory with a named type, RT_ICON and RT_VERSION (named entries
+    // first, ids ascending, as resource compilers sort them), an empty directory for the
+    // other two types, the name and language directories, the data entry, a type name
+    // and the version data.
+    image.resourceStart = out.size();
+    const std::size_t root = image.resourceStart;
+    const std::size_t emptyDirectory = root + 16 + 3 * 8;
+    image.nameDirectory = emptyDirectory + 16;
+    image.languageDirectory = image.nameDirectory + 16 + 8;
+    image.dataEntry = image.languageDirectory + 16 + 8;
+    const std::size_t typeName = image.dataEntry + 16;
+    image.versionData = typeName + 16;
+    out.resize(image.versionData, 0);
+
+    Put16(out, root + 12, 1);
+    Put16(out, root + 14, 2);
+    Put32(out, root + 16, 0x80000000u | image.ResourceOffset(typeName));
+    Put32(out, root + 20, 0x80000000u | image.ResourceOffset(emptyDirectory));
+    Put32(out, root + 24, 3);  // RT_ICON
+    Put32(out, root + 28, 0x80000000u | image.ResourceOffset(emptyDirectory));
+    image.versionTypeEntry = root + 32;
+    Put32(out, root + 32, 16);  // RT_VERSION
+    Put32(out, root + 36, 0x80000000u | image.ResourceOffset(image.nameDirectory));
+
+    Put16(out, image.nameDirectory + 14, 1);
+    Put32(out, image.nameDirectory + 16, 1);  // VS_VERSION_INFO is resource 1
+    Put32(out, image.nameDirectory + 20, 0x80000000u | image.ResourceOffset(image.languageDirectory));
+
+    Put16(out, image.languageDirectory + 14, 1);
+    Put32(out, image.languageDirectory + 16, 0x0409);
+    Put32(out, image.languageDirectory + 20, image.ResourceOffset(image.dataEntry));
+
+    Put32(out, image.dataEntry, ResourceRva + image.ResourceOffset(image.versionData));
+    Put32(out, image.dataEntry + 4, static_cast<std::uint32_t>(versionResource.size()));
+
+    Put16(out, typeName, 4);
+    for (int i = 0; i < 4; ++i)
+        Put16(out, typeName + 2 + 2 * i, static_cast<std::uint8_t>("TYPE"[i]));
+
+    out.insert(out.end(), versionResource.begin(), versionResource.end());
+    image.versionEnd = out.size();
+    const std::uint32_t resourceSize = static_cast<std::uint32_t>(out.size() - image.resourceStart);
+    PadTo(out, FileAlignment);
+
+    Put32(out, image.resourceDataDirectory, ResourceRva);
+    Put32(out, image.resourceDataDirectory + 4, resourceSize);
+    Put32(out, image.resourceSection + 8, resourceSize);
+    Put32(out, image.resourceSection + 12, ResourceRva);
+    Put32(out, image.resourceSection + 16, static_cast<std::uint32_t>(out.size() - image.resourceStart));
+    Put32(out, image.resourceSection + 20, static_cast<std::uint32_t>(image.resourceStart));
+    Put32(out, image.resourceSection + 36, 0x40000040);
+    return image;
+}
+
+Image BuildNe(const std::vector<std::uint8_t>& versionResource)
+{
+    constexpr std::uint16_t AlignShift = 4;
+    Image image;
+    std::vector<std::uint8_t>& out = image.bytes;
+
+    out.assign(0x40, 0);
+    out[0] = 'M';
+    out[1] = 'Z';
+    image.newHeader = 0x40;
+    Put32(out, 0x3C, static_cast<std::uint32_t>(image.newHeader));
+
+    out.resize(image.newHeader + 0x40, 0);
+    out[image.newHeader] = 'N';
+    out[image.newHeader + 1] = 'E';
+    out[image.newHeader + 2] = 5;  // linker version
+
+    // Resource table: the shift, RT_ICON with one resource, the version with one,
+    // the terminating zero type, then the resident-name table.
+    image.resourceTable = out.size();
+    Append16(out, AlignShift);
+    Append16(out, 0x8003);
+    Append16(out, 1);
+    Append32(out, 0);
+    const std::size_t iconNameInfo = out.size();
+    out.resize(out.size() + 12, 0);
+    Append16(out, 0x8010);
+    Append16(out, 1);
+    Append32(out, 0);
+    image.versionNameInfo = out.size();
+    out.resize(out.size() + 12, 0);
+    Append16(out, 0);
+    const std::size_t residentNames = out.size();
+    out.push_back(4);
+    for (char c : std::string("TEST"))
+        out.push_back(static_cast<std::uint8_t>(c));
+    Append16(out, 0);
+    out.push_back(0);
+    Put16(out, image.newHeader + 0x24, static_cast<std::uint16_t>(image.resourceTable - image.newHeader));
+    Put16(out, image.newHeader + 0x26, static_cast<std::uint16_t>(residentNames - image.newHeader));
+
+    PadTo(out, 1u << AlignShift);
+    const std::size_t icon = out.size();
+    out.resize(out.size() + 16, 0);
+    Put16(out, iconNameInfo, static_cast<std::uint16_t>(icon >> AlignShift));
+    Put16(out, iconNameInfo + 2, 1);
+    Put16(out, iconNameInfo + 6, 1);
+
+    image.versionData = out.size();
+    out.insert(out.end(), versionResource.begin(), versionResource.end());
+    image.versionEnd = out.size();
+    PadTo(out, 1u << AlignShift);
+    Put16(out, image.versionNameInfo, static_cast<std::uint16_t>(image.versionData >> AlignShift));
+    Put16(out, image.versionNameInfo + 2,
+          static_cast<std::uint16_t>((image.versionEnd - image.versionData + 15) >> AlignShift));
+    Put16(out, image.versionNameInfo + 4, 0x0030);  // rnFlags: moveable, pure
+    Put16(out, image.versionNameInfo + 6, 0x8001);  // rnID: resource 1
+    return image;
+}
+
+}  // namespace platform::version::test

@@ -1,0 +1,130 @@
+// setup-machine pending and restart on a machine whose WININIT.INI waits for a restart.
+#include "ToolRun.h"
+
+#include <gtest/gtest.h>
+
+namespace setup_machine_test {
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::EngineRun;
+using e2e::ReadHostFile;
+using e2e::RunResult;
+using e2e::WriteHostFile;
+
+class RestartVerbs : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(Tool({"init"}).exitCode, 0); }
+    RunResult Tool(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {run_.MachineDir().string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return RunTool(run_.Root(), all);
+    }
+    fs::path C(const std::string& relative) const { return run_.DriveC() / relative; }
+    std::string Machine() const { return "\"" + run_.MachineDir().string() + "\""; }
+
+    EngineRun run_;
+};
+
+TEST_F(RestartVerbs, HelpAndUsage) {
+    RunResult result = RunTool(run_.Root(), {"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.stdOut.find("usage: setup-machine DIR init"), std::string::npos);
+    EXPECT_NE(result.stdOut.find("setup-machine DIR pending\n"), std::string::npos);
+    EXPECT_NE(result.stdOut.find("setup-machine DIR restart\n"), std::string::npos);
+    EXPECT_NE(result.stdOut.find("delete SOURCE"), std::string::npos);
+    for (const std::string verb : {"pending", "restart"}) {
+        result = Tool({verb, "extra"});
+        EXPECT_EQ(result.exitCode, 2) << verb;
+        EXPECT_NE(result.stdErr.find("usage:"), std::string::npos) << verb;
+    }
+}
+
+TEST_F(RestartVerbs, PendingListsTheRenameLinesInOrder) {
+    RunResult result = Tool({"pending"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.stdOut, "");
+
+    WriteHostFile(C("windows/wininit.ini"),
+                  "[386Enh]\r\nNUL=C:\\NOT.TMP\r\n[Rename]\r\n; kept for the next start\r\nNUL=C:\\A.TMP\r\n"
+                  "C:\\WINDOWS\\SYSTEM\\FOO.DLL=C:\\WINDOWS\\SYSTEM\\FOO.TMP\r\n\r\nNUL=C:\\B.TMP\r\n");
+    result = Tool({"pending"});
+    EXPECT_EQ(result.exitCode, 0) << result.stdErr;
+    EXPECT_EQ(result.stdOut,
+              "delete C:\\A.TMP\n"
+              "C:\\WINDOWS\\SYSTEM\\FOO.DLL <- C:\\WINDOWS\\SYSTEM\\FOO.TMP\n"
+              "delete C:\\B.TMP\n");
+    EXPECT_EQ(result.stdErr, "");
+}
+
+TEST_F(RestartVerbs, PendingOfAnUnreadableWininitFails) {
+    fs::create_directory(C("windows/WININIT.INI"));
+    const RunResult result = Tool({"pending"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.stdErr, "setup-machine: cannot read \"C:\\WINDOWS\\WININIT.INI\" of " + Machine() + " (error 5)\n");
+}
+
+TEST_F(RestartVerbs, RestartCarriesOutTheLinesAndReportsTheFailedOne) {
+    WriteHostFile(C("windows/system/foo.dll"), "old");
+    WriteHostFile(C("windows/system/foo.tmp"), "new");
+    WriteHostFile(C("app.tmp"), "app");
+    WriteHostFile(C("old.tmp"), "old");
+    const std::string wininit =
+        "[Rename]\r\nC:\\WINDOWS\\SYSTEM\\FOO.DLL=C:\\WINDOWS\\SYSTEM\\FOO.TMP\r\nC:\\MISSING.DLL=C:\\MISSING.TMP\r\n"
+        "C:\\APP.DLL=C:\\APP.TMP\r\nNUL=C:\\OLD.TMP\r\n";
+    WriteHostFile(C("windows/WININIT.INI"), wininit);
+
+    RunResult result = Tool({"restart"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.stdOut,
+              "replaced C:\\WINDOWS\\SYSTEM\\FOO.DLL <- C:\\WINDOWS\\SYSTEM\\FOO.TMP\n"
+              "renamed C:\\APP.DLL <- C:\\APP.TMP\n"
+              "deleted C:\\OLD.TMP\n"
+              "renamed C:\\WINDOWS\\WININIT.BAK <- C:\\WINDOWS\\WININIT.INI\n");
+    EXPECT_EQ(result.stdErr,
+              "setup-machine: cannot move \"C:\\MISSING.TMP\" to \"C:\\MISSING.DLL\" (error 2)\n"
+              "setup-machine: the restart of " + Machine() + ": 1 of 5 actions failed\n");
+    EXPECT_EQ(ReadHostFile(C("windows/system/foo.dll")), "new");
+    EXPECT_FALSE(fs::exists(C("windows/system/foo.tmp")));
+    EXPECT_EQ(ReadHostFile(C("APP.DLL")), "app");
+    EXPECT_FALSE(fs::exists(C("old.tmp")));
+    EXPECT_EQ(ReadHostFile(C("windows/WININIT.BAK")), wininit);
+
+    // Nothing waits any more: the next restart has nothing to do and succeeds.
+    EXPECT_EQ(Tool({"pending"}).stdOut, "");
+    result = Tool({"restart"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.stdOut, "");
+    EXPECT_EQ(ReadHostFile(C("windows/WININIT.BAK")), wininit);
+}
+
+TEST_F(RestartVerbs, RestartReplacesAnOlderBackupAndSucceeds) {
+    WriteHostFile(C("windows/WININIT.BAK"), "older");
+    WriteHostFile(C("new.tmp"), "new");
+    WriteHostFile(C("windows/WININIT.INI"), "[Rename]\r\nC:\\NEW.DLL=C:\\NEW.TMP\r\n");
+
+    const RunResult result = Tool({"restart"});
+    EXPECT_EQ(result.exitCode, 0) << result.stdErr;
+    EXPECT_EQ(result.stdOut,
+              "renamed C:\\NEW.DLL <- C:\\NEW.TMP\n"
+              "replaced C:\\WINDOWS\\WININIT.BAK <- C:\\WINDOWS\\WININIT.INI\n");
+    EXPECT_EQ(ReadHostFile(C("windows/WININIT.BAK")), "[Rename]\r\nC:\\NEW.DLL=C:\\NEW.TMP\r\n");
+}
+
+TEST_F(RestartVerbs, RestartNeverWritesOutsideTheDrives) {
+    const fs::path outside = run_.Root() / "outside";
+    WriteHostFile(outside / "victim.dll", "outside");
+    fs::create_symlink(outside, C("out"));
+    WriteHostFile(C("evil.tmp"), "evil");
+    WriteHostFile(C("windows/WININIT.INI"), "[Rename]\r\nC:\\OUT\\VICTIM.DLL=C:\\EVIL.TMP\r\n");
+
+    const RunResult result = Tool({"restart"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.stdErr.find("cannot move \"C:\\EVIL.TMP\" to \"C:\\OUT\\VICTIM.DLL\" (error 5)"),
+              std::string::npos);
+    EXPECT_EQ(ReadHostFile(outside / "victim.dll"), "outside");
+    EXPECT_EQ(ReadHostFile(C("evil.tmp")), "evil");
+}
+
+}  // namespace
+}  // namespace setup_machine_test
