@@ -167,8 +167,9 @@ TEST_P(LzwStreamTest, DecodesTheWholeStream)
     const auto r = Decode(c.stream, c.portion, c.chunk);
     EXPECT_EQ(r.data, c.expected);
     EXPECT_EQ(r.ending, c.ending);
-    if (c.widestCode != 0)
+    if (c.widestCode != 0) {
         EXPECT_EQ(r.widestCode, c.widestCode);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, LzwStreamTest, ::testing::ValuesIn(StreamCases()),
