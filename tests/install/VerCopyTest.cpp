@@ -1,0 +1,88 @@
+// vercopy: files installed with a version comparison, and the status it leaves.
+#include "InstallRun.h"
+#include "platform/version/ImageBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace install::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace version = platform::version;
+using e2e::ReadHostFile;
+
+// A DLL whose version resource says major.minor.
+std::string Dll(std::uint16_t major, std::uint16_t minor) {
+    version::test::VersionSpec spec;
+    spec.fileVersionMS = (static_cast<std::uint32_t>(major) << 16) | minor;
+    spec.productVersionMS = spec.fileVersionMS;
+    const auto image = version::test::BuildPe(
+        version::test::BuildVersionResource(spec, version::VersionLayout::Wide32), false);
+    return std::string(image.bytes.begin(), image.bytes.end());
+}
+
+class VerCopy : public InstallRun {
+protected:
+    // The lines of the script, then DIALOGSTATUS into C:\status.txt.
+    std::string Status(std::vector<std::string> lines) {
+        lines.insert(lines.end(), {"writefile 'C:\\status.txt' 'w'", "%DIALOGSTATUS%", ".."});
+        RunClean(lines);
+        std::string status = ReadHostFile(C("status.txt"));
+        return status.substr(0, status.find('\r'));
+    }
+};
+
+TEST_F(VerCopy, NewerSourceIsInstalledAndDeletedWithDelsrc) {
+    Media("v.dll", Dll(2, 0));
+    run_.WriteDriveCFile("App/v.dll", Dll(1, 0));
+    EXPECT_EQ(Status({"vercopy 'D:\\v.dll' 'C:\\App\\v.dll' delsrc"}), "0");
+    EXPECT_EQ(ReadHostFile(C("App/v.dll")), Dll(2, 0));
+    EXPECT_FALSE(fs::exists(Media("v.dll")));
+}
+
+TEST_F(VerCopy, OlderSourceIsNotInstalledAndStays) {
+    Media("v.dll", Dll(1, 0));
+    run_.WriteDriveCFile("App/v.dll", Dll(3, 1));
+    EXPECT_EQ(Status({"vercopy 'D:\\v.dll' 'C:\\App\\v.dll' DELSRC"}), "3");
+    EXPECT_EQ(ReadHostFile(C("App/v.dll")), Dll(3, 1));
+    EXPECT_TRUE(fs::exists(Media("v.dll")));
+    for (const auto& entry : fs::directory_iterator(C("App")))
+        EXPECT_EQ(entry.path().filename(), "v.dll") << "the temporary copy is deleted";
+}
+
+TEST_F(VerCopy, ForceInstallReplacesANewerFile) {
+    Media("v.dll", Dll(1, 0));
+    run_.WriteDriveCFile("App/v.dll", Dll(3, 1));
+    EXPECT_EQ(Status({"vercopy 'D:\\v.dll' 'C:\\App\\v.dll' 0 1"}), "0");
+    EXPECT_EQ(ReadHostFile(C("App/v.dll")), Dll(1, 0));
+}
+
+TEST_F(VerCopy, DirectoryKeepsTheLastFailureAndDeletesOnlyInstalledSources) {
+    Media("dlls/a.dll", Dll(2, 0));
+    Media("dlls/b.dll", Dll(1, 0));
+    run_.WriteDriveCFile("App/a.dll", Dll(1, 0));
+    run_.WriteDriveCFile("App/b.dll", Dll(2, 0));
+    EXPECT_EQ(Status({"vercopy 'D:\\dlls' 'C:\\App' delsrc"}), "3");
+    EXPECT_EQ(ReadHostFile(C("App/a.dll")), Dll(2, 0));
+    EXPECT_EQ(ReadHostFile(C("App/b.dll")), Dll(2, 0));
+    EXPECT_FALSE(fs::exists(Media("dlls/a.dll")));
+    EXPECT_TRUE(fs::exists(Media("dlls/b.dll")));
+}
+
+TEST_F(VerCopy, ReadOnlyDestinationIsAFailureAndTheSourceStays) {
+    Media("v.dll", Dll(2, 0));
+    run_.WriteDriveCFile("App/v.dll", Dll(1, 0));
+    MakeReadOnly(C("App/v.dll"));
+    EXPECT_EQ(Status({"vercopy 'D:\\v.dll' 'C:\\App\\v.dll' delsrc"}), "5");
+    EXPECT_EQ(ReadHostFile(C("App/v.dll")), Dll(1, 0));
+    EXPECT_TRUE(fs::exists(Media("v.dll")));
+}
+
+TEST_F(VerCopy, NewFileWithoutAVersionIsInstalled) {
+    Media("readme.txt", "text");
+    EXPECT_EQ(Status({"vercopy 'D:\\readme.txt' 'C:\\App\\readme.txt'"}), "0");
+    EXPECT_EQ(ReadHostFile(C("App/readme.txt")), "text");
+}
+
+}  // namespace
+}  // namespace install::test
