@@ -10,7 +10,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/media"
 printf 'set MAILDIR "C:\\MAIL"\ndialog "QuickInput" "PELIMAR_MAIL_DIR" MAILDIR\nexit\n' > "$work/media/setup.dat"
-QT_QPA_PLATFORM=offscreen ./build/engine/setup-engine --ui=gui --machine="$work/machine" \
+QT_QPA_PLATFORM=offscreen ./build/app/setup-engine --ui=gui --machine="$work/machine" \
     --media="$work/media" 2>/dev/null &
 pid=$!
 sleep 1

@@ -5,4 +5,4 @@ set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
-exec ./build/engine/setup-engine --machine=./machine --media=examples/hello "$@"
+exec ./build/app/setup-engine --machine=./machine --media=examples/hello "$@"
