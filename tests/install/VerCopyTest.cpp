@@ -80,8 +80,18 @@ TEST_F(VerCopy, ReadOnlyDestinationIsAFailureAndTheSourceStays) {
 
 TEST_F(VerCopy, NewFileWithoutAVersionIsInstalled) {
     Media("readme.txt", "text");
+    fs::create_directories(C("App"));
     EXPECT_EQ(Status({"vercopy 'D:\\readme.txt' 'C:\\App\\readme.txt'"}), "0");
     EXPECT_EQ(ReadHostFile(C("App/readme.txt")), "text");
+}
+
+// The version library creates no directories: the file cannot be created, which is a
+// failure and never "installed".
+TEST_F(VerCopy, MissingDestinationDirectoryIsAFailure) {
+    Media("readme.txt", "text");
+    EXPECT_EQ(Status({"vercopy 'D:\\readme.txt' 'C:\\App\\readme.txt' delsrc"}), "5");
+    EXPECT_FALSE(fs::exists(C("App/readme.txt")));
+    EXPECT_TRUE(fs::exists(Media("readme.txt")));
 }
 
 }  // namespace
