@@ -33,12 +33,11 @@ bool RunStep() {
             error = resources::IDS_UNEXPECTED_END_OF_FILE;
             break;
         }
-        if (line->empty() || (*line)[0] == ';' || (*line)[0] == ':') {
-            // An error in a skipped line (its expansion) ends the run before any further command.
-            if (app.exitRequested) return true;
-            continue;
-        }
-        error = RunLine(*line);
+        const bool skipped = line->empty() || (*line)[0] == ';' || (*line)[0] == ':';
+        if (!skipped) error = RunLine(*line);
+        // An error in a line without a command (in its expansion) ends the run before any
+        // further command.
+        if (error < 0 && app.exitRequested) return true;
     }
     if (error > 0) ScriptError(error);
     return true;

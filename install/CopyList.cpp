@@ -13,6 +13,7 @@
 #include "install/PlainCopy.h"
 #include "install/SourceDiskDialog.h"
 #include "platform/gui/Backend.h"
+#include "platform/gui/Interrupt.h"
 #include "platform/kernel/CharCase.h"
 #include "platform/kernel/System.h"
 #include "platform/kernel/WinError.h"
@@ -81,7 +82,7 @@ int CopyList::Step() {
     engine::SetupApp* app = engine::SetupApp::Instance();
     const auto start = std::chrono::steady_clock::now();
     while (StepOnce() == Slice::More) {
-        if (app->currentProcess != this || app->exitRequested) break;
+        if (app->currentProcess != this || app->exitRequested || gui::InterruptPending()) break;
         if (std::chrono::steady_clock::now() - start >= kSliceBudget) break;
     }
     return 1;

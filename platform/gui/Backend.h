@@ -62,6 +62,9 @@ public:
     virtual void WaitMessage() = 0;
     // Makes a blocked WaitMessage return (a message was posted).
     virtual void Wake() = 0;
+    // The same from another thread (an interrupt request); a backend that never blocks
+    // has nothing to do.
+    virtual void WakeFromAnyThread() {}
 
     virtual std::unique_ptr<WindowPeer> CreateFramePeer(Window& window, const std::string& title,
                                                         std::uint32_t style, const Rect& rect,

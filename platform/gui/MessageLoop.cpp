@@ -2,6 +2,7 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Backend.h"
+#include "platform/gui/Interrupt.h"
 #include "platform/gui/MessageQueue.h"
 #include "platform/gui/Window.h"
 
@@ -14,7 +15,7 @@ int MessageLoop::Run(Application& app) {
     // not called again until a message has been handled.
     bool idle = true;
     long idleCount = 0;
-    while (!queue.QuitPosted()) {
+    while (!QuitRequested(queue)) {
         if (PumpMessage()) {
             idle = true;
             idleCount = 0;
@@ -33,10 +34,15 @@ int MessageLoop::Run(Application& app) {
 bool MessageLoop::RunModal(const std::function<bool()>& done) {
     MessageQueue& queue = MessageQueue::Current();
     while (!done()) {
-        if (queue.QuitPosted()) return false;
+        if (QuitRequested(queue)) return false;
         if (!PumpMessage()) Wait();
     }
     return true;
+}
+
+bool MessageLoop::QuitRequested(MessageQueue& queue) {
+    if (auto code = TakeInterrupt()) queue.PostQuit(*code);
+    return queue.QuitPosted();
 }
 
 bool MessageLoop::PumpMessage() {

@@ -8,6 +8,7 @@
 namespace platform::gui {
 
 class Application;
+class MessageQueue;
 struct Message;
 
 class MessageLoop {
@@ -31,6 +32,8 @@ public:
 private:
     // Blocks until something may be waiting.
     static void Wait();
+    // An interrupt request becomes the quit message; true when that is posted.
+    static bool QuitRequested(MessageQueue& queue);
 };
 
 }  // namespace platform::gui

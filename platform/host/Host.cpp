@@ -4,6 +4,7 @@
 #include "platform/gui/Backend.h"
 #include "platform/gui/headless/HeadlessBackend.h"
 #include "platform/host/DisplayProbe.h"
+#include "platform/host/SignalWatch.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/Process.h"
 #include "platform/profile/WindowsProfiles.h"
@@ -43,6 +44,8 @@ private:
     std::unique_ptr<gui::Backend> backend_;
     std::unique_ptr<gui::AnswersReplay> replay_;
     std::unique_ptr<gui::AnswersRecord> record_;
+    // Last: signals are turned into interrupts only while the backend is installed.
+    SignalWatch signals_;
 };
 
 

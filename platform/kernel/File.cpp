@@ -210,15 +210,22 @@ Result<std::size_t> File::CopyTo(File& destination, std::size_t size, CopySide* 
             inKernel = false;
         }
         char buffer[65536];
-        auto read = Read(buffer, std::min(sizeof buffer, size - done));
-        if (!read)
-            return fail(CopySide::Read, read.Error());
-        if (*read == 0)
+        const std::size_t wanted = std::min(sizeof buffer, size - done);
+        // One read, not Read's loop: a pipe delivers what it has, and the caller gets
+        // control back instead of waiting here for the rest of the slice.
+        const ssize_t got = ::read(fd_, buffer, wanted);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(CopySide::Read, WinErrorFromErrno(errno));
+        if (got == 0)
             break;
-        auto written = destination.Write(buffer, *read);
+        auto written = destination.Write(buffer, static_cast<std::size_t>(got));
         if (!written)
             return fail(CopySide::Write, written.Error());
-        done += *read;
+        done += static_cast<std::size_t>(got);
+        if (static_cast<std::size_t>(got) < wanted)
+            break;
     }
     return done;
 }

@@ -44,7 +44,8 @@ public:
     // WriteFile: all bytes or an error (ERROR_DISK_FULL when the disk fills).
     Result<std::size_t> Write(const void* buffer, std::size_t size);
     // Up to size bytes from this file's position to the destination's, inside the kernel
-    // where the host can (copy_file_range); fewer only at the end of this file. A failure
+    // where the host can (copy_file_range); 0 only at the end of this file, fewer than
+    // size at its end or when a pipe has no more for now. A failure
     // says on which side it happened, as a read or a write would have.
     enum class CopySide { Read, Write };
     Result<std::size_t> CopyTo(File& destination, std::size_t size, CopySide* failedSide = nullptr);

@@ -66,6 +66,12 @@ public:
         if (waiting_) QAbstractEventDispatcher::instance()->wakeUp();
     }
 
+    void WakeFromAnyThread() override {
+        // Thread-safe in Qt; a wake-up that finds the loop busy only counts as one more event.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
+            dispatcher->wakeUp();
+    }
+
     std::unique_ptr<WindowPeer> CreateFramePeer(Window& window, const std::string& title, std::uint32_t style,
                                                 const Rect& rect, std::span<const std::uint8_t> icon) override {
         (void)style;  // WS_OVERLAPPEDWINDOW is what a QMainWindow is

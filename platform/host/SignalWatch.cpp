@@ -1,0 +1,63 @@
+#include "platform/host/SignalWatch.h"
+
+#include "platform/gui/Backend.h"
+#include "platform/gui/Interrupt.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform::host {
+
+namespace {
+
+constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+// The handler's way to the waker thread: a byte per signal, and 0 to end the thread.
+int wakePipe[2] = {-1, -1};
+struct sigaction previous[kSignals.size()];
+
+void OnSignal(int signal) {
+    const int savedErrno = errno;
+    gui::RequestInterrupt(128 + signal);
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+    if (::pipe2(wakePipe, O_CLOEXEC) != 0) return;
+    waker_ = std::thread([this] { WakeLoop(); });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &action, &previous[i]);
+}
+
+SignalWatch::~SignalWatch() {
+    if (!waker_.joinable()) return;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &previous[i], nullptr);
+    const char stop = 0;
+    [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &stop, 1);
+    waker_.join();
+    ::close(wakePipe[0]);
+    ::close(wakePipe[1]);
+    wakePipe[0] = wakePipe[1] = -1;
+}
+
+void SignalWatch::WakeLoop() {
+    for (;;) {
+        char byte = 0;
+        const ssize_t n = ::read(wakePipe[0], &byte, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || byte == 0) return;
+        gui::CurrentBackend().WakeFromAnyThread();
+    }
+}
+
+}  // namespace platform::host

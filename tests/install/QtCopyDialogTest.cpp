@@ -1,0 +1,203 @@
+// The Copy Files dialog in the Qt window while a copy run goes on: the names of the file
+// being copied, the bar, the docopies options that hide them, and Cancel.
+#include "QtCopyRun.h"
+
+#include "engine/SetupApp.h"
+#include "install/CopyFilesDialog.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/qt/QtPeer.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <fstream>
+
+namespace install::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace gui = platform::gui;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Names(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::vector<std::string> kCopyFilesOnly = {"Copy Files"};
+
+class QtCopyDialog : public QtCopyRun {};
+
+// Two pipes of 8 MiB behind a small file; each pipe ends only once the bar has been seen
+// moving within it, so both names and a growing bar are certainly on screen at some time.
+TEST_F(QtCopyDialog, ShowsTheFileBeingCopiedAndAGrowingBar) {
+    constexpr std::uint64_t kPipeSize = 8 * 1024 * 1024;
+    Media("readme.txt", std::string(1000, 'r'));
+    FifoFeeder& first = Fifo("first.bin");
+    FifoFeeder& second = Fifo("second.bin");
+    Media("instinfo.ini", "[files]\nreadme.txt=1000\nfirst.bin=8388608\nsecond.bin=8388608\n");
+    struct Sample {
+        CopyDialogView view;
+        std::vector<std::string> dialogs;
+    };
+    std::vector<Sample> samples;
+    const int exitCode = Run({"copy 'readme.txt' 'C:\\App\\'", "copy 'first.bin' 'C:\\App\\'",
+                              "copy 'second.bin' 'C:\\App\\'", "docopies", "message 'Copied'"},
+                             [&] {
+                                 install::CopyFilesDialog* dialog = CopyDialog();
+                                 if (dialog == nullptr) return;
+                                 const CopyDialogView view = ViewOf(*dialog);
+                                 samples.push_back({view, VisibleDialogs()});
+                                 if (view.from == "D:\\first.bin" && view.barPosition > 0) first.EndAt(kPipeSize);
+                                 if (view.from == "D:\\second.bin" && view.barPosition > 50) second.EndAt(kPipeSize);
+                             });
+    EXPECT_EQ(exitCode, 0);
+
+    // The first pipe is half of the expected bytes: its part of the bar ends at 50.
+    bool firstMoving = false;
+    bool secondMoving = false;
+    std::uint32_t previous = 0;
+    for (const Sample& sample : samples) {
+        const CopyDialogView& view = sample.view;
+        SCOPED_TRACE("From: " + view.from + " at " + std::to_string(view.barPosition));
+        EXPECT_EQ(sample.dialogs, kCopyFilesOnly);
+        EXPECT_TRUE(view.visible);
+        EXPECT_TRUE(view.barVisible);
+        EXPECT_GE(view.barPosition, previous);
+        previous = view.barPosition;
+        if (view.from == "D:\\first.bin") {
+            EXPECT_EQ(view.to, "C:\\App\\first.bin");
+            EXPECT_LE(view.barPosition, 50u);
+            firstMoving = firstMoving || (view.barPosition > 0 && view.barPosition < 50);
+        } else if (view.from == "D:\\second.bin") {
+            EXPECT_EQ(view.to, "C:\\App\\second.bin");
+            EXPECT_GE(view.barPosition, 50u);
+            EXPECT_LE(view.barPosition, 100u);
+            secondMoving = secondMoving || (view.barPosition > 50 && view.barPosition < 100);
+        } else if (view.from == "D:\\readme.txt") {
+            EXPECT_EQ(view.to, "C:\\App\\readme.txt");
+        } else {
+            // Before the first slice: nothing copied yet.
+            EXPECT_EQ(view.from, "");
+            EXPECT_EQ(view.barPosition, 0u);
+        }
+    }
+    EXPECT_TRUE(firstMoving);
+    EXPECT_TRUE(secondMoving);
+
+    // The message after docopies finds the dialog gone.
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "SETUP: Copied");
+    EXPECT_EQ(boxes_[0].dialogsBehind, std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(C("App/readme.txt")), std::string(1000, 'r'));
+    EXPECT_TRUE(ReadFile(C("App/first.bin")) == FifoFeeder::Content(kPipeSize)) << "first.bin";
+    EXPECT_TRUE(ReadFile(C("App/second.bin")) == FifoFeeder::Content(kPipeSize)) << "second.bin";
+    EXPECT_EQ(Names(C("App")), (std::vector<std::string>{"first.bin", "readme.txt", "second.bin"}));
+}
+
+struct OptionsCase {
+    std::string name;
+    std::string command;
+    bool dialogShown;
+    bool barShown;
+};
+
+class QtCopyDialogOptions : public QtCopyRun, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(QtCopyDialogOptions, ShowOnlyWhatTheyAsk) {
+    FifoFeeder& pipe = Fifo("pipe.bin");
+    Media("instinfo.ini", "[files]\npipe.bin=1048576\n");
+    std::vector<CopyDialogView> views;
+    std::vector<std::vector<std::string>> dialogs;
+    int inPipe = 0;
+    const int exitCode = Run({"copy 'pipe.bin' 'C:\\App\\'", GetParam().command}, [&] {
+        install::CopyFilesDialog* dialog = CopyDialog();
+        if (dialog == nullptr) return;
+        views.push_back(ViewOf(*dialog));
+        dialogs.push_back(VisibleDialogs());
+        // A few looks while the run is certainly copying, then the pipe may end.
+        if (views.back().from == "D:\\pipe.bin" && ++inPipe == 3) pipe.End();
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_GE(inPipe, 3);
+    const std::vector<std::string> expectedDialogs = GetParam().dialogShown ? kCopyFilesOnly : std::vector<std::string>{};
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE("look " + std::to_string(i));
+        EXPECT_EQ(views[i].visible, GetParam().dialogShown);
+        EXPECT_EQ(views[i].barVisible, GetParam().barShown);
+        EXPECT_EQ(dialogs[i], expectedDialogs);
+    }
+    EXPECT_TRUE(ReadFile(C("App/pipe.bin")) == FifoFeeder::Content(pipe.Written()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QtCopyDialogOptions,
+                         ::testing::Values(OptionsCase{"Plain", "docopies", true, true},
+                                           OptionsCase{"NoGauge", "docopies noguage", true, false},
+                                           OptionsCase{"NoDialog", "docopies nodialog", false, false}),
+                         [](const auto& info) { return info.param.name; });
+
+struct CancelCase {
+    std::string name;
+    QString answer;
+    int exitCode;
+    bool runGoesOn;
+};
+
+class QtCopyDialogCancel : public QtCopyRun, public ::testing::WithParamInterface<CancelCase> {};
+
+// Cancel is pressed while the run is in the middle of the pipe.
+TEST_P(QtCopyDialogCancel, AsksAndFollowsTheAnswer) {
+    Media("a.txt", "a");
+    FifoFeeder& pipe = Fifo("pipe.bin");
+    Media("c.txt", "c");
+    answers_ = {GetParam().answer};
+    bool pressed = false;
+    const int exitCode = Run({"set CANCEL 'setup'", "copy 'a.txt' 'C:\\App\\'", "copy 'pipe.bin' 'C:\\App\\'",
+                              "copy 'c.txt' 'C:\\App\\'", "docopies", "mkdir 'C:\\after'"},
+                             [&] {
+                                 install::CopyFilesDialog* dialog = CopyDialog();
+                                 if (pressed || dialog == nullptr || ViewOf(*dialog).from != "D:\\pipe.bin") return;
+                                 pressed = true;
+                                 QWidget* window = gui::WidgetOf(dialog);
+                                 QWidget* cancel = ControlWidget(*window, gui::IDCANCEL);
+                                 EXPECT_NE(cancel, nullptr);
+                                 if (cancel != nullptr) QTest::mouseClick(cancel, Qt::LeftButton);
+                                 // The question has been answered; a run that goes on can finish now.
+                                 pipe.End();
+                             });
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(exitCode, GetParam().exitCode);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Cancel: Do you want to cancel setup?");
+    EXPECT_EQ(boxes_[0].dialogsBehind, kCopyFilesOnly);
+
+    if (GetParam().runGoesOn) {
+        const std::uint64_t piped = pipe.Written();
+        EXPECT_TRUE(ReadFile(C("App/pipe.bin")) == FifoFeeder::Content(piped));
+        EXPECT_EQ(ReadFile(C("App/c.txt")), "c");
+        EXPECT_TRUE(fs::is_directory(C("after")));
+        EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                                  "Copied D:\\a.txt to C:\\App\\a.txt (1 bytes)",
+                                  "Copied D:\\pipe.bin to C:\\App\\pipe.bin (" + std::to_string(piped) + " bytes)",
+                                  "Copied D:\\c.txt to C:\\App\\c.txt (1 bytes)",
+                              }));
+    } else {
+        // No file after the one in progress, nothing of that one, no script line after docopies.
+        EXPECT_EQ(Names(C("App")), std::vector<std::string>{"a.txt"});
+        EXPECT_FALSE(fs::exists(C("after")));
+        EXPECT_EQ(LogLines(), std::vector<std::string>{"Copied D:\\a.txt to C:\\App\\a.txt (1 bytes)"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QtCopyDialogCancel,
+                         ::testing::Values(CancelCase{"No", "No", 0, true}, CancelCase{"Yes", "Yes", 1, false}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace install::test

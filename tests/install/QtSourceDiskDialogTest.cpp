@@ -1,0 +1,115 @@
+// The Source Disk dialog in the Qt window: where it opens, what it shows, and the run going
+// on from the directory the user types.
+#include "QtCopyRun.h"
+
+#include "platform/gui/MessageBox.h"
+#include "resources/ResourceIds.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include <fstream>
+
+namespace install::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace gui = platform::gui;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Text(QWidget* widget) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
+    return "(no text control)";
+}
+
+// What the user sees when the dialog opens.
+struct SourceDiskView {
+    QPoint centre;
+    QPoint copyDialogCentre;
+    QPoint screenCentre;
+    std::vector<std::string> dialogs;
+    std::string title;
+    std::string file;
+    std::string source;
+};
+
+class QtSourceDiskDialog : public QtCopyRun {};
+
+// The run starts in a pipe, so that the user can move the Copy Files dialog away from the
+// middle of the screen before the missing file is reached: centred on the screen would then
+// not pass for centred on that dialog.
+TEST_F(QtSourceDiskDialog, OpensOverTheCopyDialogAndTheRunGoesOnFromTheTypedDirectory) {
+    FifoFeeder& pipe = Fifo("first.bin");
+    Disk2("two.txt", "two");
+    Media("instinfo.ini", "[disks]\ntwo.txt=Installation Disk 2\n");
+    QPoint moveTo;
+    bool moved = false;
+    std::vector<SourceDiskView> views;
+    const int exitCode = Run(
+        {"set SRC 'D:\\'", "copy 'first.bin' 'C:\\App\\'", "copy 'two.txt' 'C:\\App\\'", "docopies", "log 'SRC %SRC%'"},
+        [&] {
+            QWidget* copyDialog = VisibleWindow("Copy Files");
+            if (!moved) {
+                if (copyDialog == nullptr) return;
+                moveTo = copyDialog->pos() / 2;
+                copyDialog->move(moveTo);
+                moved = true;
+                return;
+            }
+            if (copyDialog != nullptr && copyDialog->pos() == moveTo) pipe.End();
+            QWidget* sourceDisk = VisibleWindow("Source Disk");
+            if (sourceDisk == nullptr) return;
+            {
+                auto pr = [](const char* n, QWidget* w) { QRect g = w->geometry(), f = w->frameGeometry(); fprintf(stderr, "%s geo %d,%d %dx%d frame %d,%d %dx%d\n", n, g.x(), g.y(), g.width(), g.height(), f.x(), f.y(), f.width(), f.height()); };
+                pr("disk", sourceDisk); pr("copy", copyDialog);
+            }
+            views.push_back({sourceDisk->frameGeometry().center(),
+                             copyDialog != nullptr ? copyDialog->frameGeometry().center() : QPoint(),
+                             QGuiApplication::primaryScreen()->geometry().center(),
+                             VisibleDialogs(), Text(ControlWidget(*sourceDisk, resources::IDC_DISK_TITLE)),
+                             Text(ControlWidget(*sourceDisk, resources::IDC_FILE_NAME)),
+                             Text(ControlWidget(*sourceDisk, resources::IDC_SOURCE_PATH))});
+            if (views.size() > 1) {
+                // Asked again: the typed directory was not taken. Cancel, so the test ends.
+                answers_ = {"Yes"};
+                QTest::mouseClick(ControlWidget(*sourceDisk, gui::IDCANCEL), Qt::LeftButton);
+                return;
+            }
+            auto* edit = qobject_cast<QLineEdit*>(ControlWidget(*sourceDisk, resources::IDC_SOURCE_PATH));
+            if (edit == nullptr) return;
+            edit->selectAll();
+            QTest::keyClicks(edit, "A:\\");
+            QTest::mouseClick(ControlWidget(*sourceDisk, gui::IDOK), Qt::LeftButton);
+        });
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(views.size(), 1u);
+    const SourceDiskView& view = views[0];
+    EXPECT_GT((view.copyDialogCentre - view.screenCentre).manhattanLength(), 50) << "the Copy Files dialog was moved";
+    EXPECT_LE((view.centre - view.copyDialogCentre).manhattanLength(), 2)
+        << "Source Disk centre " << view.centre.x() << "," << view.centre.y() << ", Copy Files centre "
+        << view.copyDialogCentre.x() << "," << view.copyDialogCentre.y();
+    EXPECT_EQ(view.dialogs, (std::vector<std::string>{"Copy Files", "Source Disk"}));
+    EXPECT_EQ(view.title, "Installation Disk 2");
+    EXPECT_EQ(view.file, "TWO.TXT");
+    EXPECT_EQ(view.source, "D:\\");
+
+    EXPECT_EQ(ReadFile(C("App/two.txt")), "two");
+    EXPECT_TRUE(ReadFile(C("App/first.bin")) == FifoFeeder::Content(pipe.Written()));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "Copied D:\\first.bin to C:\\App\\first.bin (" + std::to_string(pipe.Written()) + " bytes)",
+                              "Copied A:\\two.txt to C:\\App\\two.txt (3 bytes)",
+                              "SRC A:\\",
+                          }));
+}
+
+}  // namespace
+}  // namespace install::test
