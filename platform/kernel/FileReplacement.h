@@ -40,10 +40,10 @@ public:
     enum class Durability { Synced, Unsynced };
     // Puts the new content in place of the file; on failure the file stays as it was.
     WinError Commit(Durability durability = Durability::Synced);
-
-private:
+    // Drops the new content at once; the file stays as it was.
     void Discard();
 
+private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     File content_;

@@ -16,8 +16,7 @@ struct CopyControl {
     // Bytes written to the destination so far; may be null.
     std::atomic<std::uint64_t>* bytesWritten = nullptr;
 
-    bool Cancelled() const
-    {
+    bool Cancelled() const {
         return stop.stop_requested() || (sourceClosed != nullptr && sourceClosed->load(std::memory_order_relaxed)) ||
                (destinationClosed != nullptr && destinationClosed->load(std::memory_order_relaxed));
     }

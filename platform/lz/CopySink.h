@@ -1,13 +1,18 @@
-// The destination side of one copy: a large buffer before the temporary file, the count for progress, a length limit, the stop check.
+// The destination side of one copy: a large buffer before the temporary file, the count for progress, a length limit,
+// the stop check.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+namespace platform::kernel {
+class FileReplacement;
+}
+
 namespace platform::lz {
 
-class DestinationFile;
+
 struct CopyControl;
 
 class CopySink {
@@ -17,12 +22,11 @@ public:
     static constexpr std::size_t kBufferSize = 1024 * 1024;
 
     // Throws std::bad_alloc when the buffer cannot be had.
-    CopySink(DestinationFile& destination, const CopyControl& control, std::uint64_t limit);
+    CopySink(kernel::FileReplacement& destination, const CopyControl& control, std::uint64_t limit);
 
     // Appends one byte; false once the copy has failed (Failed() says why). Inline: the
     // SZDD decoder hands over its output a byte at a time.
-    bool Put(std::uint8_t byte)
-    {
+    bool Put(std::uint8_t byte) {
         if (used_ < kBufferSize && total_ < limit_) {
             buffer_[used_++] = byte;
             ++total_;
@@ -43,7 +47,7 @@ public:
 private:
     bool Drain();
 
-    DestinationFile& destination_;
+    kernel::FileReplacement& destination_;
     const CopyControl& control_;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t used_ = 0;

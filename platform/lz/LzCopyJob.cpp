@@ -7,8 +7,7 @@
 
 namespace platform::lz {
 
-LzCopyJob::LzCopyJob(int source, int destination)
-{
+LzCopyJob::LzCopyJob(int source, int destination) {
     try {
         worker_ = std::jthread([this, source, destination](std::stop_token stop) { Run(stop, source, destination); });
     } catch (const std::system_error&) {
@@ -18,22 +17,19 @@ LzCopyJob::LzCopyJob(int source, int destination)
     }
 }
 
-LzCopyJob::~LzCopyJob()
-{
+LzCopyJob::~LzCopyJob() {
     if (worker_.joinable()) {
         worker_.request_stop();
         worker_.join();
     }
 }
 
-bool LzCopyJob::WaitFor(std::chrono::milliseconds timeout)
-{
+bool LzCopyJob::WaitFor(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     return finishedChanged_.wait_for(lock, timeout, [this] { return finished_; });
 }
 
-void LzCopyJob::Run(std::stop_token stop, int source, int destination)
-{
+void LzCopyJob::Run(std::stop_token stop, int source, int destination) {
     CopyControl control;
     control.stop = std::move(stop);
     control.bytesWritten = &bytesWritten_;

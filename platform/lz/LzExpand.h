@@ -13,8 +13,9 @@ struct OFSTRUCT {
     std::uint16_t nErrCode = 0;   // the Windows error of a failed open, else 0
     std::uint16_t Reserved1 = 0;
     std::uint16_t Reserved2 = 0;
-    char szPathName[128] = {};    // the full Windows path, cut to 127 characters
+    char szPathName[128] = {};  // the full Windows path, cut to 127 characters
 };
+static_assert(sizeof(OFSTRUCT) == 136, "the system's layout");
 
 constexpr std::uint16_t OF_READ = 0x0000;
 constexpr std::uint16_t OF_WRITE = 0x0001;

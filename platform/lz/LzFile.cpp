@@ -2,17 +2,14 @@
 
 namespace platform::lz {
 
-bool LzFile::BeginCopy()
-{
+bool LzFile::BeginCopy() {
     std::lock_guard lock(mutex_);
-    if (busy_ || closed_.load() || state_ == State::Spoiled)
-        return false;
+    if (busy_ || closed_.load() || state_ == State::Spoiled) return false;
     busy_ = true;
     return true;
 }
 
-bool LzFile::EndCopy(bool succeeded)
-{
+bool LzFile::EndCopy(bool succeeded) {
     std::lock_guard lock(mutex_);
     busy_ = false;
     const bool closed = closed_.load();
@@ -30,14 +27,13 @@ bool LzFile::EndCopy(bool succeeded)
     return !closed;
 }
 
-void LzFile::Close()
-{
+void LzFile::Close() {
     std::lock_guard lock(mutex_);
-    if (closed_.exchange(true) || busy_)
-        return;
+    if (closed_.exchange(true) || busy_) return;
     if (kind_ == Kind::Destination) {
         if (state_ == State::Complete)
-            destination_.Commit();
+            // Flushed by the copy on its worker thread already.
+            destination_.Commit(kernel::FileReplacement::Durability::Unsynced);
         else
             destination_.Discard();
     } else {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/kernel/File.h"
-#include "platform/lz/DestinationFile.h"
+#include "platform/kernel/FileReplacement.h"
 #include "platform/lz/SourceReader.h"
 
 #include <atomic>
@@ -17,12 +17,12 @@ public:
     enum class Kind { Source, Destination };
 
     explicit LzFile(kernel::File source) : kind_(Kind::Source), reader_(std::in_place, std::move(source)) {}
-    explicit LzFile(DestinationFile destination) : kind_(Kind::Destination), destination_(std::move(destination)) {}
+    explicit LzFile(kernel::FileReplacement destination) : kind_(Kind::Destination), destination_(std::move(destination)) {}
 
     Kind GetKind() const { return kind_; }
     // Only between BeginCopy and EndCopy, by the copy that holds the file.
     SourceReader& Reader() { return *reader_; }
-    DestinationFile& Destination() { return destination_; }
+    kernel::FileReplacement& Destination() { return destination_; }
     // Set by Close; a running copy looks at it between chunks.
     const std::atomic<bool>& ClosedFlag() const { return closed_; }
 
@@ -43,7 +43,7 @@ private:
 
     const Kind kind_;
     std::optional<SourceReader> reader_;
-    DestinationFile destination_;
+    kernel::FileReplacement destination_;
     std::mutex mutex_;
     bool busy_ = false;
     State state_ = State::Fresh;

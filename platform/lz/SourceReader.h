@@ -1,4 +1,5 @@
-// A source read in large chunks with its position known, so that a header is looked at without seeking back (pipes too).
+// A source read in large chunks with its position known, so that a header is looked at without seeking back (pipes
+// too).
 #pragma once
 
 #include "platform/kernel/File.h"
@@ -14,7 +15,7 @@ struct CopyControl;
 
 class SourceReader {
 public:
-    enum class Failure { None, ReadError, Cancelled };
+    enum class Failure { None, ReadError, NoMemory, Cancelled };
 
     explicit SourceReader(kernel::File file) : file_(std::move(file)) {}
 
@@ -23,7 +24,8 @@ public:
     std::uint64_t Position() const { return bufferStart_ + next_; }
     Failure Failed() const { return failure_; }
     void ClearFailure() { failure_ = Failure::None; }
-    // Asked before every read from the file; a cancelled copy reads nothing more.
+    // Asked before every read from the file; a cancelled copy reads nothing more. Never
+    // throws: the reader is called from inside libmspack's C code.
     void SetControl(const CopyControl* control) { control_ = control; }
 
     // The next bytes without consuming them, at most size; fewer only at the end of the

@@ -40,47 +40,36 @@ struct Session {
     EndFile output{false, &ends};
 };
 
-mspack_file* Open(mspack_system* /*self*/, const char* name, int mode)
-{
+mspack_file* Open(mspack_system* /*self*/, const char* name, int mode) {
     // The name is the Session of Expand.
     auto* session = reinterpret_cast<Session*>(const_cast<char*>(name));
-    if (mode == MSPACK_SYS_OPEN_READ)
-        return ToFile(&session->input);
-    if (mode == MSPACK_SYS_OPEN_WRITE)
-        return ToFile(&session->output);
+    if (mode == MSPACK_SYS_OPEN_READ) return ToFile(&session->input);
+    if (mode == MSPACK_SYS_OPEN_WRITE) return ToFile(&session->output);
     return nullptr;
 }
 
 void Close(mspack_file* /*file*/) {}
 
-int Read(mspack_file* file, void* buffer, int bytes)
-{
+int Read(mspack_file* file, void* buffer, int bytes) {
     EndFile* end = FromFile(file);
-    if (!end->input || bytes < 0)
-        return -1;
+    if (!end->input || bytes < 0) return -1;
     const std::size_t n = end->ends->source->Read(buffer, static_cast<std::size_t>(bytes));
-    if (end->ends->source->Failed() != SourceReader::Failure::None)
-        return -1;
+    if (end->ends->source->Failed() != SourceReader::Failure::None) return -1;
     return static_cast<int>(n);
 }
 
-int Write(mspack_file* file, void* buffer, int bytes)
-{
+int Write(mspack_file* file, void* buffer, int bytes) {
     EndFile* end = FromFile(file);
-    if (end->input || bytes < 0)
-        return -1;
+    if (end->input || bytes < 0) return -1;
     CopySink& sink = *end->ends->sink;
     // The decoder writes one byte per call.
-    if (bytes == 1)
-        return sink.Put(*static_cast<const std::uint8_t*>(buffer)) ? 1 : -1;
+    if (bytes == 1) return sink.Put(*static_cast<const std::uint8_t*>(buffer)) ? 1 : -1;
     return sink.Write(buffer, static_cast<std::size_t>(bytes)) ? bytes : -1;
 }
 
-int Seek(mspack_file* file, off_t offset, int mode)
-{
+int Seek(mspack_file* file, off_t offset, int mode) {
     EndFile* end = FromFile(file);
-    if (!end->input)
-        return -1;
+    if (!end->input) return -1;
     SourceReader& source = *end->ends->source;
     std::int64_t target;
     if (mode == MSPACK_SYS_SEEK_START)
@@ -89,15 +78,14 @@ int Seek(mspack_file* file, off_t offset, int mode)
         target = static_cast<std::int64_t>(source.Position()) + offset;
     else
         return -1;  // the SZDD decoder never asks for the end
-    if (target < 0)
-        return -1;
+    if (target < 0) return -1;
     return source.Seek(static_cast<std::uint64_t>(target)) ? 0 : -1;
 }
 
-off_t Tell(mspack_file* file)
-{
+off_t Tell(mspack_file* file) {
     EndFile* end = FromFile(file);
-    return end->input ? static_cast<off_t>(end->ends->source->Position()) : static_cast<off_t>(end->ends->sink->Total());
+    return end->input ? static_cast<off_t>(end->ends->source->Position())
+                      : static_cast<off_t>(end->ends->sink->Total());
 }
 
 void Message(mspack_file* /*file*/, const char* /*format*/, ...) {}
@@ -109,8 +97,7 @@ void Copy(void* source, void* destination, size_t bytes) { std::memmove(destinat
 mspack_system kSystem = {Open, Close, Read, Write, Seek, Tell, Message, Alloc, Free, Copy, nullptr};
 
 // The library was built with the off_t of this program (MSPACK_SYS_SELFTEST).
-bool LibraryFits()
-{
+bool LibraryFits() {
     static const bool fits = [] {
         int result = MSPACK_ERR_OK;
         MSPACK_SYS_SELFTEST(result);
@@ -123,11 +110,10 @@ struct DecompressorDeleter {
     void operator()(msszdd_decompressor* decompressor) const { mspack_destroy_szdd_decompressor(decompressor); }
 };
 
-std::int32_t FailureOf(const CopySink& sink, int mspackError)
-{
+std::int32_t FailureOf(const SourceReader& source, const CopySink& sink, int mspackError) {
     if (sink.Failed() == CopySink::Failure::WriteError || sink.Failed() == CopySink::Failure::Cancelled)
         return LZERROR_WRITE;
-    if (mspackError == MSPACK_ERR_NOMEMORY)
+    if (mspackError == MSPACK_ERR_NOMEMORY || source.Failed() == SourceReader::Failure::NoMemory)
         return LZERROR_GLOBALLOC;
     // A read error, a stopped read, and damaged data (longer than the header says) alike.
     return LZERROR_READ;
@@ -135,19 +121,15 @@ std::int32_t FailureOf(const CopySink& sink, int mspackError)
 
 }  // namespace
 
-bool SzddExpander::HasSignature(std::span<const std::uint8_t> head)
-{
+bool SzddExpander::HasSignature(std::span<const std::uint8_t> head) {
     return head.size() >= sizeof kSignature && std::memcmp(head.data(), kSignature, sizeof kSignature) == 0;
 }
 
-std::int32_t SzddExpander::Expand(SourceReader& source, CopySink& sink)
-{
+std::int32_t SzddExpander::Expand(SourceReader& source, CopySink& sink) {
     // A library built with another off_t cannot expand anything here.
-    if (!LibraryFits())
-        return LZERROR_UNKNOWNALG;
+    if (!LibraryFits()) return LZERROR_UNKNOWNALG;
     std::unique_ptr<msszdd_decompressor, DecompressorDeleter> decompressor(mspack_create_szdd_decompressor(&kSystem));
-    if (!decompressor)
-        return LZERROR_GLOBALLOC;
+    if (!decompressor) return LZERROR_GLOBALLOC;
     Session session{{&source, &sink}};
     const char* name = reinterpret_cast<const char*>(&session);
 
@@ -155,9 +137,8 @@ std::int32_t SzddExpander::Expand(SourceReader& source, CopySink& sink)
     if (header == nullptr) {
         const int error = decompressor->last_error(decompressor.get());
         // The signature was there, so a format error is the algorithm byte.
-        if (error == MSPACK_ERR_DATAFORMAT)
-            return LZERROR_UNKNOWNALG;
-        return FailureOf(sink, error);
+        if (error == MSPACK_ERR_DATAFORMAT) return LZERROR_UNKNOWNALG;
+        return FailureOf(source, sink, error);
     }
     // Only the signature of COMPRESS.EXE reaches here, never QBasic's variant.
     const bool normal = header->format == MSSZDD_FMT_NORMAL;
@@ -175,8 +156,7 @@ std::int32_t SzddExpander::Expand(SourceReader& source, CopySink& sink)
     sink.SetLimit(static_cast<std::uint64_t>(length));
     const int error = decompressor->extract(decompressor.get(), header, name);
     decompressor->close(decompressor.get(), header);
-    if (error != MSPACK_ERR_OK)
-        return FailureOf(sink, error);
+    if (error != MSPACK_ERR_OK) return FailureOf(source, sink, error);
     // The decoder stops quietly where the data end: a truncated file expands short.
     if (source.Failed() != SourceReader::Failure::None || sink.Total() != static_cast<std::uint64_t>(length))
         return LZERROR_READ;

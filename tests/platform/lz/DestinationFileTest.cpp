@@ -21,21 +21,18 @@ using namespace std::chrono_literals;
 class DestinationFileTest : public LzMachine {
 protected:
     // The size of the largest hidden file in C:\, the temporary file of a running copy.
-    std::uintmax_t TemporarySize() const
-    {
+    std::uintmax_t TemporarySize() const {
         std::uintmax_t largest = 0;
         std::error_code error;
         for (const std::string& name : HiddenNames(C())) {
             const std::uintmax_t size = fs::file_size(C(name), error);
-            if (!error && size > largest)
-                largest = size;
+            if (!error && size > largest) largest = size;
         }
         return largest;
     }
 };
 
-TEST_F(DestinationFileTest, KilledCopyLeavesTheOldDestination)
-{
+TEST_F(DestinationFileTest, KilledCopyLeavesTheOldDestination) {
     WriteHostFile(C("dest.txt"), "old");
     FifoFeeder feeder(D("feed.dat"));
     const pid_t child = ::fork();
@@ -71,8 +68,7 @@ TEST_F(DestinationFileTest, KilledCopyLeavesTheOldDestination)
     EXPECT_EQ(ReadHostFile(C("dest.txt")), "new");
 }
 
-TEST_F(DestinationFileTest, FullDiskLeavesTheOldDestination)
-{
+TEST_F(DestinationFileTest, FullDiskLeavesTheOldDestination) {
     WriteHostFile(C("dest.txt"), "old");
     WriteHostFile(D("big.dat"), std::string(3 * 1024 * 1024, 'b'));
     OFSTRUCT of;

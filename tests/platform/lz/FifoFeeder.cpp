@@ -11,18 +11,13 @@
 
 namespace platform::lz::test {
 
-FifoFeeder::FifoFeeder(std::filesystem::path path) : path_(std::move(path))
-{
+FifoFeeder::FifoFeeder(std::filesystem::path path) : path_(std::move(path)) {
     EXPECT_EQ(::mkfifo(path_.c_str(), 0644), 0);
 }
 
-FifoFeeder::~FifoFeeder()
-{
-    Stop();
-}
+FifoFeeder::~FifoFeeder() { Stop(); }
 
-void FifoFeeder::Start(std::string prefix, std::string body)
-{
+void FifoFeeder::Start(std::string prefix, std::string body) {
     fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd_, 0);
     thread_ = std::thread([this, prefix = std::move(prefix), body = std::move(body)] {
@@ -44,13 +39,10 @@ void FifoFeeder::Start(std::string prefix, std::string body)
     });
 }
 
-void FifoFeeder::Stop()
-{
+void FifoFeeder::Stop() {
     stop_ = true;
-    if (thread_.joinable())
-        thread_.join();
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
 

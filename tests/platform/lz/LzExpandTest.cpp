@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 class LzExpandTest : public LzMachine {
 protected:
     // Opens source and destination, copies, closes both; the LZCopy result.
-    static std::int32_t CopyFile(const std::string& source, const std::string& destination)
-    {
+    static std::int32_t CopyFile(const std::string& source, const std::string& destination) {
         OFSTRUCT in, out;
         const int from = LZOpenFileA(source, &in, OF_READ);
         EXPECT_GE(from, 0) << source << " error " << in.nErrCode;
@@ -32,10 +31,8 @@ protected:
     }
 };
 
-TEST_F(LzExpandTest, ExpandsFilesOfMscompressByteForByte)
-{
-    if (!HaveMscompress())
-        GTEST_SKIP() << "mscompress is not installed";
+TEST_F(LzExpandTest, ExpandsFilesOfMscompressByteForByte) {
+    if (!HaveMscompress()) GTEST_SKIP() << "mscompress is not installed";
     struct Case {
         const char* name;
         std::string content;
@@ -74,20 +71,18 @@ TEST_F(LzExpandTest, ExpandsFilesOfMscompressByteForByte)
     EXPECT_TRUE(HiddenNames(C("out")).empty());
 }
 
-TEST_F(LzExpandTest, ExpandsMatchesIntoTheInitialWindow)
-{
+TEST_F(LzExpandTest, ExpandsMatchesIntoTheInitialWindow) {
     // Writing starts at 4080 (0xFF0); a match at 0 reads the blanks the window is filled with.
     std::string file = SzddHeader(5);
-    file += '\x01';                           // a literal, then matches
+    file += '\x01';  // a literal, then matches
     file += 'A';
-    file += std::string("\x00\x01", 2);       // position 0, length 1 + 3
+    file += std::string("\x00\x01", 2);  // position 0, length 1 + 3
     WriteHostFile(D("w.tx_"), file);
     EXPECT_EQ(CopyFile("D:\\W.TX_", "C:\\W.TXT"), 5);
     EXPECT_EQ(ReadHostFile(C("W.TXT")), "A    ");
 }
 
-TEST_F(LzExpandTest, CopiesOtherFilesUnchanged)
-{
+TEST_F(LzExpandTest, CopiesOtherFilesUnchanged) {
     const std::vector<std::string> contents = {
         "",
         "SZ",
@@ -104,8 +99,7 @@ TEST_F(LzExpandTest, CopiesOtherFilesUnchanged)
     }
 }
 
-TEST_F(LzExpandTest, DestinationGetsTheSourcesLastWriteTime)
-{
+TEST_F(LzExpandTest, DestinationGetsTheSourcesLastWriteTime) {
     WriteHostFile(D("a.tx_"), LiteralSzdd("expanded"));
     WriteHostFile(D("b.txt"), "plain");
     SetModified(D("a.tx_"), 800000000);
@@ -117,8 +111,7 @@ TEST_F(LzExpandTest, DestinationGetsTheSourcesLastWriteTime)
     EXPECT_EQ(Modified(C("b.txt")), 900000000);
 }
 
-TEST_F(LzExpandTest, DestinationChangesOnlyAtTheClose)
-{
+TEST_F(LzExpandTest, DestinationChangesOnlyAtTheClose) {
     WriteHostFile(D("new.txt"), "new content");
     WriteHostFile(C("dest.txt"), "old content");
     OFSTRUCT in, out;
@@ -137,8 +130,7 @@ TEST_F(LzExpandTest, DestinationChangesOnlyAtTheClose)
     EXPECT_TRUE(HiddenNames(C()).empty());
 }
 
-TEST_F(LzExpandTest, DestinationWithoutACopyIsLeftAlone)
-{
+TEST_F(LzExpandTest, DestinationWithoutACopyIsLeftAlone) {
     WriteHostFile(C("old.txt"), "old");
     OFSTRUCT of;
     LZClose(LZOpenFileA("C:\\old.txt", &of, OF_CREATE));
@@ -148,8 +140,7 @@ TEST_F(LzExpandTest, DestinationWithoutACopyIsLeftAlone)
     EXPECT_TRUE(HiddenNames(C()).empty());
 }
 
-TEST_F(LzExpandTest, NewFileIsCreatedAsWrittenAndOldPermissionsAreKept)
-{
+TEST_F(LzExpandTest, NewFileIsCreatedAsWrittenAndOldPermissionsAreKept) {
     WriteHostFile(D("src.txt"), "data");
     WriteHostFile(C("mode.txt"), "old");
     fs::permissions(C("mode.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -160,8 +151,7 @@ TEST_F(LzExpandTest, NewFileIsCreatedAsWrittenAndOldPermissionsAreKept)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(LzExpandTest, LinkInsideTheDriveKeepsPointingAtItsFile)
-{
+TEST_F(LzExpandTest, LinkInsideTheDriveKeepsPointingAtItsFile) {
     WriteHostFile(D("src.txt"), "new");
     WriteHostFile(C("real.txt"), "old");
     fs::create_symlink("real.txt", C("link.txt"));
@@ -170,8 +160,7 @@ TEST_F(LzExpandTest, LinkInsideTheDriveKeepsPointingAtItsFile)
     EXPECT_EQ(ReadHostFile(C("real.txt")), "new");
 }
 
-TEST_F(LzExpandTest, OpenFillsTheRecord)
-{
+TEST_F(LzExpandTest, OpenFillsTheRecord) {
     WriteHostFile(D("setup.inf"), "x");
     OFSTRUCT of;
     std::memset(of.szPathName, 'Z', sizeof of.szPathName);
@@ -196,8 +185,7 @@ TEST_F(LzExpandTest, OpenFillsTheRecord)
     EXPECT_EQ(std::strlen(of.szPathName), 127u);
 }
 
-TEST_F(LzExpandTest, OpenFailuresGiveTheWindowsError)
-{
+TEST_F(LzExpandTest, OpenFailuresGiveTheWindowsError) {
     WriteHostFile(C("ro.txt"), "old");
     MakeReadOnly(C("ro.txt"));
     WriteHostFile(C("busy.txt"), "old");
@@ -232,8 +220,7 @@ TEST_F(LzExpandTest, OpenFailuresGiveTheWindowsError)
     EXPECT_TRUE(HiddenNames(C()).empty());
 }
 
-TEST_F(LzExpandTest, MissingFileIsLookedForUnderItsCompressedName)
-{
+TEST_F(LzExpandTest, MissingFileIsLookedForUnderItsCompressedName) {
     WriteHostFile(D("vtdi.38_"), LiteralSzdd("driver"));
     WriteHostFile(D("readme._"), LiteralSzdd("text"));
     WriteHostFile(D("a.b_"), "plain");
@@ -241,8 +228,8 @@ TEST_F(LzExpandTest, MissingFileIsLookedForUnderItsCompressedName)
         const char* asked;
         const char* opened;
     };
-    for (const Case& c : {Case{"D:\\VTDI.386", "D:\\VTDI.38_"}, Case{"D:\\README", "D:\\README._"},
-                          Case{"D:\\a.b", "D:\\a.b_"}}) {
+    for (const Case& c :
+         {Case{"D:\\VTDI.386", "D:\\VTDI.38_"}, Case{"D:\\README", "D:\\README._"}, Case{"D:\\a.b", "D:\\a.b_"}}) {
         OFSTRUCT of;
         const int handle = LZOpenFileA(c.asked, &of, OF_READ);
         EXPECT_GE(handle, 0) << c.asked;
@@ -257,8 +244,7 @@ TEST_F(LzExpandTest, MissingFileIsLookedForUnderItsCompressedName)
     EXPECT_EQ(of.nErrCode, kernel::ERROR_PATH_NOT_FOUND);
 }
 
-TEST_F(LzExpandTest, BadHandlesAreRefused)
-{
+TEST_F(LzExpandTest, BadHandlesAreRefused) {
     WriteHostFile(D("src.txt"), "data");
     OFSTRUCT of;
     const int source = LZOpenFileA("D:\\src.txt", &of, OF_READ);
@@ -276,8 +262,7 @@ TEST_F(LzExpandTest, BadHandlesAreRefused)
     EXPECT_FALSE(fs::exists(C("dst.txt")));
 }
 
-TEST_F(LzExpandTest, HandlesAreNotGivenOutAgainWhileOpenNorRightAfterClosing)
-{
+TEST_F(LzExpandTest, HandlesAreNotGivenOutAgainWhileOpenNorRightAfterClosing) {
     WriteHostFile(D("src.txt"), "data");
     OFSTRUCT of;
     std::set<int> open;
@@ -292,12 +277,10 @@ TEST_F(LzExpandTest, HandlesAreNotGivenOutAgainWhileOpenNorRightAfterClosing)
     EXPECT_NE(next, closed);
     EXPECT_FALSE(open.contains(next));
     LZClose(next);
-    for (int handle : open)
-        LZClose(handle);
+    for (int handle : open) LZClose(handle);
 }
 
-TEST_F(LzExpandTest, TooManyOpenFilesGiveGloballoc)
-{
+TEST_F(LzExpandTest, TooManyOpenFilesGiveGloballoc) {
     WriteHostFile(D("src.txt"), "data");
     OFSTRUCT of;
     std::vector<int> handles;
@@ -308,15 +291,13 @@ TEST_F(LzExpandTest, TooManyOpenFilesGiveGloballoc)
     EXPECT_EQ(handles.size(), 256u);
     EXPECT_EQ(LZOpenFileA("C:\\x.txt", &of, OF_CREATE), LZERROR_GLOBALLOC);
     EXPECT_TRUE(HiddenNames(C()).empty());
-    for (int h : handles)
-        LZClose(h);
+    for (int h : handles) LZClose(h);
     handle = LZOpenFileA("D:\\src.txt", &of, OF_READ);
     EXPECT_GE(handle, 0);
     LZClose(handle);
 }
 
-TEST_F(LzExpandTest, CloseLzFilesDiscardsWhatIsOpen)
-{
+TEST_F(LzExpandTest, CloseLzFilesDiscardsWhatIsOpen) {
     WriteHostFile(D("src.txt"), "new");
     WriteHostFile(C("a.txt"), "old");
     OFSTRUCT of;
@@ -332,8 +313,7 @@ TEST_F(LzExpandTest, CloseLzFilesDiscardsWhatIsOpen)
     EXPECT_EQ(LZCopy(source, unfinished), LZERROR_BADINHANDLE);
 }
 
-TEST_F(LzExpandTest, SecondCopyFromTheSameSourceFindsItsEnd)
-{
+TEST_F(LzExpandTest, SecondCopyFromTheSameSourceFindsItsEnd) {
     WriteHostFile(D("a.tx_"), LiteralSzdd("expanded"));
     OFSTRUCT of;
     const int source = LZOpenFileA("D:\\a.tx_", &of, OF_READ);

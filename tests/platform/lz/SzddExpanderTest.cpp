@@ -14,8 +14,7 @@ class SzddExpanderTest : public LzMachine {
 protected:
     // Copies D:\damaged.xx_ over C:\dest.txt, which holds "old"; checks that a failure
     // left it so and left no temporary file; returns the LZCopy result.
-    std::int32_t CopyOverOld(const std::string& file)
-    {
+    std::int32_t CopyOverOld(const std::string& file) {
         WriteHostFile(D("damaged.xx_"), file);
         WriteHostFile(C("dest.txt"), "old");
         OFSTRUCT of;
@@ -39,29 +38,25 @@ protected:
     }
 
     // A valid file with matches and literals: from mscompress when it is there, else literals only.
-    std::string ValidFile(const std::string& content)
-    {
-        if (!HaveMscompress())
-            return LiteralSzdd(content);
+    std::string ValidFile(const std::string& content) {
+        if (!HaveMscompress()) return LiteralSzdd(content);
         WriteHostFile(D("valid.txt"), content);
         return ReadHostFile(Mscompress(D("valid.txt")));
     }
 };
 
-TEST_F(SzddExpanderTest, TruncatedFileFails)
-{
+TEST_F(SzddExpanderTest, TruncatedFileFails) {
     const std::string content = RepetitiveText(20000) + RandomBytes(3000, 7);
     const std::string valid = ValidFile(content);
     ASSERT_EQ(CopyOverOld(valid), static_cast<std::int32_t>(content.size()));
-    for (std::size_t size : {std::size_t{8}, std::size_t{9}, std::size_t{13}, std::size_t{14}, std::size_t{15},
-                             std::size_t{16}, std::size_t{17}, valid.size() / 3, valid.size() / 2, valid.size() - 2,
-                             valid.size() - 1}) {
+    for (std::size_t size :
+         {std::size_t{8}, std::size_t{9}, std::size_t{13}, std::size_t{14}, std::size_t{15}, std::size_t{16},
+          std::size_t{17}, valid.size() / 3, valid.size() / 2, valid.size() - 2, valid.size() - 1}) {
         EXPECT_EQ(CopyOverOld(valid.substr(0, size)), LZERROR_READ) << "cut at " << size;
     }
 }
 
-TEST_F(SzddExpanderTest, UnknownAlgorithmFails)
-{
+TEST_F(SzddExpanderTest, UnknownAlgorithmFails) {
     std::string file = LiteralSzdd("content");
     for (char algorithm : {'B', 'a', '\0', '\xFF'}) {
         file[8] = algorithm;
@@ -69,8 +64,7 @@ TEST_F(SzddExpanderTest, UnknownAlgorithmFails)
     }
 }
 
-TEST_F(SzddExpanderTest, LengthThatDoesNotMatchTheDataFails)
-{
+TEST_F(SzddExpanderTest, LengthThatDoesNotMatchTheDataFails) {
     const std::string content = RepetitiveText(5000);
     const std::string valid = ValidFile(content);
     auto withLength = [&](std::uint32_t length) { return SzddHeader(length) + valid.substr(14); };
@@ -80,24 +74,27 @@ TEST_F(SzddExpanderTest, LengthThatDoesNotMatchTheDataFails)
     EXPECT_EQ(CopyOverOld(withLength(0)), LZERROR_READ);
     EXPECT_EQ(CopyOverOld(withLength(1000000)), LZERROR_READ);
     // Data that go on after the length: one more literal.
-    EXPECT_EQ(CopyOverOld(LiteralSzdd("12345678") + "\xFF" "9"), LZERROR_READ);
+    EXPECT_EQ(CopyOverOld(LiteralSzdd("12345678") + "\xFF"
+                                                    "9"),
+              LZERROR_READ);
 }
 
-TEST_F(SzddExpanderTest, LengthOf2GiBOrMoreIsRefused)
-{
-    EXPECT_EQ(CopyOverOld(SzddHeader(0x80000000u) + "\xFF" "12345678"), LZERROR_BADVALUE);
+TEST_F(SzddExpanderTest, LengthOf2GiBOrMoreIsRefused) {
+    EXPECT_EQ(CopyOverOld(SzddHeader(0x80000000u) + "\xFF"
+                                                    "12345678"),
+              LZERROR_BADVALUE);
     EXPECT_EQ(CopyOverOld(SzddHeader(0xFFFFFFFFu)), LZERROR_BADVALUE);
-    EXPECT_EQ(CopyOverOld(SzddHeader(0x7FFFFFFFu) + "\xFF" "12345678"), LZERROR_READ);
+    EXPECT_EQ(CopyOverOld(SzddHeader(0x7FFFFFFFu) + "\xFF"
+                                                    "12345678"),
+              LZERROR_READ);
 }
 
-TEST_F(SzddExpanderTest, EmptyDataOfLengthZeroIsAnEmptyFile)
-{
+TEST_F(SzddExpanderTest, EmptyDataOfLengthZeroIsAnEmptyFile) {
     EXPECT_EQ(CopyOverOld(SzddHeader(0)), 0);
     EXPECT_EQ(ReadHostFile(C("dest.txt")), "");
 }
 
-TEST_F(SzddExpanderTest, RandomDamageNeverCrashes)
-{
+TEST_F(SzddExpanderTest, RandomDamageNeverCrashes) {
     // Any bytes after the header decode to something; only the length can tell, so every
     // result is either exactly the header's length or a failure.
     std::mt19937 random(42);
