@@ -2,7 +2,6 @@
 #pragma once
 
 #include "engine/Token.h"
-#include "resources/ResourceIds.h"
 
 #include <span>
 #include <string_view>
@@ -32,8 +31,5 @@ struct CommandEntry {
     std::string_view name;
     CommandHandler handler;
 };
-
-// The former name of a string-table id, kept until install/ uses resources/ResourceIds.h.
-inline constexpr int kSyntaxError = resources::IDS_SYNTAX_ERROR;
 
 }  // namespace engine

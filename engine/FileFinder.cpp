@@ -7,11 +7,26 @@ namespace engine {
 
 namespace kernel = platform::kernel;
 
-bool FileFinder::Accepted() const {
+namespace {
+
+// Plain files always; hidden, system and directory entries when the mask names one of
+// their attributes.
+bool AcceptedByMask(std::uint32_t attributes, std::uint32_t attributeMask) {
     constexpr std::uint32_t kSpecial =
         kernel::FILE_ATTRIBUTE_HIDDEN | kernel::FILE_ATTRIBUTE_SYSTEM | kernel::FILE_ATTRIBUTE_DIRECTORY;
-    const std::uint32_t special = data_.attributes & kSpecial;
-    return special == 0 || (special & attributeMask_) != 0;
+    const std::uint32_t special = attributes & kSpecial;
+    return special == 0 || (special & attributeMask) != 0;
+}
+
+}  // namespace
+
+bool FileFinder::Accepted() const { return AcceptedByMask(data_.attributes, attributeMask_); }
+
+kernel::Result<std::uint32_t> FileFinder::FindOne(const std::string& path, std::uint32_t attributeMask) {
+    auto attributes = kernel::GetFileAttributes(path);
+    if (attributes && !AcceptedByMask(*attributes, attributeMask))
+        return kernel::Result<std::uint32_t>::Failure(kernel::ERROR_FILE_NOT_FOUND);
+    return attributes;
 }
 
 std::uint32_t FileFinder::FindFirst() {

@@ -20,6 +20,9 @@ public:
 
     // 0, or the system's error (ERROR_NO_MORE_FILES after the last entry).
     std::uint32_t FindFirst();
+    // What FindFirst would give for a name without wildcards (the entry's attributes, or
+    // ERROR_FILE_NOT_FOUND for one the mask leaves out), without listing the directory.
+    static platform::kernel::Result<std::uint32_t> FindOne(const std::string& path, std::uint32_t attributeMask);
     std::uint32_t FindNext();
     void EndFind() { handle_.Close(); }
     std::string FoundName() const { return data_.fileName; }

@@ -168,6 +168,14 @@ int Path::PathStatus() {
 }
 
 std::uint32_t Path::MakeDirectories(bool includeLast) {
+    // Most calls find everything in place: one look at the deepest directory spares the
+    // walk from the root.
+    Path deepest(text_);
+    if (deepest.EndsWithSeparator() || !includeLast) deepest.StripComponents(1);
+    if (const auto found = FileFinder::FindOne(deepest.Text(), kernel::FILE_ATTRIBUTE_DIRECTORY);
+        found && (*found & kernel::FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return 0;
+    }
     int position = 0;
     std::string current = NextComponent(position);
     while (position >= 0) {
@@ -176,10 +184,10 @@ std::uint32_t Path::MakeDirectories(bool includeLast) {
         if (last && !includeLast) return 0;
         // A trailing separator names no further directory.
         if (component.empty()) continue;
-        FileFinder finder(current, component, kernel::FILE_ATTRIBUTE_DIRECTORY);
         const std::string next = current + "\\" + component;
-        if (finder.FindFirst() == 0) {
-            if ((finder.Attributes() & kernel::FILE_ATTRIBUTE_DIRECTORY) == 0) return kernel::ERROR_ACCESS_DENIED;
+        const auto found = FileFinder::FindOne(next, kernel::FILE_ATTRIBUTE_DIRECTORY);
+        if (found) {
+            if ((*found & kernel::FILE_ATTRIBUTE_DIRECTORY) == 0) return kernel::ERROR_ACCESS_DENIED;
         } else if (const kernel::WinError error = kernel::CreateDirectory(next); error != 0) {
             return error;
         }

@@ -1,8 +1,6 @@
 // The global table of script variables: names without regard to case, values as text.
 #pragma once
 
-#include "resources/ResourceIds.h"
-
 #include <cstdint>
 #include <list>
 #include <string>
@@ -11,9 +9,6 @@
 #include <vector>
 
 namespace engine {
-
-// The former name of a string-table id, kept until install/ uses resources/ResourceIds.h.
-inline constexpr int kDstName = resources::IDS_DST_NAME;
 
 class VariableTable {
 public:

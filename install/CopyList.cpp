@@ -45,13 +45,22 @@ std::unique_ptr<CopyMethod> CreateCopyMethod(const CopyEntry& entry) {
 }
 
 // The search for one entry's source with the critical-error mode set, so that an empty
-// drive gives an error code instead of a system dialog.
+// drive gives an error code instead of a system dialog. A name without wildcards is looked
+// up alone: listing a large source directory for every file made long runs slow.
 std::uint32_t FindSource(const std::string& directory, const std::string& pattern, std::string& foundName) {
-    engine::FileFinder finder(directory, pattern, 0);
     const std::uint32_t previous = kernel::SetErrorMode(kernel::SEM_FAILCRITICALERRORS);
-    const std::uint32_t result = finder.FindFirst();
+    std::uint32_t result = 0;
+    if (pattern.find_first_of("*?") == std::string::npos) {
+        engine::Path path(directory);
+        path.AppendComponent(pattern);
+        result = engine::FileFinder::FindOne(path.Text(), 0).Error();
+        foundName = pattern;
+    } else {
+        engine::FileFinder finder(directory, pattern, 0);
+        result = finder.FindFirst();
+        if (result == 0) foundName = finder.FoundName();
+    }
     kernel::SetErrorMode(previous);
-    if (result == 0) foundName = finder.FoundName();
     return result;
 }
 
@@ -114,6 +123,7 @@ void CopyList::AfterMethodStep(int more) {
     // A failed slice is never taken for success: the run ends with the method's message,
     // and the destination keeps its old content.
     if (method.errorId != 0) {
+        if (console_) console_->End();
         const std::string message = engine::FormatText(engine::LoadString(method.errorId), {method.errorArg});
         engine::LogPrint("%s\n", {message});
         engine::FatalError(method.errorId, {method.errorArg});
@@ -186,6 +196,7 @@ int CopyList::Advance() {
     }
     currentMethod = CreateCopyMethod(*currentEntry);
     if (!currentMethod->Init(full, dest.Text())) {
+        if (console_) console_->End();
         engine::ScriptError(resources::IDS_COPY_START_FAILED, {full, dest.Text()});
         currentMethod.reset();
         currentEntry.reset();
@@ -194,6 +205,8 @@ int CopyList::Advance() {
 }
 
 void CopyList::AskForDisk() {
+    // The question (or the line that ends the run) starts on a line of its own.
+    if (console_) console_->End();
     CopyEntry& wanted = *entries.front();
     // Nobody is there to change the disk: asking again would repeat for ever.
     if (diskAnswered && gui::CurrentBackend().Unattended()) {

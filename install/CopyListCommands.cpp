@@ -16,7 +16,7 @@ using engine::CommandResult;
 using engine::TokenPos;
 
 CommandResult CopyListCommand(TokenPos position) {
-    if (!position[0].IsWord() || !position[1].IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position[0].IsWord() || !position[1].IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     config::Profile* profile = config::Profiles().Find(position[0].text);
     if (profile == nullptr) return CommandResult::Code(resources::IDS_PROFILE_NOT_NAMED);
     const std::string& section = position[1].text;
@@ -49,7 +49,7 @@ CommandResult CopyListCommand(TokenPos position) {
 }
 
 CommandResult CopyCommand(TokenPos position) {
-    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     auto entry = std::make_unique<CopyEntry>(CopyKind::PlainFile);
     entry->source = position[0].text;
     entry->destination = DestinationBelowDst(position[1].text);

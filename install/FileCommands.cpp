@@ -18,7 +18,7 @@ namespace {
 // The string at position as a path below the destination directory DST.
 template <typename Operation>
 CommandResult OnDestinationPath(TokenPos position, Operation operation) {
-    if (!position->IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position->IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     Path path(position->text);
     path.Qualify(engine::Variables().GetVarById(resources::IDS_DST_NAME));
     operation(path);
@@ -41,13 +41,13 @@ CommandResult DelTreeCommand(TokenPos position) {
 }
 
 CommandResult RenameCommand(TokenPos position) {
-    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     platform::kernel::MoveFile(position[0].text, position[1].text);
     return CommandResult::Next(position + 2);
 }
 
 CommandResult CheckCommand(TokenPos position) {
-    if (!position[0].IsWord() || !position[1].IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position[0].IsWord() || !position[1].IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     static constexpr std::array<const char*, 5> kWords = {"file", "dir", "nofile", "nodir", "badpath"};
     Path path(position[1].text);
     engine::Variables().SetVar(position[0].text, kWords.at(static_cast<std::size_t>(path.PathStatus())));

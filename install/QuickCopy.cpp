@@ -3,6 +3,7 @@
 #include "engine/Diagnostics.h"
 #include "engine/StringTable.h"
 #include "install/PlainCopy.h"
+#include "resources/ResourceIds.h"
 
 namespace install {
 
@@ -29,7 +30,7 @@ int QuickCopy(const std::string& source, const std::string& destination) {
 }
 
 CommandResult CopyFileCommand(TokenPos position) {
-    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     QuickCopy(position[0].text, position[1].text);
     return CommandResult::Next(position + 2);
 }

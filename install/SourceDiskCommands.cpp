@@ -30,9 +30,9 @@ std::string WindowsDiskTitle(char diskId) {
 }  // namespace
 
 CommandResult LzCopyCommand(TokenPos position) {
-    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     const std::string& named = position[0].text;
-    if (named.size() < 3 || named[1] != ':') return CommandResult::Code(engine::kSyntaxError);
+    if (named.size() < 3 || named[1] != ':') return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     auto entry = std::make_unique<WindowsDiskEntry>();
     entry->diskDescription = WindowsDiskTitle(named[0]);
     // The name the file has on the disk when it is stored compressed.
@@ -44,7 +44,7 @@ CommandResult LzCopyCommand(TokenPos position) {
 }
 
 CommandResult GetVolNameCommand(TokenPos position) {
-    if (!position[0].IsWord() || !position[1].IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position[0].IsWord() || !position[1].IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     engine::Path pattern(position[1].text);
     pattern.AppendComponent("*.lbl");
     platform::kernel::FindHandle search;

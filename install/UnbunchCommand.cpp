@@ -2,6 +2,7 @@
 
 #include "install/CopyList.h"
 #include "install/InstallInfo.h"
+#include "resources/ResourceIds.h"
 
 namespace install {
 
@@ -9,7 +10,7 @@ using engine::CommandResult;
 using engine::TokenPos;
 
 CommandResult UnbunchCommand(TokenPos position) {
-    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     auto entry = std::make_unique<CopyEntry>(CopyKind::BunchArchive);
     entry->source = position[0].text;
     entry->destination = DestinationBelowDst(position[1].text);

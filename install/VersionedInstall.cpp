@@ -8,6 +8,7 @@
 #include "platform/version/VerFindFile.h"
 #include "platform/version/VerInstallFile.h"
 #include "platform/version/VersionFlags.h"
+#include "resources/ResourceIds.h"
 
 #include <array>
 
@@ -77,7 +78,7 @@ VersionedStatus InstallVersioned(std::uint32_t findFlags, std::uint32_t installF
 }
 
 CommandResult VerCopyCommand(TokenPos position) {
-    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(engine::kSyntaxError);
+    if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     engine::Path source(position[0].text);
     const engine::Path destination(position[1].text);
     position += 2;

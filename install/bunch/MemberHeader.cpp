@@ -1,6 +1,8 @@
 // The member header and member names.
 #include "MemberHeader.h"
 
+#include "platform/kernel/CharCase.h"
+
 namespace install::bunch {
 
 bool MemberHeader::HasMagic() const
@@ -52,14 +54,7 @@ bool IsSafeMemberName(std::string_view name)
 
 bool MemberNameEquals(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    }
-    return true;
+    return platform::kernel::EqualsIgnoreCase(a, b);
 }
 
 }  // namespace install::bunch

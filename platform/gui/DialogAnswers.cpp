@@ -36,7 +36,9 @@ void ReplayDialogAnswer(Dialog& dialog) {
     for (const auto& [id, check] : values.checks) {
         Window* box = dialog.GetDlgItem(id);
         if (!box || box->Kind() != ControlKind::CheckBox) return reject("it has no check box " + std::to_string(id));
-        if (box->GetCheck() != check && !ClickButton(*box)) return reject("its check box " + std::to_string(id) + " is disabled");
+        if (box->GetCheck() != check && !ClickButton(*box)) {
+            return reject("its check box " + std::to_string(id) + " is disabled");
+        }
         if (gone()) return;
     }
     std::vector<int> presses = values.presses;

@@ -33,8 +33,11 @@ public:
         gui::InstallAnswerSource(replay_.get());
         gui::InstallAnswerRecorder(record_.get());
         gui::SetHelpViewer(options.helpViewer);
+        signals_ = std::make_unique<SignalWatch>();
     }
     ~RunningHost() override {
+        // The watch wakes the backend, so it ends before the backend goes.
+        signals_.reset();
         gui::InstallAnswerRecorder(nullptr);
         gui::InstallAnswerSource(nullptr);
         gui::InstallBackend(nullptr);
@@ -44,8 +47,8 @@ private:
     std::unique_ptr<gui::Backend> backend_;
     std::unique_ptr<gui::AnswersReplay> replay_;
     std::unique_ptr<gui::AnswersRecord> record_;
-    // Last: signals are turned into interrupts only while the backend is installed.
-    SignalWatch signals_;
+    // Signals are turned into interrupts only while the backend is installed.
+    std::unique_ptr<SignalWatch> signals_;
 };
 
 

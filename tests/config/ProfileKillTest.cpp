@@ -39,8 +39,9 @@ TEST(ProfileKill, EveryKillLeavesTheOldFileOrTheNewOne) {
     std::set<std::string> seen;
     // The delays spread over the first part of the run, where the saves follow each other.
     for (int attempt = 0; attempt < 24; ++attempt) {
-        const RunResult result = run.RunInterrupted({}, 150 + (attempt * 53) % 500);
-        ASSERT_EQ(result.signal, SIGINT) << "the run was not killed: " << result.stdErr;
+        // SIGKILL: an interrupt would let the save in progress finish first.
+        const RunResult result = run.RunInterrupted({}, 150 + (attempt * 53) % 500, SIGKILL);
+        ASSERT_EQ(result.signal, SIGKILL) << "the run was not killed: " << result.stdErr;
         for (const char* name : {"saved.ini", "direct.ini"}) {
             const std::optional<std::string> counter = CounterOf(ReadHostFile(run.DriveC() / name));
             ASSERT_TRUE(counter.has_value()) << name << " is torn after attempt " << attempt;

@@ -80,23 +80,25 @@ RunResult EngineRun::Run(const std::vector<std::string>& arguments,
     std::vector<std::string> full = {"--machine=" + MachineDir().string(), "--media=" + MediaDir().string(),
                                      "--ui=headless"};
     full.insert(full.end(), arguments.begin(), arguments.end());
-    return Spawn(full, extraEnvironment, -1);
+    return Spawn(full, extraEnvironment, -1, 0);
 }
 
 RunResult EngineRun::RunRaw(const std::vector<std::string>& arguments,
                             const std::vector<std::string>& extraEnvironment) const {
-    return Spawn(arguments, extraEnvironment, -1);
+    return Spawn(arguments, extraEnvironment, -1, 0);
 }
 
-RunResult EngineRun::RunInterrupted(const std::vector<std::string>& arguments, int delayMilliseconds) const {
+RunResult EngineRun::RunInterrupted(const std::vector<std::string>& arguments, int delayMilliseconds,
+                                    int signal) const {
     std::vector<std::string> full = {"--machine=" + MachineDir().string(), "--media=" + MediaDir().string(),
                                      "--ui=headless"};
     full.insert(full.end(), arguments.begin(), arguments.end());
-    return Spawn(full, {}, delayMilliseconds);
+    return Spawn(full, {}, delayMilliseconds, signal);
 }
 
 RunResult EngineRun::Spawn(const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& extraEnvironment, int interruptAfterMilliseconds) const {
+                           const std::vector<std::string>& extraEnvironment, int interruptAfterMilliseconds,
+                           int signal) const {
     const std::string program = SETUP_ENGINE_PATH;
     const std::filesystem::path outPath = root_ / "stdout.txt";
     const std::filesystem::path errPath = root_ / "stderr.txt";
@@ -168,7 +170,7 @@ RunResult EngineRun::Spawn(const std::vector<std::string>& arguments,
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (!interrupted && interruptAfterMilliseconds >= 0 &&
             elapsed >= std::chrono::milliseconds(interruptAfterMilliseconds)) {
-            kill(pid, SIGINT);
+            kill(pid, signal);
             interrupted = true;
         }
         if (elapsed >= kRunTimeout) {

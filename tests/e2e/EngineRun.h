@@ -1,6 +1,7 @@
 // Runs the built setup-engine headless on a media directory made from strings.
 #pragma once
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,12 +46,14 @@ public:
     // Runs with exactly the given arguments (for host option tests).
     RunResult RunRaw(const std::vector<std::string>& arguments,
                      const std::vector<std::string>& extraEnvironment = {}) const;
-    // Starts the run, sends SIGINT after the delay and waits for the end.
-    RunResult RunInterrupted(const std::vector<std::string>& arguments, int delayMilliseconds) const;
+    // Starts the run, sends the signal after the delay and waits for the end.
+    RunResult RunInterrupted(const std::vector<std::string>& arguments, int delayMilliseconds,
+                             int signal = SIGINT) const;
 
 private:
     RunResult Spawn(const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& extraEnvironment, int interruptAfterMilliseconds) const;
+                    const std::vector<std::string>& extraEnvironment, int interruptAfterMilliseconds,
+                    int signal) const;
 
     std::filesystem::path root_;
 };

@@ -1,5 +1,7 @@
 #include "engine/ScriptRunFixture.h"
 
+#include "resources/ResourceIds.h"
+
 namespace engine::testing {
 
 namespace {

@@ -1,0 +1,297 @@
+#!/bin/bash
+# Benchmarks of the copy run, side by side on this machine, ending in one table:
+#   1. a script that copies 1 GiB in 2,000 files (copy ... docopies), headless and in the
+#      window (Qt, offscreen), against cp -r of the same tree: throughput, goal >= 0.9x cp;
+#   2. the longest stall of the window's event loop during a copy run that also holds a
+#      file of 64 MiB and an SZDD-compressed file (lzcopy): goal <= 16 ms;
+#   3. SZDD expansion (lzcopy, docopies) against msexpand on the same files: goal >= 1.0x.
+# Every run is warm: page caches are not dropped on a shared machine; each command runs once
+# untimed first (its output is checked then), and the timed runs alternate between the
+# commands, so that a ratio compares runs made at nearly the same moment.
+#   bench/run-copy.sh [--help]
+# Settings in the environment:
+#   BENCH_SCALE       sizes and file counts (1; 0.1 for a quick run of about a minute)
+#   BENCH_RUNS        timed runs of each copy command (7)
+#   BENCH_STALL_RUNS  runs measuring the event loop (3)
+#   BENCH_SZDD_RUNS   timed runs of each expansion (3; msexpand takes about 6 s per MiB)
+#   BENCH_SZDD_MIB    expanded size of the SZDD files together (8)
+#   BUILD_DIR         the build directory (build-bench-qt in the source tree)
+#   TMPDIR            where the files go: about 2.3 GiB at scale 1, removed at the end
+# Needs cmake, Qt 6 and the mscompress package (mscompress, msexpand).
+set -euo pipefail
+export LC_ALL=C
+
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+    sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
+    exit 0
+fi
+if [ $# -ne 0 ]; then
+    echo "run-copy.sh: no arguments are taken (see --help)" >&2
+    exit 2
+fi
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD_DIR:-$ROOT/build-bench-qt}
+SCALE=${BENCH_SCALE:-1}
+RUNS=${BENCH_RUNS:-7}
+STALL_RUNS=${BENCH_STALL_RUNS:-3}
+SZDD_RUNS=${BENCH_SZDD_RUNS:-3}
+SZDD_MIB=${BENCH_SZDD_MIB:-8}
+# A run that hangs (a box waiting for a user that is not there) ends here, not never.
+RUN_LIMIT=900
+
+for tool in cp mscompress msexpand cmake; do
+    if ! command -v "$tool" > /dev/null; then
+        echo "run-copy.sh: $tool is missing (mscompress and msexpand: apt-get install mscompress)" >&2
+        exit 2
+    fi
+done
+scaled() { awk -v n="$1" -v s="$SCALE" 'BEGIN { v = int(n * s); print (v < 1 ? 1 : v) }'; }
+TREE_BYTES=$(scaled 1073741824)
+TREE_FILES=$(scaled 2000)
+BIG_BYTES=$(scaled 67108864)
+SZDD_BYTES=$(scaled $((SZDD_MIB * 1048576)))
+SZDD_NAMES=(sz1 sz2 sz3)
+# One half in the first file (the one the loop measurement expands), a quarter in each other.
+SZDD_SIZES=($((SZDD_BYTES / 2)) $((SZDD_BYTES / 4)) $((SZDD_BYTES - SZDD_BYTES / 2 - SZDD_BYTES / 4)))
+
+echo "Building setup-engine and the benchmark programs in $BUILD ..." >&2
+mkdir -p "$BUILD"
+if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=ON -DSETUP_BUILD_TESTS=OFF \
+        -DSETUP_BUILD_BENCH=ON &&
+        cmake --build "$BUILD" --target setup-engine copy_bench_files copy_stall_bench -j1; } \
+        > "$BUILD/build-copy.log" 2>&1; then
+    tail -30 "$BUILD/build-copy.log" >&2
+    echo "run-copy.sh: the build failed; the whole log is $BUILD/build-copy.log" >&2
+    exit 2
+fi
+ENGINE=$BUILD/app/setup-engine
+FILES_TOOL=$BUILD/bench/copy/copy_bench_files
+STALL_TOOL=$BUILD/bench/copy/copy_stall_bench
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/copy-bench.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+trap 'exit 130' INT TERM
+MEDIA=$WORK/media
+MACHINE=$WORK/machine
+APP_DIR=$MACHINE/drive_c/App
+CP_OUT=$WORK/cp-tree
+SZDD_SRC=$WORK/szdd-source
+SZDD_OUT=$WORK/msexpand-out
+LOG=$WORK/runs.log
+mkdir -p "$MEDIA" "$SZDD_SRC" "$WORK/xdg"
+chmod 700 "$WORK/xdg"
+export XDG_RUNTIME_DIR=$WORK/xdg
+LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
+
+fail() {
+    echo "run-copy.sh: $*" >&2
+    if [ -s "$LOG" ]; then
+        echo "--- the last lines of the runs' output:" >&2
+        tail -15 "$LOG" >&2
+    fi
+    exit 1
+}
+
+# --- the files ---------------------------------------------------------------------------
+echo "Writing $TREE_FILES files of $TREE_BYTES bytes together, a file of $BIG_BYTES bytes and" \
+    "${#SZDD_NAMES[@]} files for SZDD (mscompress moves one byte per system call: slow) ..." >&2
+"$FILES_TOOL" tree "$MEDIA/tree" "$TREE_BYTES" "$TREE_FILES"
+"$FILES_TOOL" file "$MEDIA/big.bin" "$BIG_BYTES" random
+for i in "${!SZDD_NAMES[@]}"; do
+    "$FILES_TOOL" file "$SZDD_SRC/${SZDD_NAMES[$i]}.bin" "${SZDD_SIZES[$i]}" text
+done
+(cd "$SZDD_SRC" && printf '%s.bin\n' "${SZDD_NAMES[@]}" | xargs -P "$(nproc)" -n 1 mscompress)
+# mscompress appends "_"; a Windows disk keeps the name's length and ends it with "_",
+# which is the name lzcopy looks for.
+for name in "${SZDD_NAMES[@]}"; do mv "$SZDD_SRC/$name.bin_" "$MEDIA/$name.bi_"; done
+SZDD_COMPRESSED=$(cat "$MEDIA"/*.bi_ | wc -c)
+
+# --- the scripts -------------------------------------------------------------------------
+# Paths and sizes of the tree, and the same paths as the script writes them.
+mapfile -t TREE_ENTRIES < <(cd "$MEDIA" && find tree -type f -printf '%p %s\n' | sort)
+TREE_LIST=("${TREE_ENTRIES[@]% *}")
+TREE_SIZES=("${TREE_ENTRIES[@]##* }")
+WIN_LIST=("${TREE_LIST[@]//\//\\}")
+{
+    echo "[files]"
+    for i in "${!WIN_LIST[@]}"; do echo "${WIN_LIST[$i]}=${TREE_SIZES[$i]}"; done
+    echo "big.bin=$BIG_BYTES"
+} > "$MEDIA/instinfo.ini"
+tree_copies() { for file in "${WIN_LIST[@]}"; do printf "copy '%s' 'C:\\\\App\\\\%s'\n" "$file" "$file"; done; }
+lz_copies() { for name in "$@"; do printf "lzcopy '1:%s.bin' 'C:\\\\App\\\\%s.bin'\n" "$name" "$name"; done; }
+echo "exit" > "$MEDIA/empty.dat"
+{ echo "set DST 'C:\\App'"; tree_copies; echo "exit"; } > "$MEDIA/list.dat"
+{ echo "set DST 'C:\\App'"; tree_copies; echo "docopies"; echo "exit"; } > "$MEDIA/copy.dat"
+{
+    echo "set DST 'C:\\App'"
+    echo "mkdir 'C:\\App'"
+    tree_copies
+    echo "copy 'big.bin' 'C:\\App\\big.bin'"
+    lz_copies "${SZDD_NAMES[0]}"
+    echo "docopies"
+    echo "exit"
+} > "$MEDIA/stall.dat"
+{ echo "set DST 'C:\\App'"; echo "mkdir 'C:\\App'"; lz_copies "${SZDD_NAMES[@]}"; echo "docopies"; echo "exit"; } \
+    > "$MEDIA/szdd.dat"
+
+# --- running and timing ------------------------------------------------------------------
+engine_headless() { timeout "$RUN_LIMIT" "$ENGINE" --machine="$MACHINE" --media="$MEDIA" --ui=headless "$1"; }
+engine_window() {
+    QT_QPA_PLATFORM=offscreen timeout "$RUN_LIMIT" "$ENGINE" --machine="$MACHINE" --media="$MEDIA" --ui=gui "$1"
+}
+copy_cp() { cp -r "$MEDIA/tree" "$CP_OUT"; }
+expand_msexpand() {
+    mkdir "$SZDD_OUT"
+    for name in "${SZDD_NAMES[@]}"; do msexpand < "$MEDIA/$name.bi_" > "$SZDD_OUT/$name.bin"; done
+}
+# The outputs are removed before a run, outside its time: each run writes into nothing.
+fresh() { rm -rf "$APP_DIR" "$CP_OUT" "$SZDD_OUT"; }
+
+# Runs a command once, timed; its output goes to the log. Sets WALL and CPU (user and
+# system together), in seconds.
+time_run() {
+    local TIMEFORMAT='%3R %3U %3S' status=0 user system
+    fresh
+    { time "$@" >> "$LOG" 2>&1; } 2> "$WORK/time" || status=$?
+    [ "$status" -eq 0 ] || fail "$* ended with exit code $status"
+    read -r WALL user system < "$WORK/time"
+    CPU=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.3f", u + s }')
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
+mib_per_s() { awk -v bytes="$1" -v s="$2" 'BEGIN { printf "%.1f", bytes / 1048576 / s }'; }
+same_tree() { diff -rq "$MEDIA/tree" "$1" > /dev/null || fail "the copy in $1 differs from the source tree"; }
+
+# --- engine start and the machine --------------------------------------------------------
+time_run engine_headless empty.dat
+START_NEW_MACHINE=$WALL
+time_run engine_headless empty.dat
+START_MACHINE=$WALL
+time_run engine_window empty.dat
+START_WINDOW=$WALL
+time_run engine_headless list.dat
+ADD_ENTRIES=$WALL
+
+# --- 1. copy 1 GiB in 2,000 files --------------------------------------------------------
+echo "1. copy: warm-up runs (and a check of every copy) ..." >&2
+time_run copy_cp
+same_tree "$CP_OUT"
+time_run engine_headless copy.dat
+same_tree "$APP_DIR/tree"
+time_run engine_window copy.dat
+same_tree "$APP_DIR/tree"
+CP_TIMES=() HEADLESS_TIMES=() WINDOW_TIMES=() HEADLESS_RATIOS=() WINDOW_RATIOS=()
+CP_CPU=() HEADLESS_CPU=() WINDOW_CPU=()
+for run in $(seq "$RUNS"); do
+    echo "1. copy: timed run $run of $RUNS (cp -r, headless, window) ..." >&2
+    time_run copy_cp
+    CP_TIMES+=("$WALL")
+    CP_CPU+=("$CPU")
+    time_run engine_headless copy.dat
+    HEADLESS_TIMES+=("$WALL")
+    HEADLESS_CPU+=("$CPU")
+    HEADLESS_RATIOS+=("$(ratio "${CP_TIMES[-1]}" "$WALL")")
+    time_run engine_window copy.dat
+    WINDOW_TIMES+=("$WALL")
+    WINDOW_CPU+=("$CPU")
+    WINDOW_RATIOS+=("$(ratio "${CP_TIMES[-1]}" "$WALL")")
+done
+
+# --- 2. the event loop during a copy run ---------------------------------------------------
+LONGEST=() LONGEST_OWN=() WORST_REPORT=$WORK/stall-worst.txt WORST=-1
+for run in $(seq "$STALL_RUNS"); do
+    echo "2. event loop: run $run of $STALL_RUNS ..." >&2
+    fresh
+    status=0
+    QT_QPA_PLATFORM=offscreen timeout "$RUN_LIMIT" "$STALL_TOOL" --machine="$MACHINE" --media="$MEDIA" --ui=gui \
+        stall.dat > "$WORK/stall.txt" 2>> "$LOG" || status=$?
+    [ "$status" -eq 0 ] || fail "copy_stall_bench ended with exit code $status"
+    gap=$(awk '$1 == "longest-gap-ms" { print $2 }' "$WORK/stall.txt")
+    own=$(awk '$1 == "longest-own-gap-ms" { print $2 }' "$WORK/stall.txt")
+    [ -n "$gap" ] && [ -n "$own" ] || fail "copy_stall_bench printed no gaps"
+    LONGEST+=("$gap")
+    LONGEST_OWN+=("$own")
+    if awk -v a="$gap" -v b="$WORST" 'BEGIN { exit !(a > b) }'; then
+        WORST=$gap
+        cp "$WORK/stall.txt" "$WORST_REPORT"
+    fi
+done
+cmp -s "$MEDIA/big.bin" "$APP_DIR/big.bin" || fail "the big file was copied wrongly"
+cmp -s "$SZDD_SRC/${SZDD_NAMES[0]}.bin" "$APP_DIR/${SZDD_NAMES[0]}.bin" || fail "the SZDD file was expanded wrongly"
+
+# --- 3. SZDD expansion -------------------------------------------------------------------
+check_expanded() {
+    for name in "${SZDD_NAMES[@]}"; do
+        cmp -s "$SZDD_SRC/$name.bin" "$1/$name.bin" || fail "$name.bin was expanded wrongly into $1"
+    done
+}
+echo "3. SZDD: warm-up run ..." >&2
+time_run engine_headless szdd.dat
+check_expanded "$APP_DIR"
+LZ_TIMES=() MSEXPAND_TIMES=() LZ_RATIOS=()
+for run in $(seq "$SZDD_RUNS"); do
+    echo "3. SZDD: timed run $run of $SZDD_RUNS (msexpand takes a while) ..." >&2
+    time_run engine_headless szdd.dat
+    LZ_TIMES+=("$WALL")
+    time_run expand_msexpand
+    [ "$run" -gt 1 ] || check_expanded "$SZDD_OUT"
+    MSEXPAND_TIMES+=("$WALL")
+    LZ_RATIOS+=("$(ratio "$WALL" "${LZ_TIMES[-1]}")")
+done
+
+# --- the report --------------------------------------------------------------------------
+CP_MEDIAN=$(median "${CP_TIMES[@]}")
+HEADLESS_MEDIAN=$(median "${HEADLESS_TIMES[@]}")
+WINDOW_MEDIAN=$(median "${WINDOW_TIMES[@]}")
+LZ_MEDIAN=$(median "${LZ_TIMES[@]}")
+MSEXPAND_MEDIAN=$(median "${MSEXPAND_TIMES[@]}")
+MAX_GAP=$(printf '%s\n' "${LONGEST[@]}" | sort -g | tail -1)
+MAX_OWN=$(printf '%s\n' "${LONGEST_OWN[@]}" | sort -g | tail -1)
+
+echo
+echo "Machine: $(nproc) processors, load average $LOAD_BEFORE before, $(cut -d' ' -f1-3 /proc/loadavg) after;" \
+    "other programs share it, so single figures are noisy: medians and run-by-run ratios are quoted."
+echo "Warm runs: the page cache is not dropped; each command ran once untimed, and every copy was" \
+    "compared with its source then."
+awk -v n="$START_NEW_MACHINE" -v e="$START_MACHINE" -v w="$START_WINDOW" -v l="$ADD_ENTRIES" -v f="$TREE_FILES" 'BEGIN {
+    printf "Engine start and end on an existing machine: %.0f ms headless, %.0f ms in the window; creating the\n", e * 1000, w * 1000
+    printf "machine adds %.0f ms, which the timed runs do not pay (it exists from the warm-up on; only C:\\App is\n", (n - e) * 1000
+    printf "removed, untimed, between runs). Adding the %d entries without docopies: %.0f ms, start included.\n", f, l * 1000
+}'
+echo "Copy times, s (cp -r / headless / window): ${CP_TIMES[*]} / ${HEADLESS_TIMES[*]} / ${WINDOW_TIMES[*]}"
+echo "Processor time of the copies (user and system), medians, s: cp -r $(median "${CP_CPU[@]}")," \
+    "headless $(median "${HEADLESS_CPU[@]}"), window $(median "${WINDOW_CPU[@]}")"
+echo "Expansion times, s (engine / msexpand): ${LZ_TIMES[*]} / ${MSEXPAND_TIMES[*]};" \
+    "$SZDD_BYTES bytes in ${#SZDD_NAMES[@]} files, $SZDD_COMPRESSED compressed"
+echo "Longest event-loop gap per run, ms: ${LONGEST[*]} (without waiting for a processor: ${LONGEST_OWN[*]})"
+echo "The worst run of the event loop (copy_stall_bench):"
+sed 's/^/    /' "$WORST_REPORT"
+echo
+TREE_MIB=$((TREE_BYTES / 1048576))
+{
+    printf '%s\t%s\t%s\t%s\t%s\n' "copy $TREE_MIB MiB in $TREE_FILES files, headless" \
+        "$(mib_per_s "$TREE_BYTES" "$HEADLESS_MEDIAN") MiB/s" "$(mib_per_s "$TREE_BYTES" "$CP_MEDIAN") MiB/s (cp -r)" \
+        "$(median "${HEADLESS_RATIOS[@]}")" ">= 0.9"
+    printf '%s\t%s\t%s\t%s\t%s\n' "the same in the window (offscreen)" \
+        "$(mib_per_s "$TREE_BYTES" "$WINDOW_MEDIAN") MiB/s" "$(mib_per_s "$TREE_BYTES" "$CP_MEDIAN") MiB/s (cp -r)" \
+        "$(median "${WINDOW_RATIOS[@]}")" ">= 0.9"
+    printf '%s\t%s\t%s\t%s\t%s\n' "longest event-loop stall in a copy run" "$MAX_GAP ms" "-" "-" "<= 16"
+    printf '%s\t%s\t%s\t%s\t%s\n' "  the same without waiting for a processor" "$MAX_OWN ms" "-" "-" "<= 16"
+    printf '%s\t%s\t%s\t%s\t%s\n' "SZDD expansion (lzcopy), $((SZDD_BYTES / 1024)) KiB" \
+        "$(mib_per_s "$SZDD_BYTES" "$LZ_MEDIAN") MiB/s" "$(mib_per_s "$SZDD_BYTES" "$MSEXPAND_MEDIAN") MiB/s (msexpand)" \
+        "$(median "${LZ_RATIOS[@]}")" ">= 1.0"
+} | awk -F'\t' '
+    function met(value, goal,   bound) {
+        bound = substr(goal, 4) + 0
+        if (goal ~ /^>=/) return value + 0 >= bound ? "met" : "not met"
+        return value + 0 <= bound ? "met" : "not met"
+    }
+    BEGIN { printf "%-46s %-13s %-24s %-8s %-7s %s\n", "measure", "ours", "peer", "ratio", "goal", "result" }
+    {
+        value = $4 == "-" ? $2 : $4
+        ratio = $4 == "-" ? "-" : sprintf("%.2fx", $4)
+        goal = $4 == "-" ? $5 " ms" : $5 "x"
+        printf "%-46s %-13s %-24s %-8s %-7s %s\n", $1, $2, $3, ratio, goal, met(value, $5)
+    }'
+echo "(ratio: the median of the run-by-run ratios of the peer's time to ours; above 1 we are faster)"
