@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <vector>
 
 #include <fcntl.h>
@@ -24,7 +25,7 @@ char PatternByte(std::uint64_t offset) { return static_cast<char>(offset % kPeri
 
 }  // namespace
 
-FifoFeeder::FifoFeeder(const std::filesystem::path& path) {
+FifoFeeder::FifoFeeder(const std::filesystem::path& path, std::chrono::milliseconds pause) : pause_(pause) {
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
     // Read and write: the open does not wait for a reader, and the reader sees the end of
     // the file only when this end is closed.
@@ -57,17 +58,23 @@ void FifoFeeder::Feed() {
     // kChunk bytes from any offset within one period.
     std::vector<char> pattern(kChunk + kPeriod);
     for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = PatternByte(i);
+    auto nextWrite = std::chrono::steady_clock::now();
     while (pipe_ >= 0 && written_.load() < endAt_.load()) {
-        pollfd waits[] = {{pipe_, POLLOUT, 0}, {wake_, POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
+        // While paused only the wake-up counts; the pipe is looked at once writing is due.
+        const auto now = std::chrono::steady_clock::now();
+        const bool paused = now < nextWrite;
+        const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(nextWrite - now);
+        pollfd waits[] = {{wake_, POLLIN, 0}, {paused ? -1 : pipe_, POLLOUT, 0}};
+        if (::poll(waits, 2, paused ? static_cast<int>(timeout.count()) : -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        if (waits[1].revents & POLLIN) {
+        if (waits[0].revents & POLLIN) {
             std::uint64_t count = 0;
             if (::read(wake_, &count, sizeof count) < 0) break;
             continue;
         }
+        if (!(waits[1].revents & POLLOUT)) continue;
         const std::uint64_t done = written_.load();
         const std::uint64_t end = endAt_.load();
         if (done >= end) break;
@@ -75,6 +82,7 @@ void FifoFeeder::Feed() {
         const ssize_t n = ::write(pipe_, pattern.data() + done % kPeriod, size);
         if (n > 0) {
             written_.store(done + static_cast<std::uint64_t>(n));
+            nextWrite = std::chrono::steady_clock::now() + pause_;
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
             break;
         }

@@ -83,7 +83,7 @@ TEST_F(KilledRun, InterruptEndsThroughTheShutdown) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ::close(feed);
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
     EXPECT_EQ(ReadHostFile(C("App/big.bin")), "old content");
     EXPECT_EQ(PartialBytes(C("App")), 0u);

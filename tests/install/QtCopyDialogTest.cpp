@@ -2,7 +2,6 @@
 // being copied, the bar, the docopies options that hide them, and Cancel.
 #include "QtCopyRun.h"
 
-#include "engine/SetupApp.h"
 #include "install/CopyFilesDialog.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/qt/QtPeer.h"
@@ -10,7 +9,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <ostream>
 
 namespace install::test {
 namespace {
@@ -36,11 +38,14 @@ class QtCopyDialog : public QtCopyRun {};
 
 // Two pipes of 8 MiB behind a small file; each pipe ends only once the bar has been seen
 // moving within it, so both names and a growing bar are certainly on screen at some time.
+// The pipes are a slow medium (64 KiB a millisecond): a slice of the run, a few milliseconds,
+// takes a small part of a file, so the bar is seen well before a pipe holds its 8 MiB.
 TEST_F(QtCopyDialog, ShowsTheFileBeingCopiedAndAGrowingBar) {
     constexpr std::uint64_t kPipeSize = 8 * 1024 * 1024;
+    constexpr std::chrono::milliseconds kSlowMedium(1);
     Media("readme.txt", std::string(1000, 'r'));
-    FifoFeeder& first = Fifo("first.bin");
-    FifoFeeder& second = Fifo("second.bin");
+    FifoFeeder& first = Fifo("first.bin", kSlowMedium);
+    FifoFeeder& second = Fifo("second.bin", kSlowMedium);
     Media("instinfo.ini", "[files]\nreadme.txt=1000\nfirst.bin=8388608\nsecond.bin=8388608\n");
     struct Sample {
         CopyDialogView view;
@@ -108,6 +113,8 @@ struct OptionsCase {
     bool barShown;
 };
 
+void PrintTo(const OptionsCase& options, std::ostream* out) { *out << options.command; }
+
 class QtCopyDialogOptions : public QtCopyRun, public ::testing::WithParamInterface<OptionsCase> {};
 
 TEST_P(QtCopyDialogOptions, ShowOnlyWhatTheyAsk) {
@@ -126,7 +133,8 @@ TEST_P(QtCopyDialogOptions, ShowOnlyWhatTheyAsk) {
     });
     EXPECT_EQ(exitCode, 0);
     EXPECT_GE(inPipe, 3);
-    const std::vector<std::string> expectedDialogs = GetParam().dialogShown ? kCopyFilesOnly : std::vector<std::string>{};
+    const std::vector<std::string> expectedDialogs =
+        GetParam().dialogShown ? kCopyFilesOnly : std::vector<std::string>{};
     for (std::size_t i = 0; i < views.size(); ++i) {
         SCOPED_TRACE("look " + std::to_string(i));
         EXPECT_EQ(views[i].visible, GetParam().dialogShown);
@@ -148,6 +156,8 @@ struct CancelCase {
     int exitCode;
     bool runGoesOn;
 };
+
+void PrintTo(const CancelCase& cancel, std::ostream* out) { *out << "answer " << cancel.name; }
 
 class QtCopyDialogCancel : public QtCopyRun, public ::testing::WithParamInterface<CancelCase> {};
 

@@ -68,8 +68,8 @@ void QtCopyRun::Disk2(const std::string& relative, const std::string& content) c
     WriteFile(Disk2(relative), content);
 }
 
-FifoFeeder& QtCopyRun::Fifo(const std::string& relative) {
-    feeders_.push_back(std::make_unique<FifoFeeder>(Media(relative)));
+FifoFeeder& QtCopyRun::Fifo(const std::string& relative, std::chrono::milliseconds pause) {
+    feeders_.push_back(std::make_unique<FifoFeeder>(Media(relative), pause));
     return *feeders_.back();
 }
 

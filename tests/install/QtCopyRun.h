@@ -5,9 +5,10 @@
 
 #include "FifoFeeder.h"
 
-#include <QString>
 #include <gtest/gtest.h>
+#include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -61,8 +62,9 @@ protected:
     std::filesystem::path Disk2(const std::string& relative) const { return root_ / "disk2" / relative; }
     void Disk2(const std::string& relative, const std::string& content) const;
     std::filesystem::path C(const std::string& relative) const { return root_ / "machine" / "drive_c" / relative; }
-    // A named pipe on the media that the run cannot finish copying before the test ends it.
-    FifoFeeder& Fifo(const std::string& relative);
+    // A named pipe on the media that the run cannot finish copying before the test ends it;
+    // the pause makes it a slow medium (FifoFeeder).
+    FifoFeeder& Fifo(const std::string& relative, std::chrono::milliseconds pause = {});
     // The lines of the run's log file.
     std::vector<std::string> LogLines() const;
 
