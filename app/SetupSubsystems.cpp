@@ -12,7 +12,9 @@ void SetupSubsystems::Start() {
     config::StartProfiles();
 }
 
-std::unique_ptr<platform::gui::Window> SetupSubsystems::CreateMainWindow() { return std::make_unique<ui::SetupFrame>(); }
+std::unique_ptr<platform::gui::Window> SetupSubsystems::CreateMainWindow() {
+    return std::make_unique<ui::SetupFrame>();
+}
 
 void SetupSubsystems::ScriptLoaded(const std::string& instInfoPath) {
     config::SetInstallationInfo(instInfoPath);

@@ -33,8 +33,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct Timing {
     double wall = 1e300;  // seconds
     double cpu = 1e300;   // user + system seconds of the work alone
-    void Keep(double w, double c)
-    {
+    void Keep(double w, double c) {
         wall = std::min(wall, w);
         cpu = std::min(cpu, c);
     }
@@ -51,8 +50,7 @@ std::string Shell(const std::string& s) { return "'" + s + "'"; }
 
 // Runs a shell command with its output to /dev/null and returns its wall and CPU time
 // (user + system of the command, as bash's time reports them).
-bool TimeCommand(const std::string& command, const fs::path& work, double& wall, double& cpu)
-{
+bool TimeCommand(const std::string& command, const fs::path& work, double& wall, double& cpu) {
     const fs::path script = work / "time.sh";
     const fs::path report = work / "time.txt";
     {
@@ -74,26 +72,23 @@ bool TimeCommand(const std::string& command, const fs::path& work, double& wall,
     return true;
 }
 
-void WriteFile(const fs::path& path, const Bytes& data)
-{
+void WriteFile(const fs::path& path, const Bytes& data) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
-Bytes ReadFile(const fs::path& path)
-{
+Bytes ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 // The generated corpus: a third text made of words, a third records of small numbers
 // (like tables in binaries), a third bytes of a skewed distribution.
-Bytes GeneratedCorpus(std::size_t size)
-{
-    static const char* words[] = {"setup ",   "engine ",  "copy ",     "file ",    "archive ", "member ",
-                                  "the ",     "a ",       "of ",       "network ", "client ",  "registry ",
-                                  "\r\n",     "windows ", "install ",  "directory ", "path ",  "disk ",
-                                  "dialog ",  "button ",  "progress ", "version ", "system ", "profile "};
+Bytes GeneratedCorpus(std::size_t size) {
+    static const char* words[] = {"setup ",  "engine ",  "copy ",     "file ",      "archive ", "member ",
+                                  "the ",    "a ",       "of ",       "network ",   "client ",  "registry ",
+                                  "\r\n",    "windows ", "install ",  "directory ", "path ",    "disk ",
+                                  "dialog ", "button ",  "progress ", "version ",   "system ",  "profile "};
     std::mt19937 rng(1234);
     Bytes out;
     out.reserve(size + 64);
@@ -113,16 +108,16 @@ Bytes GeneratedCorpus(std::size_t size)
             break;
         case 1:
             while (out.size() < end) {
-                const std::uint32_t record[4] = {std::uint32_t(rng() % 64), std::uint32_t(0x400000 + (rng() % 4096) * 16),
-                                                 0, std::uint32_t(rng() % 3)};
+                const std::uint32_t record[4] = {std::uint32_t(rng() % 64),
+                                                 std::uint32_t(0x400000 + (rng() % 4096) * 16), 0,
+                                                 std::uint32_t(rng() % 3)};
                 const auto* b = reinterpret_cast<const std::uint8_t*>(record);
                 out.insert(out.end(), b, b + sizeof record);
             }
             break;
         default: {
             std::geometric_distribution<int> skew(0.08);
-            while (out.size() < end)
-                out.push_back(std::uint8_t(std::min(skew(rng), 255)));
+            while (out.size() < end) out.push_back(std::uint8_t(std::min(skew(rng), 255)));
         }
         }
         out.resize(end);
@@ -133,8 +128,7 @@ Bytes GeneratedCorpus(std::size_t size)
 struct MemorySource {
     const Bytes* bytes;
     std::size_t at = 0;
-    static std::size_t Read(void* buffer, std::size_t size, std::size_t count, void* source)
-    {
+    static std::size_t Read(void* buffer, std::size_t size, std::size_t count, void* source) {
         auto& s = *static_cast<MemorySource*>(source);
         const std::size_t n = std::min(size * count, s.bytes->size() - s.at);
         std::memcpy(buffer, s.bytes->data() + s.at, n);
@@ -143,30 +137,26 @@ struct MemorySource {
     }
 };
 
-std::string Rate(std::size_t bytes, double seconds)
-{
+std::string Rate(std::size_t bytes, double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%7.1f MB/s", double(bytes) / 1e6 / seconds);
     return text;
 }
 
-std::string Ratio(double theirs, double ours)
-{
+std::string Ratio(double theirs, double ours) {
     char text[32];
     std::snprintf(text, sizeof text, "%5.2fx", theirs / ours);
     return text;
 }
 
-void Row(const char* what, std::size_t bytes, const Timing& ours, const Timing& theirs)
-{
+void Row(const char* what, std::size_t bytes, const Timing& ours, const Timing& theirs) {
     std::printf("  %-34s %s  %s   %s (CPU)   %s (wall)\n", what, Rate(bytes, ours.cpu).c_str(),
                 Rate(bytes, theirs.cpu).c_str(), Ratio(theirs.cpu, ours.cpu).c_str(),
                 Ratio(theirs.wall, ours.wall).c_str());
 }
 
 // Decoding and encoding of one corpus, ours and ncompress's alternately, best of runs.
-bool CodecBenchmark(const std::string& title, const Bytes& data, const fs::path& work, int runs)
-{
+bool CodecBenchmark(const std::string& title, const Bytes& data, const fs::path& work, int runs) {
     const fs::path plain = work / "corpus.bin";
     const fs::path classic = work / "corpus.bin.Z";
     const fs::path archive = work / "corpus.bch";
@@ -195,8 +185,7 @@ bool CodecBenchmark(const std::string& title, const Bytes& data, const fs::path&
             MemorySource source{&stream};
             auto s = lzwOpen(&source, MemorySource::Read);
             std::size_t total = 0;
-            while (std::size_t n = lzwRead(*s, buffer.data(), buffer.size()))
-                total += n;
+            while (std::size_t n = lzwRead(*s, buffer.data(), buffer.size())) total += n;
             decodeOurs.Keep(w.Wall(), w.Cpu());
             if (total != data.size()) {
                 std::cerr << "bunch_bench: the decoder delivered " << total << " bytes of " << data.size() << "\n";
@@ -204,14 +193,11 @@ bool CodecBenchmark(const std::string& title, const Bytes& data, const fs::path&
             }
         }
         double wall = 0, cpu = 0;
-        if (!TimeCommand("uncompress -c " + Shell(classic.string()), work, wall, cpu))
-            return false;
+        if (!TimeCommand("uncompress -c " + Shell(classic.string()), work, wall, cpu)) return false;
         decodeTheirs.Keep(wall, cpu);
-        if (!TimeCommand("compress -c " + Shell(plain.string()), work, wall, cpu))
-            return false;
+        if (!TimeCommand("compress -c " + Shell(plain.string()), work, wall, cpu)) return false;
         encodeTheirs.Keep(wall, cpu);
-        if (!TimeCommand(Shell(tool) + " test " + Shell(archive.string()), work, wall, cpu))
-            return false;
+        if (!TimeCommand(Shell(tool) + " test " + Shell(archive.string()), work, wall, cpu)) return false;
         testOurs.Keep(wall, cpu);
         const fs::path scratch = work / "scratch.bch";
         if (!TimeCommand(Shell(tool) + " create " + Shell(scratch.string()) + " " + Shell(plain.string()), work, wall,
@@ -239,8 +225,7 @@ bool CodecBenchmark(const std::string& title, const Bytes& data, const fs::path&
 // The big archive: members alternate between stored pseudo-random data and compressed
 // text, so the archive is large on disk and extracting it all means decoding much.
 // Member 7 of every 8 is small; the one wanted lies near the end.
-bool BigArchiveBenchmark(const fs::path& work, int members, int runs)
-{
+bool BigArchiveBenchmark(const fs::path& work, int members, int runs) {
     const fs::path path = work / "big.bch";
     std::vector<Bytes> texts, randoms, streams;
     for (unsigned i = 0; i < 8; ++i) {
@@ -250,8 +235,7 @@ bool BigArchiveBenchmark(const fs::path& work, int members, int runs)
         texts.push_back(std::move(text));
         std::mt19937 rng(i);
         Bytes random(256 << 10);
-        for (auto& b : random)
-            b = std::uint8_t(rng());
+        for (auto& b : random) b = std::uint8_t(rng());
         randoms.push_back(std::move(random));
     }
     const Bytes small = GeneratedCorpus(3000);
@@ -272,8 +256,7 @@ bool BigArchiveBenchmark(const fs::path& work, int members, int runs)
             std::uint32_t unpacked = 0;
             if (i % 8 == 7) {
                 name = "small-" + std::to_string(i) + ".txt";
-                if (!writer.AddMember({name}, small, false))
-                    return false;
+                if (!writer.AddMember({name}, small, false)) return false;
                 continue;
             }
             if (i % 2 == 0) {
@@ -292,8 +275,7 @@ bool BigArchiveBenchmark(const fs::path& work, int members, int runs)
             front.assign(h.bytes.begin(), h.bytes.end());
             front.insert(front.end(), name.begin(), name.end());
             front.push_back(0);
-            if (!out.Write(front.data(), front.size()) || !out.Write(data->data(), data->size()))
-                return false;
+            if (!out.Write(front.data(), front.size()) || !out.Write(data->data(), data->size())) return false;
         }
     }
     const auto archiveSize = fs::file_size(path);
@@ -305,11 +287,9 @@ bool BigArchiveBenchmark(const fs::path& work, int members, int runs)
         bytes = 0;
         count = 0;
         while (const char* name = NextMember(*r)) {
-            if (!only.empty() && !MemberNameEquals(only, name))
-                continue;
+            if (!only.empty() && !MemberNameEquals(only, name)) continue;
             count += 1;
-            while (std::size_t n = ReadMember(*r, buffer, sizeof buffer))
-                bytes += n;
+            while (std::size_t n = ReadMember(*r, buffer, sizeof buffer)) bytes += n;
         }
     };
     Timing one, all;
@@ -345,8 +325,7 @@ bool BigArchiveBenchmark(const fs::path& work, int members, int runs)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     fs::path work = fs::temp_directory_path() / "bunch-bench";
     std::size_t corpusMiB = 48;
     int runs = 3;
@@ -392,11 +371,9 @@ int main(int argc, char** argv)
     if (codec) {
         ok = ok && CodecBenchmark("Generated corpus (text, records, skewed bytes)", GeneratedCorpus(corpusMiB << 20),
                                   work, runs);
-        for (const auto& input : inputs)
-            ok = ok && CodecBenchmark(input, ReadFile(input), work, runs);
+        for (const auto& input : inputs) ok = ok && CodecBenchmark(input, ReadFile(input), work, runs);
     }
-    if (archive)
-        ok = ok && BigArchiveBenchmark(work, members, runs);
+    if (archive) ok = ok && BigArchiveBenchmark(work, members, runs);
     std::error_code ignored;
     fs::remove(work / "time.txt", ignored);
     fs::remove(work / "time.sh", ignored);

@@ -52,8 +52,7 @@ std::size_t CfgFile::KeyEnd(std::string_view line) const {
 std::string CfgFile::KeyNameOf(const std::string& line) const {
     std::string key;
     const std::size_t end = KeyEnd(line);
-    for (std::size_t position = SkipWhiteSpace(line, 0); position < end;
-         position = SkipWhiteSpace(line, position)) {
+    for (std::size_t position = SkipWhiteSpace(line, 0); position < end; position = SkipWhiteSpace(line, position)) {
         const std::size_t wordEnd = SkipWord(line, position);
         if (!key.empty()) key += ' ';
         key.append(line, position, wordEnd - position);

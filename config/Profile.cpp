@@ -54,13 +54,12 @@ std::string Profile::GetString(std::string_view section, std::optional<std::stri
             return platform::profile::GetProfileStringA(sectionText.c_str(), keyText.c_str(), defaultText.c_str(),
                                                         buffer, size);
         }
-        return platform::profile::GetPrivateProfileStringA(sectionText.c_str(), keyText.c_str(),
-                                                           defaultText.c_str(), buffer, size, path_.c_str());
+        return platform::profile::GetPrivateProfileStringA(sectionText.c_str(), keyText.c_str(), defaultText.c_str(),
+                                                           buffer, size, path_.c_str());
     });
 }
 
-std::int32_t Profile::GetNumber(std::string_view section, std::string_view key, std::int32_t defaultValue,
-                                int base) {
+std::int32_t Profile::GetNumber(std::string_view section, std::string_view key, std::int32_t defaultValue, int base) {
     const std::string text = GetString(section, key, "");
     if (text.empty()) return defaultValue;
     return StrToLongInBase(text, base);
@@ -71,8 +70,10 @@ std::vector<std::string> Profile::ListKeys(std::string_view section) {
     if (file_) {
         bool inside = false;
         for (auto position = file_->Head(); position != file_->None(); ++position) {
-            if (file_->IsSectionLine(*position)) inside = SameProfileName(file_->SectionNameOf(*position), section);
-            else if (inside && file_->IsKeyLine(*position)) keys.push_back(file_->KeyNameOf(*position));
+            if (file_->IsSectionLine(*position))
+                inside = SameProfileName(file_->SectionNameOf(*position), section);
+            else if (inside && file_->IsKeyLine(*position))
+                keys.push_back(file_->KeyNameOf(*position));
         }
         return keys;
     }
@@ -97,7 +98,8 @@ bool Profile::WriteString(std::string_view section, std::string_view key, std::s
         return true;
     }
     const std::string sectionText(section), keyText(key), valueText(value);
-    if (path_.empty()) return platform::profile::WriteProfileStringA(sectionText.c_str(), keyText.c_str(), valueText.c_str());
+    if (path_.empty())
+        return platform::profile::WriteProfileStringA(sectionText.c_str(), keyText.c_str(), valueText.c_str());
     return platform::profile::WritePrivateProfileStringA(sectionText.c_str(), keyText.c_str(), valueText.c_str(),
                                                          path_.c_str());
 }
@@ -110,14 +112,18 @@ void Profile::DeleteKey(std::string_view section, std::optional<std::string_view
     }
     const std::string sectionText(section), keyText(key.value_or(""));
     const char* keyArgument = key ? keyText.c_str() : nullptr;
-    if (path_.empty()) platform::profile::WriteProfileStringA(sectionText.c_str(), keyArgument, nullptr);
-    else platform::profile::WritePrivateProfileStringA(sectionText.c_str(), keyArgument, nullptr, path_.c_str());
+    if (path_.empty())
+        platform::profile::WriteProfileStringA(sectionText.c_str(), keyArgument, nullptr);
+    else
+        platform::profile::WritePrivateProfileStringA(sectionText.c_str(), keyArgument, nullptr, path_.c_str());
 }
 
 void Profile::Load() {
     const bool cfg = kernel::EqualsIgnoreCase(engine::Path(path_).SelectParts("e"), "cfg");
-    if (cfg) file_ = std::make_unique<CfgFile>();
-    else file_ = std::make_unique<IniFile>(0, 0);
+    if (cfg)
+        file_ = std::make_unique<CfgFile>();
+    else
+        file_ = std::make_unique<IniFile>(0, 0);
     file_->Load(path_);
     modified_ = false;
 }

@@ -18,8 +18,7 @@ public:
     explicit Profile(std::string path = "%", bool owned = false) : path_(std::move(path)), owned_(owned) {}
 
     // The default when there is no key or the key is missing.
-    std::string GetString(std::string_view section, std::optional<std::string_view> key,
-                          std::string_view defaultValue);
+    std::string GetString(std::string_view section, std::optional<std::string_view> key, std::string_view defaultValue);
     // The value converted as strtol does in the base; the default when it is empty.
     std::int32_t GetNumber(std::string_view section, std::string_view key, std::int32_t defaultValue, int base);
     // The key names of every section of that name, in file order, duplicates included.

@@ -35,10 +35,14 @@ CommandResult IniFileCommand(TokenPos position) {
     // The actions run in order; an unknown word fails after the ones before it are done.
     for (; position->IsWord(); ++position) {
         const std::string action = kernel::ToLowerAscii(position->text);
-        if (action == "load") profile->Load();
-        else if (action == "save") profile->Save();
-        else if (action == "unload") profile->Unload();
-        else return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
+        if (action == "load")
+            profile->Load();
+        else if (action == "save")
+            profile->Save();
+        else if (action == "unload")
+            profile->Unload();
+        else
+            return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     }
     return CommandResult::Next(position);
 }
@@ -52,8 +56,10 @@ CommandResult IniPutVarCommand(TokenPos position) {
     const std::optional<std::string_view> value = key ? OptionalString(position) : std::nullopt;
     Profile* profile = Profiles().Find(name);
     if (profile == nullptr) return CommandResult::Code(resources::IDS_PROFILE_NOT_NAMED);
-    if (value) profile->WriteString(section, *key, *value);
-    else profile->DeleteKey(section, key);
+    if (value)
+        profile->WriteString(section, *key, *value);
+    else
+        profile->DeleteKey(section, key);
     return CommandResult::Next(position);
 }
 

@@ -6,8 +6,7 @@ namespace config {
 
 namespace {
 
-constexpr std::array<const char*, 5> kBuiltInNames = {"winini", "systemini", "mvxinstini", "driversini",
-                                                      "instinfoini"};
+constexpr std::array<const char*, 5> kBuiltInNames = {"winini", "systemini", "mvxinstini", "driversini", "instinfoini"};
 
 // The built-in profiles exist for the whole life of the program, before and after any run.
 std::array<Profile, kBuiltInNames.size()>& BuiltIns() {

@@ -115,8 +115,7 @@ WinError RegistryKey::EnumKey(DWORD index, char* name, DWORD* length) {
     return WithHandle([&](HKEY key) { return reg::RegEnumKeyEx(key, index, name, length); });
 }
 
-WinError RegistryKey::EnumValue(DWORD index, char* name, DWORD* nameLength, DWORD* type, BYTE* data,
-                                DWORD* dataSize) {
+WinError RegistryKey::EnumValue(DWORD index, char* name, DWORD* nameLength, DWORD* type, BYTE* data, DWORD* dataSize) {
     return WithHandle([&](HKEY key) { return reg::RegEnumValue(key, index, name, nameLength, type, data, dataSize); });
 }
 
@@ -172,8 +171,8 @@ WinError RegistryKey::CopyTree(RegistryKey& source, DWORD bufferSize) {
         DWORD nameLength = static_cast<DWORD>(buffers.name.size());
         DWORD dataSize = static_cast<DWORD>(buffers.data.size());
         DWORD type = 0;
-        WinError error = source.EnumValue(index, buffers.name.data(), &nameLength, &type, buffers.data.data(),
-                                          &dataSize);
+        WinError error =
+            source.EnumValue(index, buffers.name.data(), &nameLength, &type, buffers.data.data(), &dataSize);
         if (error == kernel::ERROR_MORE_DATA) {
             buffers.name.resize(std::max<std::size_t>(buffers.name.size(), reg::kMaxValueNameLength + 1));
             nameLength = static_cast<DWORD>(buffers.name.size());

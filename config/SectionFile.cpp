@@ -1,8 +1,8 @@
 #include "config/SectionFile.h"
 
 #include "platform/kernel/CharCase.h"
-#include "platform/profile/FileBytes.h"
 #include "platform/kernel/FileReplacement.h"
+#include "platform/profile/FileBytes.h"
 
 #include <algorithm>
 

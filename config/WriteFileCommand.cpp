@@ -22,11 +22,11 @@ namespace {
 // What a standard file-open mode does to the file. The file is replaced in one step at
 // the end instead of being changed in place, so that its old content survives a crash.
 struct OpenMode {
-    bool keepsOld = false;     // "a", "r+": the old content stays in front of or under the new
-    bool appends = false;      // "a": writes go to the end
-    bool mustExist = false;    // "r": a missing file cannot be opened
-    bool writable = true;      // "r" without "+" opens for reading only: writes fail
-    bool text = true;          // without "b" line feeds become CR LF
+    bool keepsOld = false;   // "a", "r+": the old content stays in front of or under the new
+    bool appends = false;    // "a": writes go to the end
+    bool mustExist = false;  // "r": a missing file cannot be opened
+    bool writable = true;    // "r" without "+" opens for reading only: writes fail
+    bool text = true;        // without "b" line feeds become CR LF
 };
 
 std::optional<OpenMode> ParseMode(const std::string& mode) {
@@ -44,8 +44,7 @@ std::optional<OpenMode> ParseMode(const std::string& mode) {
         open.keepsOld = true;
         open.appends = true;
         break;
-    default:
-        break;
+    default: break;
     }
     return open;
 }
@@ -73,11 +72,15 @@ platform::kernel::WinError WriteBlock(const std::string& path, const OpenMode& m
     std::string old;
     if (mode.keepsOld) {
         auto bytes = platform::profile::ReadFileBytes(path);
-        if (bytes) old = std::move(*bytes);
-        else if (bytes.Error() != platform::kernel::ERROR_FILE_NOT_FOUND) return bytes.Error();
+        if (bytes)
+            old = std::move(*bytes);
+        else if (bytes.Error() != platform::kernel::ERROR_FILE_NOT_FOUND)
+            return bytes.Error();
     }
-    if (mode.appends) old += block;
-    else old.replace(0, std::min(old.size(), block.size()), block);
+    if (mode.appends)
+        old += block;
+    else
+        old.replace(0, std::min(old.size(), block.size()), block);
     replacement.Write(old);
     return replacement.Commit();
 }

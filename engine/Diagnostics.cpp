@@ -30,8 +30,8 @@ void ScriptError(int id, FormatArgs args) {
     std::string prefix;
     SetupApp* app = SetupApp::Instance();
     if (app != nullptr && app->script) {
-        prefix = FormatText(LoadString(resources::IDS_SCRIPT_POSITION),
-                            {app->script->Path(), app->script->LineNumber()});
+        prefix =
+            FormatText(LoadString(resources::IDS_SCRIPT_POSITION), {app->script->Path(), app->script->LineNumber()});
     }
     std::string text = prefix + FormatUnlimited(LoadString(id), args);
     if (text.size() > kMaxFormattedText) text.resize(kMaxFormattedText);
@@ -52,8 +52,10 @@ void DebugPrint(std::string_view format, FormatArgs args) {
     if (app == nullptr || app->debugMode == 0) return;
     std::string crlfFormat;
     for (const char c : format) {
-        if (c == '\n') crlfFormat += "\r\n";
-        else crlfFormat.push_back(c);
+        if (c == '\n')
+            crlfFormat += "\r\n";
+        else
+            crlfFormat.push_back(c);
     }
     const std::string text = FormatText(crlfFormat, args);
     if (app->debugMode & 1) platform::kernel::OutputDebugString(text);

@@ -63,27 +63,40 @@ std::int32_t Divide(std::string_view op, std::int32_t s, std::int32_t t) {
 }
 
 bool ApplyBinary(std::string_view op, Calculator& calc) {
-    static constexpr std::array<std::string_view, 14> kOperators = {
-        "+", "-", "*", "/", "mod", "&", "|", "^", "=", "!=", "<", ">", "<=", ">="};
+    static constexpr std::array<std::string_view, 14> kOperators = {"+", "-", "*",  "/", "mod", "&",  "|",
+                                                                    "^", "=", "!=", "<", ">",   "<=", ">="};
     if (std::find(kOperators.begin(), kOperators.end(), op) == kOperators.end()) return false;
     const std::int32_t t = calc.Pop();
     const std::int32_t s = calc.Pop();
     const std::int64_t a = s;
     const std::int64_t b = t;
     std::int32_t result = 0;
-    if (op == "+") result = Wrap(a + b);
-    else if (op == "-") result = Wrap(a - b);
-    else if (op == "*") result = Wrap(a * b);
-    else if (op == "/" || op == "mod") result = Divide(op, s, t);
-    else if (op == "&") result = s & t;
-    else if (op == "|") result = s | t;
-    else if (op == "^") result = s ^ t;
-    else if (op == "=") result = s == t;
-    else if (op == "!=") result = s != t;
-    else if (op == "<") result = t < s;
-    else if (op == ">") result = t > s;
-    else if (op == "<=") result = t <= s;
-    else result = t >= s;
+    if (op == "+")
+        result = Wrap(a + b);
+    else if (op == "-")
+        result = Wrap(a - b);
+    else if (op == "*")
+        result = Wrap(a * b);
+    else if (op == "/" || op == "mod")
+        result = Divide(op, s, t);
+    else if (op == "&")
+        result = s & t;
+    else if (op == "|")
+        result = s | t;
+    else if (op == "^")
+        result = s ^ t;
+    else if (op == "=")
+        result = s == t;
+    else if (op == "!=")
+        result = s != t;
+    else if (op == "<")
+        result = t < s;
+    else if (op == ">")
+        result = t > s;
+    else if (op == "<=")
+        result = t <= s;
+    else
+        result = t >= s;
     calc.Push(result);
     return true;
 }
@@ -165,8 +178,7 @@ CommandResult IfCommand(TokenPos position) {
 
     const std::int32_t value = Variables().GetVarNumber("IF");
     DebugPrint("Eval is %ld\n", {value});
-    const CommandResult result =
-        Variables().GetVarNumber("IF") != 0 ? Dispatch(then + 1) : CommandResult::Code(0);
+    const CommandResult result = Variables().GetVarNumber("IF") != 0 ? Dispatch(then + 1) : CommandResult::Code(0);
     Variables().RemoveVar("IF");
     return result;
 }

@@ -50,8 +50,10 @@ bool ScriptFile::UpdateChecksum(const std::string& path) {
         if (tokens[0].IsWord() && kernel::EqualsIgnoreCase(tokens[0].text, "scriptchecksum")) {
             const Token& value = tokens[1];
             if (value.IsString() && kernel::EqualsIgnoreCase(value.text, "auto_calculate_checksum")) {
-                if (automaticLine) ScriptError(resources::IDS_BAD_CHECKSUM);
-                else automaticLine = line;
+                if (automaticLine)
+                    ScriptError(resources::IDS_BAD_CHECKSUM);
+                else
+                    automaticLine = line;
             } else if (value.IsNumber()) {
                 if (statedLine) ScriptError(resources::IDS_BAD_CHECKSUM);
                 statedLine = true;
@@ -60,14 +62,16 @@ bool ScriptFile::UpdateChecksum(const std::string& path) {
             }
             continue;
         }
-        for (const char c : *line) sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+        for (const char c : *line)
+            sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
     }
     if (automaticLine) {
         lines_.erase(*automaticLine);
-        std::string checksumLine =
-            "scriptchecksum \"auto_calculate_checksum\" " + std::to_string(FoldChecksum(sum));
-        if (lines_.empty()) lines_.push_back(std::move(checksumLine));
-        else InsertAfter(lines_.begin(), std::move(checksumLine));
+        std::string checksumLine = "scriptchecksum \"auto_calculate_checksum\" " + std::to_string(FoldChecksum(sum));
+        if (lines_.empty())
+            lines_.push_back(std::move(checksumLine));
+        else
+            InsertAfter(lines_.begin(), std::move(checksumLine));
         // The media may be read-only; the checksum is then simply not written back.
         Write(path);
     }

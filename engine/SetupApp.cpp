@@ -15,9 +15,7 @@ namespace {
 
 SetupApp* instance = nullptr;
 
-std::string ApplicationName() {
-    return Path(platform::kernel::GetModuleFileName()).SelectParts("n");
-}
+std::string ApplicationName() { return Path(platform::kernel::GetModuleFileName()).SelectParts("n"); }
 
 // The main window of an engine without a user interface of its own.
 std::unique_ptr<platform::gui::Window> CreatePlainFrame() {

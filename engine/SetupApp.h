@@ -28,8 +28,7 @@ public:
     // The arguments are those of the script (host options already taken off); the
     // command table is the one the command map is built from; the subsystems start and
     // stop with the application.
-    SetupApp(std::vector<std::string> arguments, std::span<const CommandEntry> commandTable,
-             Subsystems& subsystems);
+    SetupApp(std::vector<std::string> arguments, std::span<const CommandEntry> commandTable, Subsystems& subsystems);
     ~SetupApp() override;
 
     static SetupApp* Instance();

@@ -73,15 +73,13 @@ CommandResult IfNeqCommand(TokenPos position) {
 
 // ifpat acts on a text that does not match, ifnpat on one that does.
 CommandResult IfPatCommand(TokenPos position) {
-    return Conditional(position, [](const std::string& text, const std::string& pattern) {
-        return !WildcardMatch(text, pattern);
-    });
+    return Conditional(
+        position, [](const std::string& text, const std::string& pattern) { return !WildcardMatch(text, pattern); });
 }
 
 CommandResult IfNpatCommand(TokenPos position) {
-    return Conditional(position, [](const std::string& text, const std::string& pattern) {
-        return WildcardMatch(text, pattern);
-    });
+    return Conditional(
+        position, [](const std::string& text, const std::string& pattern) { return WildcardMatch(text, pattern); });
 }
 
 CommandResult SetCommand(TokenPos position) {

@@ -45,9 +45,7 @@ private:
 
     void Feed(int c) {
         switch (state_) {
-        case State::Between:
-            FeedBetween(c);
-            break;
+        case State::Between: FeedBetween(c); break;
         case State::InWord:
             if (Classify(c) == CharClass::Other) {
                 current_.text.push_back(static_cast<char>(c));
@@ -73,8 +71,7 @@ private:
     void FeedBetween(int c) {
         switch (Classify(c)) {
         case CharClass::End:
-        case CharClass::Blank:
-            break;
+        case CharClass::Blank: break;
         case CharClass::Delimiter:
             current_.kind = TK_DELIM;
             current_.delimiter = static_cast<char>(c);

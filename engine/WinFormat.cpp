@@ -76,10 +76,14 @@ std::string FormatUnlimited(std::string_view format, FormatArgs args) {
         const std::size_t fieldStart = i - 1;
         Field field;
         for (; i < format.size(); ++i) {
-            if (format[i] == '-') field.leftAlign = true;
-            else if (format[i] == '0') field.zeroPad = true;
-            else if (format[i] == '#') field.alternate = true;
-            else break;
+            if (format[i] == '-')
+                field.leftAlign = true;
+            else if (format[i] == '0')
+                field.zeroPad = true;
+            else if (format[i] == '#')
+                field.alternate = true;
+            else
+                break;
         }
         while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
             field.width = std::min<std::size_t>(field.width * 10 + static_cast<std::size_t>(format[i++] - '0'), 1024);
@@ -105,9 +109,7 @@ std::string FormatUnlimited(std::string_view format, FormatArgs args) {
             Pad(out, std::string(text), field);
             break;
         }
-        case 'c':
-            Pad(out, std::string(1, static_cast<char>(nextInt())), field);
-            break;
+        case 'c': Pad(out, std::string(1, static_cast<char>(nextInt())), field); break;
         case 'd':
         case 'i': {
             const std::int32_t value = nextInt();
@@ -116,9 +118,7 @@ std::string FormatUnlimited(std::string_view format, FormatArgs args) {
             Pad(out, Digits(magnitude, 10, false), field, value < 0 ? "-" : "");
             break;
         }
-        case 'u':
-            Pad(out, Digits(static_cast<std::uint32_t>(nextInt()), 10, false), field);
-            break;
+        case 'u': Pad(out, Digits(static_cast<std::uint32_t>(nextInt()), 10, false), field); break;
         case 'x':
         case 'X': {
             const auto value = static_cast<std::uint32_t>(nextInt());
@@ -126,9 +126,7 @@ std::string FormatUnlimited(std::string_view format, FormatArgs args) {
             Pad(out, Digits(value, 16, upper), field, field.alternate && value != 0 ? (upper ? "0X" : "0x") : "");
             break;
         }
-        case '%':
-            out.push_back('%');
-            break;
+        case '%': out.push_back('%'); break;
         default:
             // Not a field: texts such as "Unmatched '%' variable delimiters" show as written.
             out.append(format.substr(fieldStart, i - fieldStart));

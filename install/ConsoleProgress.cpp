@@ -18,7 +18,7 @@ ConsoleProgress::ConsoleProgress(bool withPercent)
 
 void ConsoleProgress::ShowFile(const std::string& destination) {
     destination_ = destination.size() > kMaxShownPath ? "..." + destination.substr(destination.size() - kMaxShownPath)
-                                                       : destination;
+                                                      : destination;
     Redraw();
 }
 

@@ -1,7 +1,7 @@
 #include "install/CopyFilesDialog.h"
 
-#include "ui/Thermometer.h"
 #include "resources/ResourceIds.h"
+#include "ui/Thermometer.h"
 
 namespace install {
 

@@ -12,18 +12,12 @@ namespace install {
 namespace {
 
 constexpr engine::CommandEntry kInstallCommands[] = {
-    {"check", CheckCommand},
-    {"copy", CopyCommand},
-    {"copyfile", CopyFileCommand},
-    {"copylist", CopyListCommand},
-    {"delfile", DelFileCommand},
-    {"deltree", DelTreeCommand},
-    {"docopies", DoCopiesCommand},
-    {"getvolname", GetVolNameCommand},
-    {"lzcopy", LzCopyCommand},
-    {"mkdir", MkdirCommand},
-    {"rename", RenameCommand},
-    {"unbunch", UnbunchCommand},
+    {"check", CheckCommand},       {"copy", CopyCommand},
+    {"copyfile", CopyFileCommand}, {"copylist", CopyListCommand},
+    {"delfile", DelFileCommand},   {"deltree", DelTreeCommand},
+    {"docopies", DoCopiesCommand}, {"getvolname", GetVolNameCommand},
+    {"lzcopy", LzCopyCommand},     {"mkdir", MkdirCommand},
+    {"rename", RenameCommand},     {"unbunch", UnbunchCommand},
     {"vercopy", VerCopyCommand},
 };
 

@@ -16,8 +16,7 @@ int QuickCopy(const std::string& source, const std::string& destination) {
         engine::LogPrint("QuickCopy: open failed on %s\n", {copy.errorArg});
         return 0;
     }
-    while (copy.Step() != 0) {
-    }
+    while (copy.Step() != 0) {}
     // A copy that failed half-way left the old destination; it is reported, not logged
     // as copied.
     if (copy.errorId != 0) {

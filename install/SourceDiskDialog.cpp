@@ -9,8 +9,8 @@
 #include "platform/gui/CommandMap.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/kernel/CharCase.h"
-#include "resources/Resources.h"
 #include "resources/ResourceIds.h"
+#include "resources/Resources.h"
 
 namespace install {
 
@@ -34,7 +34,8 @@ SourceDiskDialog::SourceDiskDialog(CopyList& run, const CopyEntry& entry)
     const gui::DialogTemplate* found = resources::FindDialog(templateName);
     gui::Window* parent = run.copyDialog != nullptr ? static_cast<gui::Window*>(run.copyDialog)
                                                     : engine::SetupApp::Instance()->MainWindow();
-    if (found == nullptr || !Create(*found, parent)) engine::ScriptError(resources::IDS_TEMPLATE_NOT_FOUND, {templateName});
+    if (found == nullptr || !Create(*found, parent))
+        engine::ScriptError(resources::IDS_TEMPLATE_NOT_FOUND, {templateName});
     BeginWait();
 }
 

@@ -24,10 +24,9 @@ constexpr std::uint32_t kMaxPath = 260;
 
 // Results that mean the file did not reach its place. (Access and sharing violations come
 // with VIF_CANNOTDELETECUR: the file was installed, only its old copy elsewhere stayed.)
-constexpr std::uint32_t kNotInstalled = version::VIF_WRITEPROT | version::VIF_CANNOTCREATE |
-                                        version::VIF_CANNOTDELETE | version::VIF_CANNOTRENAME |
-                                        version::VIF_OUTOFMEMORY | version::VIF_CANNOTREADSRC |
-                                        version::VIF_CANNOTREADDST | version::VIF_BUFFTOOSMALL;
+constexpr std::uint32_t kNotInstalled =
+    version::VIF_WRITEPROT | version::VIF_CANNOTCREATE | version::VIF_CANNOTDELETE | version::VIF_CANNOTRENAME |
+    version::VIF_OUTOFMEMORY | version::VIF_CANNOTREADSRC | version::VIF_CANNOTREADDST | version::VIF_BUFFTOOSMALL;
 
 struct SplitPath {
     std::string directory;

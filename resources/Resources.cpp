@@ -21,7 +21,8 @@ std::span<const std::uint8_t> FindResource(std::string_view type, unsigned id) {
 
 const platform::gui::DialogTemplate* FindDialog(unsigned number) {
     for (std::size_t i = 0; i < generated::kDialogCount; ++i) {
-        if (generated::kDialogs[i].name.empty() && generated::kDialogs[i].number == number) return &generated::kDialogs[i];
+        if (generated::kDialogs[i].name.empty() && generated::kDialogs[i].number == number)
+            return &generated::kDialogs[i];
     }
     return nullptr;
 }

@@ -15,9 +15,8 @@ namespace ui {
 
 namespace gui = platform::gui;
 
-const gui::RuntimeClass InstallDialog::classInstallDialog = {"InstallDialog", sizeof(InstallDialog),
-                                                             &DialogWithHelp::classDialogWithHelp,
-                                                             &gui::CreateByName<InstallDialog>};
+const gui::RuntimeClass InstallDialog::classInstallDialog = {
+    "InstallDialog", sizeof(InstallDialog), &DialogWithHelp::classDialogWithHelp, &gui::CreateByName<InstallDialog>};
 
 namespace {
 
@@ -66,8 +65,8 @@ engine::CommandResult InstallDialog::ParseArgs(engine::TokenPos position) {
 
 void InstallDialog::CreateModeless() {
     const gui::DialogTemplate* found = resources::FindDialog(templateName);
-    gui::Window* parent = ownerDialog != nullptr ? static_cast<gui::Window*>(ownerDialog)
-                                                 : engine::SetupApp::Instance()->MainWindow();
+    gui::Window* parent =
+        ownerDialog != nullptr ? static_cast<gui::Window*>(ownerDialog) : engine::SetupApp::Instance()->MainWindow();
     if (found == nullptr || !Create(*found, parent)) {
         engine::ScriptError(resources::IDS_TEMPLATE_NOT_FOUND, {templateName});
     }

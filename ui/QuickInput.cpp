@@ -9,9 +9,8 @@ namespace ui {
 
 namespace gui = platform::gui;
 
-const gui::RuntimeClass QuickInput::classQuickInput = {"QuickInput", sizeof(QuickInput),
-                                                       &InstallDialog::classInstallDialog,
-                                                       &gui::CreateByName<QuickInput>};
+const gui::RuntimeClass QuickInput::classQuickInput = {
+    "QuickInput", sizeof(QuickInput), &InstallDialog::classInstallDialog, &gui::CreateByName<QuickInput>};
 
 namespace {
 

@@ -62,7 +62,10 @@ void Thermometer::OnPaint(gui::Painter& painter) {
     if (static_cast<std::uint32_t>(R - L) > end) {
         painter.IntersectClipRect(gui::Rect{X + 1, T, R, B});
         Fill(painter, face,
-             {{L + 3, T + 3, R - 3, B - 3}, {L, T, R, T + 2}, {L, T + 2, L + 2, B}, {L + 2, B - 2, R, B},
+             {{L + 3, T + 3, R - 3, B - 3},
+              {L, T, R, T + 2},
+              {L, T + 2, L + 2, B},
+              {L + 2, B - 2, R, B},
               {R - 2, T + 2, R, B - 2}});
         Fill(painter, shadow, {{L + 2, T + 2, L + 3, B - 2}, {L + 3, T + 2, R - 3, T + 3}});
         Fill(painter, highlight, {{L + 3, B - 3, R - 2, B - 2}, {R - 3, T + 2, R - 2, B - 2}});

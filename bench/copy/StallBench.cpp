@@ -44,8 +44,8 @@ std::optional<std::string> CopyRunActivity() {
 }
 
 void PrintGap(const char* name, const bench::LoopGap& gap, double value) {
-    std::printf("%s %.1f (wall %.1f, on a processor %.1f, waiting for one %.1f) during %s\n", name, value,
-                gap.wallMs, gap.cpuMs, gap.runWaitMs, gap.during.c_str());
+    std::printf("%s %.1f (wall %.1f, on a processor %.1f, waiting for one %.1f) during %s\n", name, value, gap.wallMs,
+                gap.cpuMs, gap.runWaitMs, gap.during.c_str());
 }
 
 void PrintReport(const bench::StallReport& report) {

@@ -54,8 +54,7 @@ public:
 
     // A read that reaches the given file offset fails with error (nonzero), to try
     // the reader's handling of read errors.
-    void FailReadsFrom(std::uint64_t offset, WinError error)
-    {
+    void FailReadsFrom(std::uint64_t offset, WinError error) {
         failFrom_ = offset;
         failError_ = error;
     }

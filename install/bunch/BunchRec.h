@@ -26,11 +26,11 @@ enum class BunchEnding {
     TruncatedData,    // the last member's data length runs past the end of the file
     BadMagic,
     BadVersion,
-    BadMethod,        // a storage method other than 0 and 1
-    BadNameLength,    // a name length of 0 or above 128
-    UnterminatedName, // no zero byte within the name length
-    NoMemory,         // the LZW stream could not be opened
-    ReadError,        // the file could not be read
+    BadMethod,         // a storage method other than 0 and 1
+    BadNameLength,     // a name length of 0 or above 128
+    UnterminatedName,  // no zero byte within the name length
+    NoMemory,          // the LZW stream could not be opened
+    ReadError,         // the file could not be read
 };
 
 const char* BunchEndingText(BunchEnding ending);

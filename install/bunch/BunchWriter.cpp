@@ -11,9 +11,7 @@ namespace install::bunch {
 using platform::kernel::ERROR_INVALID_NAME;
 using platform::kernel::ERROR_INVALID_PARAMETER;
 
-Result<WrittenMember> BunchWriter::AddMember(const MemberInfo& info, std::span<const std::uint8_t> data,
-                                             bool stored)
-{
+Result<WrittenMember> BunchWriter::AddMember(const MemberInfo& info, std::span<const std::uint8_t> data, bool stored) {
     if (!IsSafeMemberName(info.name) || info.name.size() + 1 > MaxNameLength ||
         info.name.find('\0') != std::string::npos)
         return Result<WrittenMember>::Failure(ERROR_INVALID_NAME);
@@ -39,11 +37,9 @@ Result<WrittenMember> BunchWriter::AddMember(const MemberInfo& info, std::span<c
     std::vector<std::uint8_t> front(header.bytes.begin(), header.bytes.end());
     front.insert(front.end(), info.name.begin(), info.name.end());
     front.push_back(0);
-    if (auto w = file_.Write(front.data(), front.size()); !w)
-        return Result<WrittenMember>::Failure(w.Error());
+    if (auto w = file_.Write(front.data(), front.size()); !w) return Result<WrittenMember>::Failure(w.Error());
     if (!body.empty()) {
-        if (auto w = file_.Write(body.data(), body.size()); !w)
-            return Result<WrittenMember>::Failure(w.Error());
+        if (auto w = file_.Write(body.data(), body.size()); !w) return Result<WrittenMember>::Failure(w.Error());
     }
     return written;
 }

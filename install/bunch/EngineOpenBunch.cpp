@@ -9,11 +9,9 @@ namespace install::bunch {
 
 namespace kernel = platform::kernel;
 
-std::unique_ptr<BunchRec> OpenBunch(const std::string& windowsPath, WinError* error)
-{
+std::unique_ptr<BunchRec> OpenBunch(const std::string& windowsPath, WinError* error) {
     auto fail = [error](WinError e) -> std::unique_ptr<BunchRec> {
-        if (error != nullptr)
-            *error = e;
+        if (error != nullptr) *error = e;
         return nullptr;
     };
     auto file = kernel::File::Create(windowsPath, kernel::GENERIC_READ, kernel::OPEN_EXISTING);
@@ -27,8 +25,7 @@ std::unique_ptr<BunchRec> OpenBunch(const std::string& windowsPath, WinError* er
     }
     // The drive's bytes per cluster; 4096 when the disk cannot be queried.
     int clusterSize = engine::ClusterSize(windowsPath);
-    if (clusterSize <= 0)
-        clusterSize = DefaultClusterSize;
+    if (clusterSize <= 0) clusterSize = DefaultClusterSize;
     auto record = OpenBunch(std::make_unique<KernelArchiveFile>(std::move(*file)), clusterSize);
     if (!record) {
         engine::LogPrint("OpenBunch(%s) alloc BunchRec failed\n", {windowsPath});

@@ -15,16 +15,13 @@ void WriteToStandardError(const char* text) { std::fputs(text, stderr); }
 
 LzwMessageHandler messageHandler = WriteToStandardError;
 
-void Message(const char* text)
-{
-    if (messageHandler != nullptr)
-        messageHandler(text);
+void Message(const char* text) {
+    if (messageHandler != nullptr) messageHandler(text);
 }
 
 // This system's rule: every invalid stream ends the member where the fault is found,
 // and nothing after it is decoded, however often the caller asks again.
-std::size_t EndWithFault(LzwStream& s, LzwEnding ending, unsigned code)
-{
+std::size_t EndWithFault(LzwStream& s, LzwEnding ending, unsigned code) {
     s.ending = ending;
     s.badCode = code;
     s.oldCode = EndCode;
@@ -35,14 +32,11 @@ std::size_t EndWithFault(LzwStream& s, LzwEnding ending, unsigned code)
     return 0;
 }
 
-inline std::uint32_t LoadLittleEndian32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
+inline std::uint32_t LoadLittleEndian32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-inline unsigned GetCode(LzwStream& s)
-{
+inline unsigned GetCode(LzwStream& s) {
     const unsigned bits = s.inBit + unsigned(s.codeWidth);
     std::size_t newOffset = s.inOffset + bits / 8;
     const unsigned newBit = bits % 8;
@@ -59,8 +53,7 @@ inline unsigned GetCode(LzwStream& s)
         s.totalIn += std::uint32_t(n);
         s.inValid += n;
         if (s.inValid < newOffset + (newBit != 0 ? 1 : 0)) {
-            if (s.ending == LzwEnding::None)
-                s.ending = LzwEnding::InputExhausted;
+            if (s.ending == LzwEnding::None) s.ending = LzwEnding::InputExhausted;
             return EndCode;
         }
     }
@@ -71,8 +64,7 @@ inline unsigned GetCode(LzwStream& s)
 }
 
 // Step 8's growth: a new area 512 bytes larger receives the old content at offset 512.
-void GrowOutput(LzwStream& s)
-{
+void GrowOutput(LzwStream& s) {
     const std::size_t newSize = s.outSize + OutputAreaStep;
     std::uint8_t* area = new (std::nothrow) std::uint8_t[newSize];
     if (area == nullptr) {
@@ -89,11 +81,9 @@ void GrowOutput(LzwStream& s)
 
 void SetLzwMessageHandler(LzwMessageHandler handler) { messageHandler = handler; }
 
-std::unique_ptr<LzwStream> lzwOpen(void* source, LzwReadFunction read)
-{
+std::unique_ptr<LzwStream> lzwOpen(void* source, LzwReadFunction read) {
     std::unique_ptr<LzwStream> s(new (std::nothrow) LzwStream);
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     s->inBuffer.reset(new (std::nothrow) std::uint8_t[InputChunk + 4]());
     s->out.reset(new (std::nothrow) std::uint8_t[OutputAreaStep]);
     // The tables are zeroed so that a damaged stream that uses an entry never defined
@@ -102,10 +92,8 @@ std::unique_ptr<LzwStream> lzwOpen(void* source, LzwReadFunction read)
     s->suffix.reset(new (std::nothrow) std::uint8_t[DictionarySize]());
     s->length.reset(new (std::nothrow) std::uint16_t[DictionarySize]());
     s->pairs.reset(new (std::nothrow) LzwPair[DictionarySize]());
-    if (!s->inBuffer || !s->out || !s->prefix || !s->suffix || !s->length || !s->pairs)
-        return nullptr;
-    for (unsigned byte = 0; byte < 256; ++byte)
-        s->length[byte] = 1;
+    if (!s->inBuffer || !s->out || !s->prefix || !s->suffix || !s->length || !s->pairs) return nullptr;
+    for (unsigned byte = 0; byte < 256; ++byte) s->length[byte] = 1;
     s->source = source;
     s->read = read;
     return s;
@@ -118,18 +106,15 @@ namespace {
 // Steps 2 to 7 of lzwDecode: reads codes until one that stands for a string and
 // returns it, with the previous code in saved; -1 at the end of the data or at an
 // invalid code.
-inline int NextStringCode(LzwStream& s, std::uint16_t& saved)
-{
+inline int NextStringCode(LzwStream& s, std::uint16_t& saved) {
     for (;;) {
-        if (s.oldCode == EndCode)
-            return -1;
+        if (s.oldCode == EndCode) return -1;
         saved = s.oldCode;
         unsigned code = GetCode(s);
         if (code >= EndCode && code <= WidenCode) [[unlikely]] {
             if (code == EndCode) {
                 s.oldCode = EndCode;
-                if (s.ending == LzwEnding::None)
-                    s.ending = LzwEnding::EndOfData;
+                if (s.ending == LzwEnding::None) s.ending = LzwEnding::EndOfData;
                 return -1;
             }
             if (code == ResetCode) {
@@ -160,10 +145,8 @@ inline int NextStringCode(LzwStream& s, std::uint16_t& saved)
 }
 
 // Step 10: the entry that the string just decoded completes.
-inline void DefineEntry(LzwStream& s, std::uint16_t saved)
-{
-    if (saved == NoCode)
-        return;
+inline void DefineEntry(LzwStream& s, std::uint16_t saved) {
+    if (saved == NoCode) return;
     const std::uint16_t f = s.freeCode;
     s.prefix[f] = saved;
     s.suffix[f] = s.finchar;
@@ -181,14 +164,12 @@ inline void DefineEntry(LzwStream& s, std::uint16_t saved)
     }
     // Once the dictionary fills the current width, further entries overwrite index
     // codeMask + 1 until a WidenCode arrives.
-    if (f <= s.codeMask)
-        s.freeCode = std::uint16_t(f + 1);
+    if (f <= s.codeMask) s.freeCode = std::uint16_t(f + 1);
 }
 
 // Steps 7 to 11 for a string code: the string is written backwards from the end of the
 // output area, which grows for strings longer than it.
-std::size_t DecodeIntoArea(LzwStream& s, unsigned code, std::uint16_t saved)
-{
+std::size_t DecodeIntoArea(LzwStream& s, unsigned code, std::uint16_t saved) {
     std::uint8_t* out = s.out.get();
     std::size_t i = s.outSize;
     if (code == s.freeCode) {
@@ -202,8 +183,7 @@ std::size_t DecodeIntoArea(LzwStream& s, unsigned code, std::uint16_t saved)
             // This system's rule: a damaged stream can make an entry lead back to
             // itself. A string longer than the dictionary can hold is a garbage code,
             // so the output area stays below DictionarySize + 512 bytes.
-            if (s.outSize >= DictionarySize)
-                return EndWithFault(s, LzwEnding::StringTooLong, s.oldCode);
+            if (s.outSize >= DictionarySize) return EndWithFault(s, LzwEnding::StringTooLong, s.oldCode);
             s.outIndex = 0;
             GrowOutput(s);
             out = s.out.get();
@@ -229,19 +209,15 @@ std::size_t DecodeIntoArea(LzwStream& s, unsigned code, std::uint16_t saved)
 
 }  // namespace
 
-std::size_t lzwDecode(LzwStream& s)
-{
-    if (s.outSize - s.outIndex != 0)
-        return s.outSize - s.outIndex;
+std::size_t lzwDecode(LzwStream& s) {
+    if (s.outSize - s.outIndex != 0) return s.outSize - s.outIndex;
     std::uint16_t saved = NoCode;
     const int code = NextStringCode(s, saved);
-    if (code < 0)
-        return 0;
+    if (code < 0) return 0;
     return DecodeIntoArea(s, unsigned(code), saved);
 }
 
-std::size_t lzwRead(LzwStream& s, void* buffer, std::size_t n)
-{
+std::size_t lzwRead(LzwStream& s, void* buffer, std::size_t n) {
     auto* destination = static_cast<std::uint8_t*>(buffer);
     std::size_t total = 0;
     // First what is left in the output area from the last call.
@@ -258,8 +234,7 @@ std::size_t lzwRead(LzwStream& s, void* buffer, std::size_t n)
     while (n > 0) {
         std::uint16_t saved = NoCode;
         const int next = NextStringCode(s, saved);
-        if (next < 0)
-            break;
+        if (next < 0) break;
         unsigned code = unsigned(next);
         const bool repeat = code == s.freeCode;
         const std::size_t stringLength = repeat ? std::size_t(length[saved]) + 1 : length[code];
@@ -267,8 +242,7 @@ std::size_t lzwRead(LzwStream& s, void* buffer, std::size_t n)
             // The string does not fit: it goes through the output area as in lzwDecode,
             // and the rest waits there for the next call.
             const std::size_t available = DecodeIntoArea(s, code, saved);
-            if (available == 0)
-                break;
+            if (available == 0) break;
             const std::size_t c = std::min(available, n);
             std::memcpy(destination, s.out.get() + s.outIndex, c);
             s.outIndex += c;
@@ -313,12 +287,10 @@ std::size_t lzwRead(LzwStream& s, void* buffer, std::size_t n)
     return total;
 }
 
-bool lzwRestart(LzwStream& s, void* source, LzwReadFunction read)
-{
+bool lzwRestart(LzwStream& s, void* source, LzwReadFunction read) {
     if (s.outSize != OutputAreaStep) {
         s.out.reset(new (std::nothrow) std::uint8_t[OutputAreaStep]);
-        if (!s.out)
-            return false;
+        if (!s.out) return false;
         s.outSize = OutputAreaStep;
     }
     s.outIndex = s.outSize;
@@ -342,9 +314,6 @@ bool lzwRestart(LzwStream& s, void* source, LzwReadFunction read)
     return true;
 }
 
-std::uint32_t lzwClose(std::unique_ptr<LzwStream> stream)
-{
-    return stream ? stream->totalIn : 0;
-}
+std::uint32_t lzwClose(std::unique_ptr<LzwStream> stream) { return stream ? stream->totalIn : 0; }
 
 }  // namespace install::bunch

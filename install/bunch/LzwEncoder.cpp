@@ -24,15 +24,11 @@ struct LzwEncoder::Table {
     std::uint16_t codes[HashSize];
 };
 
-LzwEncoder::LzwEncoder(std::vector<std::uint8_t>& output) : output_(output), table_(new Table)
-{
-    Reset();
-}
+LzwEncoder::LzwEncoder(std::vector<std::uint8_t>& output) : output_(output), table_(new Table) { Reset(); }
 
 LzwEncoder::~LzwEncoder() = default;
 
-void LzwEncoder::Reset()
-{
+void LzwEncoder::Reset() {
     std::memset(table_->keys, 0, sizeof table_->keys);
     nextCode_ = FirstFreeCode;
     codeWidth_ = MinCodeWidth;
@@ -40,14 +36,12 @@ void LzwEncoder::Reset()
     firstAfterReset_ = true;
 }
 
-void LzwEncoder::PutCode(unsigned code)
-{
+void LzwEncoder::PutCode(unsigned code) {
     // Least significant bit first: each code continues where the previous one ended.
     bitBuffer_ |= std::uint64_t(code) << bitCount_;
     bitCount_ += unsigned(codeWidth_);
     if (bitCount_ >= 32) {
-        if (pendingCount_ + 4 > sizeof pending_)
-            FlushPending();
+        if (pendingCount_ + 4 > sizeof pending_) FlushPending();
         const std::uint32_t word = std::uint32_t(bitBuffer_);
         pending_[pendingCount_] = std::uint8_t(word);
         pending_[pendingCount_ + 1] = std::uint8_t(word >> 8);
@@ -59,8 +53,7 @@ void LzwEncoder::PutCode(unsigned code)
     }
 }
 
-void LzwEncoder::FlushPending()
-{
+void LzwEncoder::FlushPending() {
     output_.insert(output_.end(), pending_, pending_ + pendingCount_);
     pendingCount_ = 0;
 }
@@ -69,8 +62,7 @@ void LzwEncoder::FlushPending()
 // encoder assigned one string earlier (index nextCode - 1) unless it is the first code
 // after a reset; that index must fit the width, or the decoder would keep it at
 // codeMask + 1 and fall out of step.
-void LzwEncoder::EmitString(unsigned code)
-{
+void LzwEncoder::EmitString(unsigned code) {
     if (!firstAfterReset_ && nextCode_ - 1 > codeMask_) {
         PutCode(WidenCode);
         codeWidth_ += 1;
@@ -80,8 +72,7 @@ void LzwEncoder::EmitString(unsigned code)
     firstAfterReset_ = false;
 }
 
-void LzwEncoder::Write(std::span<const std::uint8_t> data)
-{
+void LzwEncoder::Write(std::span<const std::uint8_t> data) {
     std::uint32_t* keys = table_->keys;
     std::uint16_t* codes = table_->codes;
     int current = current_;
@@ -118,17 +109,14 @@ void LzwEncoder::Write(std::span<const std::uint8_t> data)
     current_ = current;
 }
 
-void LzwEncoder::Finish()
-{
-    if (current_ >= 0)
-        EmitString(unsigned(current_));
+void LzwEncoder::Finish() {
+    if (current_ >= 0) EmitString(unsigned(current_));
     current_ = -1;
     PutCode(EndCode);
     FlushBits();
 }
 
-void LzwEncoder::FlushBits()
-{
+void LzwEncoder::FlushBits() {
     FlushPending();
     // The bits after EndCode up to the byte boundary are zero.
     while (bitCount_ > 0) {
@@ -139,8 +127,7 @@ void LzwEncoder::FlushBits()
     bitBuffer_ = 0;
 }
 
-std::vector<std::uint8_t> LzwEncode(std::span<const std::uint8_t> data)
-{
+std::vector<std::uint8_t> LzwEncode(std::span<const std::uint8_t> data) {
     std::vector<std::uint8_t> output;
     // Room for a stream that does not shrink the data, so the output never moves.
     output.reserve(data.size() + data.size() / 8 + 16);

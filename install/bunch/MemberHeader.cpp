@@ -5,29 +5,20 @@
 
 namespace install::bunch {
 
-bool MemberHeader::HasMagic() const
-{
-    return bytes[0] == 'b' && bytes[1] == 'c' && bytes[2] == 'h' && bytes[3] == 0;
-}
+bool MemberHeader::HasMagic() const { return bytes[0] == 'b' && bytes[1] == 'c' && bytes[2] == 'h' && bytes[3] == 0; }
 
-std::uint32_t MemberHeader::Load32(std::size_t at) const
-{
+std::uint32_t MemberHeader::Load32(std::size_t at) const {
     return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
            std::uint32_t(bytes[at + 3]) << 24;
 }
 
-std::uint16_t MemberHeader::Load16(std::size_t at) const
-{
-    return std::uint16_t(bytes[at] | bytes[at + 1] << 8);
-}
+std::uint16_t MemberHeader::Load16(std::size_t at) const { return std::uint16_t(bytes[at] | bytes[at + 1] << 8); }
 
 MemberHeader MemberHeader::Make(StorageMethod method, std::size_t nameLength, std::uint32_t unpackedSize,
-                                std::uint32_t dataLength, std::uint16_t fatDate, std::uint16_t fatTime)
-{
+                                std::uint32_t dataLength, std::uint16_t fatDate, std::uint16_t fatTime) {
     MemberHeader h;
     auto put32 = [&h](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            h.bytes[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; ++i) h.bytes[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
     };
     h.bytes[0] = 'b';
     h.bytes[1] = 'c';
@@ -45,16 +36,11 @@ MemberHeader MemberHeader::Make(StorageMethod method, std::size_t nameLength, st
     return h;
 }
 
-bool IsSafeMemberName(std::string_view name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
+bool IsSafeMemberName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
     return name.find_first_of("\\/:") == std::string_view::npos;
 }
 
-bool MemberNameEquals(std::string_view a, std::string_view b)
-{
-    return platform::kernel::EqualsIgnoreCase(a, b);
-}
+bool MemberNameEquals(std::string_view a, std::string_view b) { return platform::kernel::EqualsIgnoreCase(a, b); }
 
 }  // namespace install::bunch

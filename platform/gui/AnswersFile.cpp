@@ -91,7 +91,8 @@ std::vector<AnswerSection> ReadAnswersFile(const std::filesystem::path& path) {
     }
     for (const AnswerSection& section : sections) {
         if (!section.isDialog && section.caption.empty() && section.text.empty())
-            throw AnswersFileError("answers file " + Quote(path) + ": a section names neither a dialog nor a message box");
+            throw AnswersFileError("answers file " + Quote(path) +
+                                   ": a section names neither a dialog nor a message box");
     }
     return sections;
 }
@@ -169,7 +170,9 @@ std::optional<int> AnswersReplay::AnswerMessageBox(const std::string& text, cons
 }
 
 // Written at once, so that a path that cannot be written is found before the run starts.
-AnswersRecord::AnswersRecord(std::filesystem::path path) : path_(std::move(path)) { WriteAnswersFile(path_, sections_); }
+AnswersRecord::AnswersRecord(std::filesystem::path path) : path_(std::move(path)) {
+    WriteAnswersFile(path_, sections_);
+}
 
 int AnswersRecord::DialogShown(const std::string& templateName) {
     AnswerSection section;

@@ -35,9 +35,8 @@ std::vector<AnswerSection> ReadAnswersFile(const std::filesystem::path& path);
 void WriteAnswersFile(const std::filesystem::path& path, const std::vector<AnswerSection>& sections);
 
 // The replay: each dialog or box shown takes the next section, which must name it. A
-// mismatch, or an answer that cannot be applied, calls `onMismatch` with a message for the user (the default writes it to
-// standard error and ends the process with exit code 1); after the last section the file
-// says nothing more.
+// mismatch, or an answer that cannot be applied, calls `onMismatch` with a message for the user (the default writes it
+// to standard error and ends the process with exit code 1); after the last section the file says nothing more.
 class AnswersReplay final : public AnswerSource {
 public:
     // Throws AnswersFileError when the file cannot be read or is no answers file.

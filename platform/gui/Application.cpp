@@ -12,17 +12,13 @@ namespace {
 Application* current = nullptr;
 }
 
-Application::Application(std::string appName) : appName_(std::move(appName)) {
-    current = this;
-}
+Application::Application(std::string appName) : appName_(std::move(appName)) { current = this; }
 
 Application::~Application() {
     if (current == this) current = nullptr;
 }
 
-Application* Application::Current() {
-    return current;
-}
+Application* Application::Current() { return current; }
 
 int Application::Run() {
     if (!InitInstance()) {
@@ -42,12 +38,8 @@ bool Application::OnIdle(long count) {
     return count == 0;
 }
 
-int Application::ExitInstance() {
-    return quitCode_;
-}
+int Application::ExitInstance() { return quitCode_; }
 
-void PostQuitMessage(int exitCode) {
-    MessageQueue::Current().PostQuit(exitCode);
-}
+void PostQuitMessage(int exitCode) { MessageQueue::Current().PostQuit(exitCode); }
 
 }  // namespace platform::gui

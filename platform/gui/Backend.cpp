@@ -8,18 +8,14 @@ namespace {
 Backend* installed = nullptr;
 }
 
-void InstallBackend(Backend* backend) {
-    installed = backend;
-}
+void InstallBackend(Backend* backend) { installed = backend; }
 
 Backend& CurrentBackend() {
     if (!installed) throw std::logic_error("platform::gui: no user-interface backend is installed");
     return *installed;
 }
 
-Backend* InstalledBackend() {
-    return installed;
-}
+Backend* InstalledBackend() { return installed; }
 
 int GetSystemMetrics(int index) {
     switch (index) {
@@ -29,9 +25,7 @@ int GetSystemMetrics(int index) {
     }
 }
 
-Window* GetFocus() {
-    return CurrentBackend().Focus();
-}
+Window* GetFocus() { return CurrentBackend().Focus(); }
 
 Window* SetFocus(Window* window) {
     Window* previous = CurrentBackend().Focus();

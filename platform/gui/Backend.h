@@ -40,10 +40,16 @@ public:
     virtual void SetCheck(int check) { (void)check; }
     virtual void Selection(int& start, int& end) const { start = end = 0; }
     // Positions are byte offsets in Text(); end -1 is the end of the text.
-    virtual void SetSelection(int start, int end) { (void)start; (void)end; }
+    virtual void SetSelection(int start, int end) {
+        (void)start;
+        (void)end;
+    }
     virtual void ScrollCaret() {}
     // Painting windows (custom controls): the backend paints them later through Window::PaintTo.
-    virtual void Invalidate(const Rect* rect, bool erase) { (void)rect; (void)erase; }
+    virtual void Invalidate(const Rect* rect, bool erase) {
+        (void)rect;
+        (void)erase;
+    }
 };
 
 class Backend {
@@ -66,9 +72,8 @@ public:
     // has nothing to do.
     virtual void WakeFromAnyThread() {}
 
-    virtual std::unique_ptr<WindowPeer> CreateFramePeer(Window& window, const std::string& title,
-                                                        std::uint32_t style, const Rect& rect,
-                                                        std::span<const std::uint8_t> icon) = 0;
+    virtual std::unique_ptr<WindowPeer> CreateFramePeer(Window& window, const std::string& title, std::uint32_t style,
+                                                        const Rect& rect, std::span<const std::uint8_t> icon) = 0;
     // A dialog's top-level window, hidden; `client` is its client area in screen pixels and
     // `owner` the window it stays above (none: no owner).
     virtual std::unique_ptr<WindowPeer> CreateDialogPeer(Dialog& dialog, const std::string& caption,
@@ -83,8 +88,8 @@ public:
 
     // Shows the box and returns the button pressed; with an answer (a replay), the box takes
     // that answer instead of waiting for a user.
-    virtual int MessageBox(Window* owner, const std::string& text, const std::string& caption,
-                           std::uint32_t style, std::optional<int> answer) = 0;
+    virtual int MessageBox(Window* owner, const std::string& text, const std::string& caption, std::uint32_t style,
+                           std::optional<int> answer) = 0;
     // True when no user is there: dialogs without answers take their default button.
     virtual bool Unattended() const { return false; }
     // A dialog has ended with the button (0: destroyed by the program, not by a button).

@@ -39,8 +39,8 @@ template <typename T>
 bool RouteCommand(T& target, std::span<const CommandEntry<T>> map, int id, int notifyCode) {
     for (const CommandEntry<T>& entry : map) {
         // A command entry takes clicks (0) and accelerators (1), as MFC's ON_COMMAND does.
-        const bool codeMatches = entry.notifyCode == 0 ? (notifyCode == 0 || notifyCode == 1)
-                                                       : entry.notifyCode == notifyCode;
+        const bool codeMatches =
+            entry.notifyCode == 0 ? (notifyCode == 0 || notifyCode == 1) : entry.notifyCode == notifyCode;
         if (!codeMatches || id < entry.firstId || id > entry.lastId) continue;
         if (entry.rangeHandler) {
             (target.*entry.rangeHandler)(id);

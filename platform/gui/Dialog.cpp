@@ -54,7 +54,8 @@ Rect Dialog::MapDialogRect(const Rect& units) const {
     // Place and size convert each on its own, as the dialog manager does.
     const int left = MulDiv(units.left, baseUnits_.cx, 4);
     const int top = MulDiv(units.top, baseUnits_.cy, 8);
-    return Rect{left, top, left + MulDiv(units.Width(), baseUnits_.cx, 4), top + MulDiv(units.Height(), baseUnits_.cy, 8)};
+    return Rect{left, top, left + MulDiv(units.Width(), baseUnits_.cx, 4),
+                top + MulDiv(units.Height(), baseUnits_.cy, 8)};
 }
 
 bool Dialog::Create(const DialogTemplate& dialogTemplate, Window* parent) {
@@ -70,11 +71,13 @@ bool Dialog::Create(const DialogTemplate& dialogTemplate, Window* parent) {
     const Rect area = MapDialogRect(Rect{dialogTemplate.x, dialogTemplate.y, dialogTemplate.x + dialogTemplate.width,
                                          dialogTemplate.y + dialogTemplate.height});
     const Rect client{origin.x + area.left, origin.y + area.top, origin.x + area.right, origin.y + area.bottom};
-    auto peer = backend.CreateDialogPeer(*this, std::string(dialogTemplate.caption), dialogTemplate.style, client, owner);
+    auto peer =
+        backend.CreateDialogPeer(*this, std::string(dialogTemplate.caption), dialogTemplate.style, client, owner);
     if (!peer) return false;
     AttachPeer(std::move(peer), owner, dialogTemplate.style);
     for (const ControlTemplate& control : dialogTemplate.controls) {
-        const Rect rect = MapDialogRect(Rect{control.x, control.y, control.x + control.width, control.y + control.height});
+        const Rect rect =
+            MapDialogRect(Rect{control.x, control.y, control.x + control.width, control.y + control.height});
         CreateControl(control.id, std::string(control.className), std::string(control.text), control.style, rect);
     }
     const WindowHandle self = GetSafeHwnd();
@@ -184,9 +187,7 @@ bool Dialog::HandleDialogKey(int virtualKey, bool shift) {
         }
         return true;
     }
-    case VK_ESCAPE:
-        OnClose();
-        return true;
+    case VK_ESCAPE: OnClose(); return true;
     case VK_TAB: {
         std::vector<Window*> stops;
         for (Window* child : Children()) {

@@ -8,7 +8,7 @@ namespace platform::gui {
 constexpr std::uint32_t WM_CREATE = 0x0001;
 constexpr std::uint32_t WM_DESTROY = 0x0002;
 constexpr std::uint32_t WM_SIZE = 0x0005;
-constexpr std::uint32_t WM_SETFOCUS = 0x0007;  // wParam: handle of the window that lost the focus
+constexpr std::uint32_t WM_SETFOCUS = 0x0007;   // wParam: handle of the window that lost the focus
 constexpr std::uint32_t WM_KILLFOCUS = 0x0008;  // wParam: handle of the window that gets it
 constexpr std::uint32_t WM_SETTEXT = 0x000C;
 constexpr std::uint32_t WM_PAINT = 0x000F;  // lParam: the Painter* of this paint (see Window::OnPaint)
@@ -18,7 +18,7 @@ constexpr std::uint32_t WM_ERASEBKGND = 0x0014;  // lParam: the Painter*, as WM_
 constexpr std::uint32_t WM_CANCELMODE = 0x001F;
 constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 constexpr std::uint32_t WM_INITDIALOG = 0x0110;  // wParam: handle of the control to get the focus
-constexpr std::uint32_t WM_COMMAND = 0x0111;  // wParam: MAKEWPARAM(id, code); lParam: the control's handle
+constexpr std::uint32_t WM_COMMAND = 0x0111;     // wParam: MAKEWPARAM(id, code); lParam: the control's handle
 constexpr std::uint32_t WM_TIMER = 0x0113;
 constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;  // wParam: MK_ flags; lParam: MAKELPARAM(x, y), client
 constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;

@@ -66,9 +66,7 @@ Size Painter::SetViewportExt(int cx, int cy) {
 
 namespace {
 
-int Scale(long long value, int numerator, int denominator) {
-    return static_cast<int>(value * numerator / denominator);
-}
+int Scale(long long value, int numerator, int denominator) { return static_cast<int>(value * numerator / denominator); }
 
 }  // namespace
 
@@ -76,7 +74,8 @@ Point Painter::LPtoDP(Point logical) const {
     const bool stretched = state_.mapMode == MM_ANISOTROPIC || state_.mapMode == MM_ISOTROPIC;
     const long long dx = static_cast<long long>(logical.x) - state_.windowOrg.x;
     const long long dy = static_cast<long long>(logical.y) - state_.windowOrg.y;
-    if (!stretched) return Point{static_cast<int>(dx + state_.viewportOrg.x), static_cast<int>(dy + state_.viewportOrg.y)};
+    if (!stretched)
+        return Point{static_cast<int>(dx + state_.viewportOrg.x), static_cast<int>(dy + state_.viewportOrg.y)};
     return Point{Scale(dx, state_.viewportExt.cx, state_.windowExt.cx) + state_.viewportOrg.x,
                  Scale(dy, state_.viewportExt.cy, state_.windowExt.cy) + state_.viewportOrg.y};
 }
@@ -171,7 +170,8 @@ void Painter::Rectangle(const Rect& rect) {
     const Rect r = LPtoDP(rect);
     if (r.IsEmpty()) return;
     if (state_.brush.style != BS_NULL) DeviceFillRect(r, state_.brush.color);
-    const Point corners[] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+    const Point corners[] = {
+        {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
     StrokePolygon(corners);
 }
 
@@ -217,8 +217,8 @@ void Painter::LineTo(Point point) {
 void Painter::TextOut(int x, int y, const std::string& text) {
     const bool updateCp = (state_.textAlign & TA_UPDATECP) != 0;
     const Point origin = LPtoDP(updateCp ? state_.position : Point{x, y});
-    const int advance = DeviceTextOut(origin, text, state_.font, FontPixels(), state_.textAlign, state_.textColor,
-                                      TextBackground());
+    const int advance =
+        DeviceTextOut(origin, text, state_.font, FontPixels(), state_.textAlign, state_.textColor, TextBackground());
     if (updateCp) {
         const bool stretched = state_.mapMode == MM_ANISOTROPIC || state_.mapMode == MM_ISOTROPIC;
         const int logical = stretched ? Scale(advance, state_.windowExt.cx, state_.viewportExt.cx) : advance;

@@ -154,8 +154,8 @@ protected:
     virtual void DevicePolyline(std::span<const Point> points, const Pen& pen, int pixelWidth) = 0;
     // Draws the text with its reference point at `origin` per TA_ alignment; returns the
     // advance in pixels (for TA_UPDATECP).
-    virtual int DeviceTextOut(Point origin, const std::string& text, const Font& font, int pixelHeight,
-                              unsigned align, COLORREF color, std::optional<COLORREF> background) = 0;
+    virtual int DeviceTextOut(Point origin, const std::string& text, const Font& font, int pixelHeight, unsigned align,
+                              COLORREF color, std::optional<COLORREF> background) = 0;
     // Draws the text in the rectangle with the DT_ format.
     virtual void DeviceDrawText(const Rect& rect, const std::string& text, const Font& font, int pixelHeight,
                                 unsigned format, COLORREF color, std::optional<COLORREF> background) = 0;

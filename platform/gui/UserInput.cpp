@@ -6,7 +6,8 @@ namespace platform::gui {
 
 bool ClickButton(Window& button) {
     if (!button.IsWindow() || !button.IsWindowEnabled()) return false;
-    if (button.Kind() == ControlKind::CheckBox) button.SetCheck(button.GetCheck() == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    if (button.Kind() == ControlKind::CheckBox)
+        button.SetCheck(button.GetCheck() == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
     ButtonClicked(button);
     return true;
 }

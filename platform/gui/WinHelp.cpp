@@ -4,10 +4,10 @@
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/System.h"
 
-#include <cstdio>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
+#include <cstdio>
+#include <sstream>
 #include <vector>
 
 extern char** environ;

@@ -338,7 +338,10 @@ std::intptr_t Window::WindowProc(std::uint32_t message, std::uintptr_t wParam, s
         if (lParam != 0) OnPaint(*reinterpret_cast<Painter*>(lParam));
         return 0;
     case WM_ERASEBKGND: return lParam != 0 && OnEraseBkgnd(*reinterpret_cast<Painter*>(lParam)) ? 1 : 0;
-    case WM_SIZE: OnSize(static_cast<int>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam))); return 0;
+    case WM_SIZE:
+        OnSize(static_cast<int>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)),
+               HIWORD(static_cast<std::uintptr_t>(lParam)));
+        return 0;
     case WM_SHOWWINDOW: OnShowWindow(wParam != 0); return 0;
     case WM_SETFOCUS: OnSetFocus(FromHandle(static_cast<WindowHandle>(wParam))); return 0;
     case WM_KILLFOCUS: OnKillFocus(FromHandle(static_cast<WindowHandle>(wParam))); return 0;
@@ -361,13 +364,16 @@ std::intptr_t Window::DefWindowProc(std::uint32_t message, std::uintptr_t wParam
         peer_->Selection(start, end);
         return MAKELPARAM(start, end);
     }
-    case EM_SETSEL: peer_->SetSelection(static_cast<int>(static_cast<std::intptr_t>(wParam)), static_cast<int>(lParam)); return 0;
+    case EM_SETSEL:
+        peer_->SetSelection(static_cast<int>(static_cast<std::intptr_t>(wParam)), static_cast<int>(lParam));
+        return 0;
     case EM_SCROLLCARET: peer_->ScrollCaret(); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         // The edit control's own procedure tells its parent.
         if (IsEditKind(kind_) && parent_) {
-            parent_->SendMessage(WM_COMMAND, MAKEWPARAM(id_, message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS), handle_);
+            parent_->SendMessage(WM_COMMAND, MAKEWPARAM(id_, message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS),
+                                 handle_);
         }
         return 0;
     default: return 0;
@@ -384,13 +390,9 @@ bool Window::OnCmdMsg(int id, int notifyCode) {
     return false;
 }
 
-void Window::OnSetFocus(Window* oldFocus) {
-    DefWindowProc(WM_SETFOCUS, oldFocus ? oldFocus->GetSafeHwnd() : 0, 0);
-}
+void Window::OnSetFocus(Window* oldFocus) { DefWindowProc(WM_SETFOCUS, oldFocus ? oldFocus->GetSafeHwnd() : 0, 0); }
 
-void Window::OnKillFocus(Window* newFocus) {
-    DefWindowProc(WM_KILLFOCUS, newFocus ? newFocus->GetSafeHwnd() : 0, 0);
-}
+void Window::OnKillFocus(Window* newFocus) { DefWindowProc(WM_KILLFOCUS, newFocus ? newFocus->GetSafeHwnd() : 0, 0); }
 
 void Window::OnCancelMode() {
     if (capture == this) ReleaseCapture();

@@ -43,12 +43,12 @@ enum class ControlKind {
     StaticRight,
     PushButton,
     DefPushButton,
-    CheckBox,      // automatic check box
+    CheckBox,  // automatic check box
     GroupBox,
-    Edit,          // single line, automatic horizontal scrolling
-    TextBox,       // multi-line, read-only, vertical scroll bar
-    Custom,        // a window class registered by name (WindowClass.h)
-    TopLevel,      // frames and dialogs
+    Edit,      // single line, automatic horizontal scrolling
+    TextBox,   // multi-line, read-only, vertical scroll bar
+    Custom,    // a window class registered by name (WindowClass.h)
+    TopLevel,  // frames and dialogs
 };
 
 class Window : public Object {
@@ -103,7 +103,9 @@ public:
     // pixels for child windows; SWP_NOSIZE and SWP_NOMOVE keep one of the two. A new size
     // sends WM_SIZE.
     bool SetWindowPos(int x, int y, int cx, int cy, unsigned flags);
-    bool MoveWindow(const Rect& rect) { return SetWindowPos(rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER); }
+    bool MoveWindow(const Rect& rect) {
+        return SetWindowPos(rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER);
+    }
     // Centres the window on its parent (or `alternate`), keeping its size: left =
     // parent.left + (parent.width - width) / 2, the same vertically.
     void CenterWindow(Window* alternate = nullptr);
@@ -172,17 +174,33 @@ public:
     // WM_PAINT: the painter covers the client area, clipped to the invalid part.
     virtual void OnPaint(Painter& painter) { (void)painter; }
     // WM_ERASEBKGND: true when the background was erased; the default erases nothing.
-    virtual bool OnEraseBkgnd(Painter& painter) { (void)painter; return false; }
+    virtual bool OnEraseBkgnd(Painter& painter) {
+        (void)painter;
+        return false;
+    }
     // WM_SIZE with the new client size.
-    virtual void OnSize(int type, int cx, int cy) { (void)type; (void)cx; (void)cy; }
+    virtual void OnSize(int type, int cx, int cy) {
+        (void)type;
+        (void)cx;
+        (void)cy;
+    }
     // WM_SETFOCUS and WM_KILLFOCUS, with the other window (none when it is not one of ours);
     // the defaults do the control's default processing (DefWindowProc).
     virtual void OnSetFocus(Window* oldFocus);
     virtual void OnKillFocus(Window* newFocus);
     // Mouse messages in client pixels; flags are MK_ values.
-    virtual void OnLButtonDown(unsigned flags, Point point) { (void)flags; (void)point; }
-    virtual void OnLButtonUp(unsigned flags, Point point) { (void)flags; (void)point; }
-    virtual void OnMouseMove(unsigned flags, Point point) { (void)flags; (void)point; }
+    virtual void OnLButtonDown(unsigned flags, Point point) {
+        (void)flags;
+        (void)point;
+    }
+    virtual void OnLButtonUp(unsigned flags, Point point) {
+        (void)flags;
+        (void)point;
+    }
+    virtual void OnMouseMove(unsigned flags, Point point) {
+        (void)flags;
+        (void)point;
+    }
     // WM_CANCELMODE: the system takes the mouse away; the default releases the capture.
     virtual void OnCancelMode();
     // WM_SHOWWINDOW: the window is about to be shown or hidden.

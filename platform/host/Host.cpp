@@ -51,7 +51,6 @@ private:
     std::unique_ptr<SignalWatch> signals_;
 };
 
-
 std::unique_ptr<gui::Backend> CreateBackend(UiKind kind, int& argc, char** argv) {
 #ifdef SETUP_WITH_QT
     if (kind == UiKind::Gui || (kind == UiKind::Auto && DisplayAvailable())) {

@@ -54,10 +54,14 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments, const st
             options.drives[letter] = mount.substr(2);
         } else if (name == "ui") {
             const std::string kind = Required(name, value, hasValue);
-            if (kind == "auto") options.ui = UiKind::Auto;
-            else if (kind == "gui") options.ui = UiKind::Gui;
-            else if (kind == "headless") options.ui = UiKind::Headless;
-            else throw HostOptionError("option --ui takes auto, gui or headless, not \"" + kind + "\"");
+            if (kind == "auto")
+                options.ui = UiKind::Auto;
+            else if (kind == "gui")
+                options.ui = UiKind::Gui;
+            else if (kind == "headless")
+                options.ui = UiKind::Headless;
+            else
+                throw HostOptionError("option --ui takes auto, gui or headless, not \"" + kind + "\"");
         } else if (name == "windows") {
             options.windows = Required(name, value, hasValue);
             if (options.windows != "95" && options.windows != "nt4") {

@@ -5,13 +5,10 @@ namespace platform::kernel {
 
 namespace {
 
-unsigned char UpperOf(unsigned char c)
-{
-    if (c >= 'a' && c <= 'z')
-        return static_cast<unsigned char>(c - 0x20);
+unsigned char UpperOf(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
     // Accented small letters sit 0x20 above their capitals, except the division sign.
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        return static_cast<unsigned char>(c - 0x20);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
     switch (c) {
     case 0x9A: return 0x8A;  // s caron
     case 0x9C: return 0x8C;  // oe
@@ -21,13 +18,10 @@ unsigned char UpperOf(unsigned char c)
     }
 }
 
-unsigned char LowerOf(unsigned char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned char>(c + 0x20);
+unsigned char LowerOf(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
     // The multiplication sign sits among the accented capitals.
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return static_cast<unsigned char>(c + 0x20);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
     switch (c) {
     case 0x8A: return 0x9A;
     case 0x8C: return 0x9C;
@@ -38,49 +32,34 @@ unsigned char LowerOf(unsigned char c)
 }
 
 template <typename Map>
-std::string Mapped(std::string_view text, Map map)
-{
+std::string Mapped(std::string_view text, Map map) {
     std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(map(static_cast<unsigned char>(c)));
+    for (char& c : out) c = static_cast<char>(map(static_cast<unsigned char>(c)));
     return out;
 }
 
 }  // namespace
 
-std::string ToUpperAscii(std::string_view text)
-{
+std::string ToUpperAscii(std::string_view text) {
     std::string result(text);
-    for (char& c : result)
-        c = ToUpperAscii(c);
+    for (char& c : result) c = ToUpperAscii(c);
     return result;
 }
 
-std::string ToLowerAscii(std::string_view text)
-{
+std::string ToLowerAscii(std::string_view text) {
     std::string result(text);
-    for (char& c : result)
-        c = ToLowerAscii(c);
+    for (char& c : result) c = ToLowerAscii(c);
     return result;
 }
 
-std::string CharUpper(std::string_view text)
-{
-    return Mapped(text, UpperOf);
-}
+std::string CharUpper(std::string_view text) { return Mapped(text, UpperOf); }
 
-std::string CharLower(std::string_view text)
-{
-    return Mapped(text, LowerOf);
-}
+std::string CharLower(std::string_view text) { return Mapped(text, LowerOf); }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ToUpperAscii(a[i]) != ToUpperAscii(b[i]))
-            return false;
+        if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) return false;
     }
     return true;
 }

@@ -7,22 +7,16 @@ namespace platform::kernel {
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-std::vector<std::string> CommandLineToArgv(std::string_view commandLine)
-{
+std::vector<std::string> CommandLineToArgv(std::string_view commandLine) {
     std::vector<std::string> arguments;
     std::size_t position = 0;
     for (;;) {
-        while (position < commandLine.size() && IsBlank(commandLine[position]))
-            ++position;
-        if (position == commandLine.size())
-            return arguments;
+        while (position < commandLine.size() && IsBlank(commandLine[position])) ++position;
+        if (position == commandLine.size()) return arguments;
         std::string argument;
         bool quoted = false;
         while (position < commandLine.size() && (quoted || !IsBlank(commandLine[position]))) {
@@ -46,21 +40,17 @@ std::vector<std::string> CommandLineToArgv(std::string_view commandLine)
                 ++position;
             } else {
                 argument.append(backslashes, '\\');
-                if (backslashes == 0)
-                    argument += commandLine[position++];
+                if (backslashes == 0) argument += commandLine[position++];
             }
         }
         arguments.push_back(std::move(argument));
     }
 }
 
-std::vector<ProgramCandidate> ProgramCandidates(std::string_view line)
-{
+std::vector<ProgramCandidate> ProgramCandidates(std::string_view line) {
     std::size_t start = 0;
-    while (start < line.size() && IsBlank(line[start]))
-        ++start;
-    if (start == line.size())
-        return {};
+    while (start < line.size() && IsBlank(line[start])) ++start;
+    if (start == line.size()) return {};
     if (line[start] == '"') {
         const std::size_t close = line.find('"', start + 1);
         const std::size_t end = close == std::string_view::npos ? line.size() : close;
@@ -74,18 +64,14 @@ std::vector<ProgramCandidate> ProgramCandidates(std::string_view line)
     return candidates;
 }
 
-std::vector<std::string> SplitAtBlanks(std::string_view command)
-{
+std::vector<std::string> SplitAtBlanks(std::string_view command) {
     std::vector<std::string> words;
     std::size_t position = 0;
     while (position < command.size()) {
-        while (position < command.size() && IsBlank(command[position]))
-            ++position;
+        while (position < command.size() && IsBlank(command[position])) ++position;
         std::size_t end = position;
-        while (end < command.size() && !IsBlank(command[end]))
-            ++end;
-        if (end > position)
-            words.emplace_back(command.substr(position, end - position));
+        while (end < command.size() && !IsBlank(command[end])) ++end;
+        if (end > position) words.emplace_back(command.substr(position, end - position));
         position = end;
     }
     return words;

@@ -14,8 +14,7 @@ constexpr char kControlZ = 0x1A;
 
 }  // namespace
 
-CrtFile& CrtFile::operator=(CrtFile&& other) noexcept
-{
+CrtFile& CrtFile::operator=(CrtFile&& other) noexcept {
     if (this != &other) {
         Close();
         file_ = std::move(other.file_);
@@ -34,24 +33,17 @@ CrtFile& CrtFile::operator=(CrtFile&& other) noexcept
     return *this;
 }
 
-CrtFile::~CrtFile()
-{
-    Close();
-}
+CrtFile::~CrtFile() { Close(); }
 
-bool CrtFile::IsValidMode(const std::string& mode)
-{
-    if (mode.empty() || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a'))
-        return false;
+bool CrtFile::IsValidMode(const std::string& mode) {
+    if (mode.empty() || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return false;
     static const char* const kSuffixes[] = {"", "+", "t", "b", "+t", "+b", "t+", "b+"};
     std::string suffix = mode.substr(1);
     return std::any_of(std::begin(kSuffixes), std::end(kSuffixes), [&](const char* s) { return suffix == s; });
 }
 
-Result<CrtFile> CrtFile::Open(const std::string& windowsPath, const std::string& mode)
-{
-    if (!IsValidMode(mode))
-        return Result<CrtFile>::Failure(ERROR_INVALID_PARAMETER);
+Result<CrtFile> CrtFile::Open(const std::string& windowsPath, const std::string& mode) {
+    if (!IsValidMode(mode)) return Result<CrtFile>::Failure(ERROR_INVALID_PARAMETER);
     const bool plus = mode.find('+') != std::string::npos;
     std::uint32_t access = 0;
     std::uint32_t disposition = 0;
@@ -70,8 +62,7 @@ Result<CrtFile> CrtFile::Open(const std::string& windowsPath, const std::string&
         break;
     }
     auto file = File::Create(windowsPath, access, disposition);
-    if (!file)
-        return Result<CrtFile>::Failure(file.Error());
+    if (!file) return Result<CrtFile>::Failure(file.Error());
     CrtFile crt;
     crt.file_ = std::move(*file);
     crt.textMode_ = mode.find('b') == std::string::npos;
@@ -81,10 +72,8 @@ Result<CrtFile> CrtFile::Open(const std::string& windowsPath, const std::string&
     return crt;
 }
 
-bool CrtFile::FillReadBuffer()
-{
-    if (endOfFile_)
-        return false;
+bool CrtFile::FillReadBuffer() {
+    if (endOfFile_) return false;
     readBuffer_.resize(kBufferSize);
     auto n = file_.Read(readBuffer_.data(), readBuffer_.size());
     readPosition_ = 0;
@@ -96,10 +85,8 @@ bool CrtFile::FillReadBuffer()
     return true;
 }
 
-int CrtFile::GetChar()
-{
-    if (readPosition_ >= readBuffer_.size() && !FillReadBuffer())
-        return EOF;
+int CrtFile::GetChar() {
+    if (readPosition_ >= readBuffer_.size() && !FillReadBuffer()) return EOF;
     char c = readBuffer_[readPosition_++];
     if (textMode_) {
         if (c == kControlZ) {
@@ -110,8 +97,7 @@ int CrtFile::GetChar()
         }
         if (c == '\r') {
             // The line feed after a carriage return may lie in the next block.
-            if (readPosition_ >= readBuffer_.size() && !FillReadBuffer())
-                return '\r';
+            if (readPosition_ >= readBuffer_.size() && !FillReadBuffer()) return '\r';
             if (readBuffer_[readPosition_] == '\n') {
                 ++readPosition_;
                 return '\n';
@@ -121,43 +107,34 @@ int CrtFile::GetChar()
     return static_cast<unsigned char>(c);
 }
 
-std::optional<std::string> CrtFile::ReadLine(std::size_t size)
-{
-    if (!IsOpen() || !canRead_ || size == 0)
-        return std::nullopt;
-    if (!FlushWriteBuffer())
-        return std::nullopt;
+std::optional<std::string> CrtFile::ReadLine(std::size_t size) {
+    if (!IsOpen() || !canRead_ || size == 0) return std::nullopt;
+    if (!FlushWriteBuffer()) return std::nullopt;
     std::string line;
     while (line.size() + 1 < size) {
-        if (readPosition_ >= readBuffer_.size() && !FillReadBuffer())
-            break;
+        if (readPosition_ >= readBuffer_.size() && !FillReadBuffer()) break;
         // Copy a run of plain characters at once; the special ones go through GetChar.
         const std::size_t limit = std::min(readBuffer_.size(), readPosition_ + (size - 1 - line.size()));
         std::size_t end = readPosition_;
         while (end < limit) {
             char c = readBuffer_[end];
-            if (c == '\n' || (textMode_ && (c == '\r' || c == kControlZ)))
-                break;
+            if (c == '\n' || (textMode_ && (c == '\r' || c == kControlZ))) break;
             ++end;
         }
         line.append(readBuffer_, readPosition_, end - readPosition_);
         readPosition_ = end;
         if (end < limit) {
             int c = GetChar();
-            if (c == EOF)
-                break;
+            if (c == EOF) break;
             line += static_cast<char>(c);
-            if (c == '\n')
-                break;
+            if (c == '\n') break;
         }
     }
-    if (line.empty() && size > 1)
-        return std::nullopt;
+    if (line.empty() && size > 1) return std::nullopt;
     return line;
 }
 
-bool CrtFile::DropReadBuffer()
-{
+bool CrtFile::DropReadBuffer() {
     bool ok = true;
     if (readPosition_ < readBuffer_.size()) {
         auto back = static_cast<std::int64_t>(readBuffer_.size() - readPosition_);
@@ -168,57 +145,42 @@ bool CrtFile::DropReadBuffer()
     return ok;
 }
 
-bool CrtFile::FlushWriteBuffer()
-{
-    if (writeBuffer_.empty())
-        return !writeFailed_;
+bool CrtFile::FlushWriteBuffer() {
+    if (writeBuffer_.empty()) return !writeFailed_;
     bool ok = true;
-    if (append_)
-        ok = file_.Seek(0, SeekOrigin::End).Ok();
-    if (ok)
-        ok = file_.Write(writeBuffer_.data(), writeBuffer_.size()).Ok();
+    if (append_) ok = file_.Seek(0, SeekOrigin::End).Ok();
+    if (ok) ok = file_.Write(writeBuffer_.data(), writeBuffer_.size()).Ok();
     writeBuffer_.clear();
-    if (!ok)
-        writeFailed_ = true;
+    if (!ok) writeFailed_ = true;
     return ok;
 }
 
-bool CrtFile::Write(const std::string& text)
-{
-    if (!IsOpen() || !canWrite_ || writeFailed_)
-        return false;
-    if (!readBuffer_.empty() && !DropReadBuffer())
-        return false;
+bool CrtFile::Write(const std::string& text) {
+    if (!IsOpen() || !canWrite_ || writeFailed_) return false;
+    if (!readBuffer_.empty() && !DropReadBuffer()) return false;
     endOfFile_ = false;
     if (textMode_) {
         writeBuffer_.reserve(writeBuffer_.size() + text.size() + text.size() / 16);
         for (char c : text) {
-            if (c == '\n')
-                writeBuffer_ += '\r';
+            if (c == '\n') writeBuffer_ += '\r';
             writeBuffer_ += c;
         }
     } else {
         writeBuffer_ += text;
     }
-    if (writeBuffer_.size() >= kBufferSize)
-        return FlushWriteBuffer();
+    if (writeBuffer_.size() >= kBufferSize) return FlushWriteBuffer();
     return true;
 }
 
-bool CrtFile::Flush()
-{
-    if (!IsOpen())
-        return false;
+bool CrtFile::Flush() {
+    if (!IsOpen()) return false;
     bool ok = FlushWriteBuffer();
-    if (canWrite_)
-        ok = file_.Flush() == ERROR_SUCCESS && ok;
+    if (canWrite_) ok = file_.Flush() == ERROR_SUCCESS && ok;
     return ok;
 }
 
-void CrtFile::Close()
-{
-    if (IsOpen())
-        FlushWriteBuffer();
+void CrtFile::Close() {
+    if (IsOpen()) FlushWriteBuffer();
     file_.Close();
     readBuffer_.clear();
     readPosition_ = 0;

@@ -10,46 +10,35 @@ namespace platform::kernel {
 
 namespace {
 
-std::vector<std::string>* Block()
-{
-    return Machine::HasCurrent() ? &Machine::Current().EnvironmentStrings() : nullptr;
-}
+std::vector<std::string>* Block() { return Machine::HasCurrent() ? &Machine::Current().EnvironmentStrings() : nullptr; }
 
-bool HasName(const std::string& entry, const std::string& name)
-{
+bool HasName(const std::string& entry, const std::string& name) {
     return entry.size() > name.size() && entry[name.size()] == '=' &&
            EqualsIgnoreCase(std::string_view(entry).substr(0, name.size()), name);
 }
 
 }  // namespace
 
-std::vector<std::string> GetEnvironmentStrings()
-{
+std::vector<std::string> GetEnvironmentStrings() {
     auto* block = Block();
     return block ? *block : std::vector<std::string>{};
 }
 
-std::optional<std::string> GetEnvironmentVariable(const std::string& name)
-{
+std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
     auto* block = Block();
-    if (!block || name.empty())
-        return std::nullopt;
+    if (!block || name.empty()) return std::nullopt;
     for (const std::string& entry : *block) {
-        if (HasName(entry, name))
-            return entry.substr(name.size() + 1);
+        if (HasName(entry, name)) return entry.substr(name.size() + 1);
     }
     return std::nullopt;
 }
 
-void SetEnvironmentVariable(const std::string& name, const std::optional<std::string>& value)
-{
+void SetEnvironmentVariable(const std::string& name, const std::optional<std::string>& value) {
     auto* block = Block();
-    if (!block || name.empty() || name.find('=') != std::string::npos)
-        return;
+    if (!block || name.empty() || name.find('=') != std::string::npos) return;
     auto found = std::find_if(block->begin(), block->end(), [&](const std::string& e) { return HasName(e, name); });
     if (!value || value->empty()) {
-        if (found != block->end())
-            block->erase(found);
+        if (found != block->end()) block->erase(found);
         return;
     }
     if (found != block->end())

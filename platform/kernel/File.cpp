@@ -18,37 +18,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsValidDisposition(std::uint32_t disposition)
-{
+bool IsValidDisposition(std::uint32_t disposition) {
     return disposition >= CREATE_NEW && disposition <= TRUNCATE_EXISTING;
 }
 
-bool ParentExists(const fs::path& host)
-{
+bool ParentExists(const fs::path& host) {
     struct stat status {};
     return ::stat(host.parent_path().c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // The common part of Create and CreateHost, once the entry has been looked at.
-Result<int> OpenHost(const fs::path& host, bool exists, bool isLink, const struct stat& status,
-                     std::uint32_t access, std::uint32_t disposition)
-{
+Result<int> OpenHost(const fs::path& host, bool exists, bool isLink, const struct stat& status, std::uint32_t access,
+                     std::uint32_t disposition) {
     using R = Result<int>;
     const bool write = (access & GENERIC_WRITE) != 0;
     const bool read = (access & GENERIC_READ) != 0;
     if (!IsValidDisposition(disposition) || (disposition == TRUNCATE_EXISTING && !write))
         return R::Failure(ERROR_INVALID_PARAMETER);
     if (exists) {
-        if (S_ISDIR(status.st_mode))
-            return R::Failure(ERROR_ACCESS_DENIED);
-        if (disposition == CREATE_NEW)
-            return R::Failure(ERROR_FILE_EXISTS);
+        if (S_ISDIR(status.st_mode)) return R::Failure(ERROR_ACCESS_DENIED);
+        if (disposition == CREATE_NEW) return R::Failure(ERROR_FILE_EXISTS);
         const bool changes = write || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
         // The read-only attribute holds for every user, root included.
-        if (changes && (status.st_mode & S_IWUSR) == 0)
-            return R::Failure(ERROR_ACCESS_DENIED);
-        if (changes && HostFileInUse(host, status))
-            return R::Failure(ERROR_SHARING_VIOLATION);
+        if (changes && (status.st_mode & S_IWUSR) == 0) return R::Failure(ERROR_ACCESS_DENIED);
+        if (changes && HostFileInUse(host, status)) return R::Failure(ERROR_SHARING_VIOLATION);
     } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
         return R::Failure(ParentExists(host) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
     }
@@ -56,36 +49,23 @@ Result<int> OpenHost(const fs::path& host, bool exists, bool isLink, const struc
     int flags = O_CLOEXEC;
     flags |= write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
     switch (disposition) {
-    case CREATE_NEW:
-        flags |= O_CREAT | O_EXCL;
-        break;
-    case CREATE_ALWAYS:
-        flags |= O_CREAT | O_TRUNC;
-        break;
-    case OPEN_ALWAYS:
-        flags |= O_CREAT;
-        break;
-    case TRUNCATE_EXISTING:
-        flags |= O_TRUNC;
-        break;
-    default:
-        break;
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+    default: break;
     }
     // A file that was no link when it was looked at must not become one before it is opened.
-    if (exists && !isLink)
-        flags |= O_NOFOLLOW;
+    if (exists && !isLink) flags |= O_NOFOLLOW;
     int fd;
     do {
         fd = ::open(host.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         int error = errno;
-        if (error == EEXIST)
-            return R::Failure(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ALREADY_EXISTS);
-        if (error == ENOENT && !ParentExists(host))
-            return R::Failure(ERROR_PATH_NOT_FOUND);
-        if (error == ELOOP)
-            return R::Failure(ERROR_ACCESS_DENIED);
+        if (error == EEXIST) return R::Failure(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ALREADY_EXISTS);
+        if (error == ENOENT && !ParentExists(host)) return R::Failure(ERROR_PATH_NOT_FOUND);
+        if (error == ELOOP) return R::Failure(ERROR_ACCESS_DENIED);
         return R::Failure(WinErrorFromErrno(error));
     }
     return fd;
@@ -95,8 +75,7 @@ Result<int> OpenHost(const fs::path& host, bool exists, bool isLink, const struc
 
 File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
-File& File::operator=(File&& other) noexcept
-{
+File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
@@ -104,90 +83,69 @@ File& File::operator=(File&& other) noexcept
     return *this;
 }
 
-File::~File()
-{
-    Close();
-}
+File::~File() { Close(); }
 
-Result<File> File::Create(const std::string& windowsPath, std::uint32_t access, std::uint32_t disposition)
-{
-    if (!IsValidDisposition(disposition))
-        return Result<File>::Failure(ERROR_INVALID_PARAMETER);
+Result<File> File::Create(const std::string& windowsPath, std::uint32_t access, std::uint32_t disposition) {
+    if (!IsValidDisposition(disposition)) return Result<File>::Failure(ERROR_INVALID_PARAMETER);
     auto resolved = ResolvePath(windowsPath);
-    if (!resolved)
-        return Result<File>::Failure(resolved.Error());
+    if (!resolved) return Result<File>::Failure(resolved.Error());
     if (resolved->kind == EntryKind::OpaqueLink || resolved->kind == EntryKind::Directory)
         return Result<File>::Failure(ERROR_ACCESS_DENIED);
     auto fd = OpenHost(resolved->host, resolved->Exists(), resolved->isLink, resolved->status, access, disposition);
-    if (!fd)
-        return Result<File>::Failure(fd.Error());
+    if (!fd) return Result<File>::Failure(fd.Error());
     return File(*fd);
 }
 
-Result<File> File::CreateHost(const fs::path& hostPath, std::uint32_t access, std::uint32_t disposition)
-{
+Result<File> File::CreateHost(const fs::path& hostPath, std::uint32_t access, std::uint32_t disposition) {
     struct stat status {};
     bool exists = ::stat(hostPath.c_str(), &status) == 0;
     struct stat linkStatus {};
     bool isLink = ::lstat(hostPath.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);
     auto fd = OpenHost(hostPath, exists, isLink, status, access, disposition);
-    if (!fd)
-        return Result<File>::Failure(fd.Error());
+    if (!fd) return Result<File>::Failure(fd.Error());
     return File(*fd);
 }
 
-Result<std::size_t> File::Read(void* buffer, std::size_t size)
-{
-    if (fd_ < 0)
-        return Result<std::size_t>::Failure(ERROR_INVALID_HANDLE);
+Result<std::size_t> File::Read(void* buffer, std::size_t size) {
+    if (fd_ < 0) return Result<std::size_t>::Failure(ERROR_INVALID_HANDLE);
     auto* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = ::read(fd_, bytes + done, size - done);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return Result<std::size_t>::Failure(WinErrorFromErrno(errno));
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
     return done;
 }
 
-Result<std::size_t> File::Write(const void* buffer, std::size_t size)
-{
-    if (fd_ < 0)
-        return Result<std::size_t>::Failure(ERROR_INVALID_HANDLE);
+Result<std::size_t> File::Write(const void* buffer, std::size_t size) {
+    if (fd_ < 0) return Result<std::size_t>::Failure(ERROR_INVALID_HANDLE);
     const auto* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = ::write(fd_, bytes + done, size - done);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return Result<std::size_t>::Failure(WinErrorFromErrno(errno));
         }
-        if (n == 0)
-            return Result<std::size_t>::Failure(ERROR_DISK_FULL);
+        if (n == 0) return Result<std::size_t>::Failure(ERROR_DISK_FULL);
         done += static_cast<std::size_t>(n);
     }
     return done;
 }
 
-Result<std::size_t> File::CopyTo(File& destination, std::size_t size, CopySide* failedSide)
-{
+Result<std::size_t> File::CopyTo(File& destination, std::size_t size, CopySide* failedSide) {
     using R = Result<std::size_t>;
     auto fail = [failedSide](CopySide side, WinError error) {
-        if (failedSide != nullptr)
-            *failedSide = side;
+        if (failedSide != nullptr) *failedSide = side;
         return R::Failure(error);
     };
-    if (fd_ < 0)
-        return fail(CopySide::Read, ERROR_INVALID_HANDLE);
-    if (destination.fd_ < 0)
-        return fail(CopySide::Write, ERROR_INVALID_HANDLE);
+    if (fd_ < 0) return fail(CopySide::Read, ERROR_INVALID_HANDLE);
+    if (destination.fd_ < 0) return fail(CopySide::Write, ERROR_INVALID_HANDLE);
     std::size_t done = 0;
     bool inKernel = true;
     while (done < size) {
@@ -197,10 +155,8 @@ Result<std::size_t> File::CopyTo(File& destination, std::size_t size, CopySide* 
                 done += static_cast<std::size_t>(n);
                 continue;
             }
-            if (n == 0)
-                break;
-            if (errno == EINTR)
-                continue;
+            if (n == 0) break;
+            if (errno == EINTR) continue;
             const int error = errno;
             if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS)
                 return fail(CopySide::Write, WinErrorFromErrno(error));
@@ -214,26 +170,19 @@ Result<std::size_t> File::CopyTo(File& destination, std::size_t size, CopySide* 
         // One read, not Read's loop: a pipe delivers what it has, and the caller gets
         // control back instead of waiting here for the rest of the slice.
         const ssize_t got = ::read(fd_, buffer, wanted);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return fail(CopySide::Read, WinErrorFromErrno(errno));
-        if (got == 0)
-            break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(CopySide::Read, WinErrorFromErrno(errno));
+        if (got == 0) break;
         auto written = destination.Write(buffer, static_cast<std::size_t>(got));
-        if (!written)
-            return fail(CopySide::Write, written.Error());
+        if (!written) return fail(CopySide::Write, written.Error());
         done += static_cast<std::size_t>(got);
-        if (static_cast<std::size_t>(got) < wanted)
-            break;
+        if (static_cast<std::size_t>(got) < wanted) break;
     }
     return done;
 }
 
-Result<std::uint64_t> File::Seek(std::int64_t offset, SeekOrigin origin)
-{
-    if (fd_ < 0)
-        return Result<std::uint64_t>::Failure(ERROR_INVALID_HANDLE);
+Result<std::uint64_t> File::Seek(std::int64_t offset, SeekOrigin origin) {
+    if (fd_ < 0) return Result<std::uint64_t>::Failure(ERROR_INVALID_HANDLE);
     int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
     off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
     if (position < 0)
@@ -241,61 +190,46 @@ Result<std::uint64_t> File::Seek(std::int64_t offset, SeekOrigin origin)
     return static_cast<std::uint64_t>(position);
 }
 
-Result<std::uint64_t> File::Size() const
-{
+Result<std::uint64_t> File::Size() const {
     struct stat status {};
-    if (fd_ < 0)
-        return Result<std::uint64_t>::Failure(ERROR_INVALID_HANDLE);
-    if (::fstat(fd_, &status) != 0)
-        return Result<std::uint64_t>::Failure(WinErrorFromErrno(errno));
+    if (fd_ < 0) return Result<std::uint64_t>::Failure(ERROR_INVALID_HANDLE);
+    if (::fstat(fd_, &status) != 0) return Result<std::uint64_t>::Failure(WinErrorFromErrno(errno));
     return static_cast<std::uint64_t>(status.st_size);
 }
 
-Result<FileTime> File::LastWriteTime() const
-{
+Result<FileTime> File::LastWriteTime() const {
     struct stat status {};
-    if (fd_ < 0)
-        return Result<FileTime>::Failure(ERROR_INVALID_HANDLE);
-    if (::fstat(fd_, &status) != 0)
-        return Result<FileTime>::Failure(WinErrorFromErrno(errno));
+    if (fd_ < 0) return Result<FileTime>::Failure(ERROR_INVALID_HANDLE);
+    if (::fstat(fd_, &status) != 0) return Result<FileTime>::Failure(WinErrorFromErrno(errno));
     return FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
 }
 
-WinError File::SetLastWriteTime(FileTime time)
-{
-    if (fd_ < 0)
-        return ERROR_INVALID_HANDLE;
+WinError File::SetLastWriteTime(FileTime time) {
+    if (fd_ < 0) return ERROR_INVALID_HANDLE;
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = UnixFromFileTime(time);
     times[1].tv_nsec = static_cast<long>(time.ticks % 10'000'000) * 100;
-    if (::futimens(fd_, times) != 0)
-        return WinErrorFromErrno(errno);
+    if (::futimens(fd_, times) != 0) return WinErrorFromErrno(errno);
     return ERROR_SUCCESS;
 }
 
-WinError File::Flush()
-{
-    if (fd_ < 0)
-        return ERROR_INVALID_HANDLE;
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
-        return WinErrorFromErrno(errno);
+WinError File::Flush() {
+    if (fd_ < 0) return ERROR_INVALID_HANDLE;
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) return WinErrorFromErrno(errno);
     return ERROR_SUCCESS;
 }
 
-void File::Close()
-{
+void File::Close() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
 }
 
-WinError File::CloseChecked()
-{
-    if (fd_ < 0)
-        return ERROR_INVALID_HANDLE;
+WinError File::CloseChecked() {
+    if (fd_ < 0) return ERROR_INVALID_HANDLE;
     // A network file system may report a failed write only now.
     const int result = ::close(std::exchange(fd_, -1));
     return result == 0 ? ERROR_SUCCESS : WinErrorFromErrno(errno);

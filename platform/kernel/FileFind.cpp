@@ -12,8 +12,7 @@ namespace platform::kernel {
 namespace {
 
 // "*" any run, "?" exactly one character; letters compared without regard to case.
-bool Glob(std::string_view name, std::string_view pattern)
-{
+bool Glob(std::string_view name, std::string_view pattern) {
     std::size_t n = 0;
     std::size_t p = 0;
     std::size_t starPattern = std::string_view::npos;
@@ -32,13 +31,11 @@ bool Glob(std::string_view name, std::string_view pattern)
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
+    while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
 }
 
-FindData MakeFindData(std::string name, EntryKind kind, const struct stat& status, bool isLink = false)
-{
+FindData MakeFindData(std::string name, EntryKind kind, const struct stat& status, bool isLink = false) {
     FindData data;
     data.attributes = AttributesOf(kind, status, name, isLink);
     data.lastWriteTime = FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
@@ -55,10 +52,8 @@ FindData MakeFindData(std::string name, EntryKind kind, const struct stat& statu
 // its part before ".*" matches ("*.*" every name, "name.*" also "name"), and a pattern
 // ending in "." matches names without a dot by its part before the dot ("*." names
 // without extension).
-bool MatchesDosPattern(std::string_view name, std::string_view pattern)
-{
-    if (Glob(name, pattern))
-        return true;
+bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
+    if (Glob(name, pattern)) return true;
     if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*")
         return MatchesDosPattern(name, pattern.substr(0, pattern.size() - 2));
     if (!pattern.empty() && pattern.back() == '.' && name.find('.') == std::string_view::npos) {
@@ -68,17 +63,14 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern)
     return false;
 }
 
-WinError FindHandle::FindFirst(const std::string& windowsPattern, FindData& data)
-{
+WinError FindHandle::FindFirst(const std::string& windowsPattern, FindData& data) {
     Close();
-    if (windowsPattern.empty())
-        return ERROR_FILE_NOT_FOUND;
+    if (windowsPattern.empty()) return ERROR_FILE_NOT_FOUND;
     if (windowsPattern.size() >= 2 && IsPathSeparator(windowsPattern[0]) && IsPathSeparator(windowsPattern[1]))
         return ERROR_BAD_NETPATH;
 
-    std::size_t prefix = windowsPattern.size() >= 2 && windowsPattern[1] == ':' && IsAsciiLetter(windowsPattern[0])
-                             ? 2
-                             : 0;
+    std::size_t prefix =
+        windowsPattern.size() >= 2 && windowsPattern[1] == ':' && IsAsciiLetter(windowsPattern[0]) ? 2 : 0;
     std::size_t separator = windowsPattern.find_last_of("\\/");
     std::string directory;
     std::string pattern;
@@ -89,26 +81,20 @@ WinError FindHandle::FindFirst(const std::string& windowsPattern, FindData& data
         directory = windowsPattern.substr(0, separator + 1);
         pattern = windowsPattern.substr(separator + 1);
     }
-    if (pattern.empty())
-        return ERROR_FILE_NOT_FOUND;
+    if (pattern.empty()) return ERROR_FILE_NOT_FOUND;
 
     auto resolved = ResolvePath(directory);
-    if (!resolved)
-        return resolved.Error();
-    if (resolved->kind == EntryKind::OpaqueLink)
-        return ERROR_ACCESS_DENIED;
-    if (resolved->kind != EntryKind::Directory)
-        return ERROR_PATH_NOT_FOUND;
+    if (!resolved) return resolved.Error();
+    if (resolved->kind == EntryKind::OpaqueLink) return ERROR_ACCESS_DENIED;
+    if (resolved->kind != EntryKind::Directory) return ERROR_PATH_NOT_FOUND;
     auto names = ListDirectory(resolved->host);
-    if (!names)
-        return names.Error();
+    if (!names) return names.Error();
 
     std::vector<FindData> entries;
     if (!resolved->IsRoot()) {
         // FAT keeps "." and ".." as the first entries of every directory but the root.
         for (const char* dot : {".", ".."}) {
-            if (!MatchesDosPattern(dot, pattern))
-                continue;
+            if (!MatchesDosPattern(dot, pattern)) continue;
             struct stat status {};
             ::stat((resolved->host / dot).c_str(), &status);
             FindData entry = MakeFindData(dot, EntryKind::Directory, status);
@@ -119,21 +105,17 @@ WinError FindHandle::FindFirst(const std::string& windowsPattern, FindData& data
     std::vector<std::string> shortNames;
     for (std::size_t i = 0; i < names->size(); ++i) {
         const std::string& name = (*names)[i];
-        if (!MatchesDosPattern(name, pattern))
-            continue;
+        if (!MatchesDosPattern(name, pattern)) continue;
         struct stat status {};
         bool isLink = false;
         EntryKind kind = ClassifyEntry(resolved->host / name, status, isLink);
-        if (kind == EntryKind::Missing)
-            continue;  // gone since the listing
-        if (shortNames.empty())
-            shortNames = GenerateShortNames(*names);
+        if (kind == EntryKind::Missing) continue;  // gone since the listing
+        if (shortNames.empty()) shortNames = GenerateShortNames(*names);
         FindData entry = MakeFindData(name, kind, status, isLink);
         entry.alternateFileName = shortNames[i];
         entries.push_back(std::move(entry));
     }
-    if (entries.empty())
-        return ERROR_FILE_NOT_FOUND;
+    if (entries.empty()) return ERROR_FILE_NOT_FOUND;
 
     entries_ = std::move(entries);
     open_ = true;
@@ -142,18 +124,14 @@ WinError FindHandle::FindFirst(const std::string& windowsPattern, FindData& data
     return ERROR_SUCCESS;
 }
 
-WinError FindHandle::FindNext(FindData& data)
-{
-    if (!open_)
-        return ERROR_INVALID_HANDLE;
-    if (next_ >= entries_.size())
-        return ERROR_NO_MORE_FILES;
+WinError FindHandle::FindNext(FindData& data) {
+    if (!open_) return ERROR_INVALID_HANDLE;
+    if (next_ >= entries_.size()) return ERROR_NO_MORE_FILES;
     data = entries_[next_++];
     return ERROR_SUCCESS;
 }
 
-void FindHandle::Close()
-{
+void FindHandle::Close() {
     entries_.clear();
     next_ = 0;
     open_ = false;

@@ -87,8 +87,7 @@ Result<FileReplacement> FileReplacement::Begin(const std::string& windowsPath) {
     using R = Result<FileReplacement>;
     auto resolved = ResolvePath(windowsPath);
     if (!resolved) return R::Failure(resolved.Error());
-    if (resolved->IsRoot() || resolved->kind == EntryKind::Directory ||
-        resolved->kind == EntryKind::OpaqueLink) {
+    if (resolved->IsRoot() || resolved->kind == EntryKind::Directory || resolved->kind == EntryKind::OpaqueLink) {
         return R::Failure(ERROR_ACCESS_DENIED);
     }
     FileReplacement replacement;
@@ -102,8 +101,7 @@ Result<FileReplacement> FileReplacement::Begin(const std::string& windowsPath) {
         // A link inside the drives keeps pointing at its file: the file is replaced, not the link.
         if (resolved->isLink) {
             char buffer[PATH_MAX];
-            if (::realpath(resolved->host.c_str(), buffer) == nullptr)
-                return R::Failure(WinErrorFromErrno(errno));
+            if (::realpath(resolved->host.c_str(), buffer) == nullptr) return R::Failure(WinErrorFromErrno(errno));
             replacement.target_ = buffer;
         }
     }

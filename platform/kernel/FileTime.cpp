@@ -10,8 +10,7 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;
 constexpr std::int64_t kEpochDifference = 11'644'473'600;
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian calendar).
-std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day)
-{
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
     year -= month <= 2;
     const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
     const unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
@@ -20,8 +19,7 @@ std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day)
     return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
 }
 
-void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day)
-{
+void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
     days += 719468;
     const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
     const unsigned dayOfEra = static_cast<unsigned>(days - era * 146097);
@@ -33,35 +31,27 @@ void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsig
     year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2);
 }
 
-bool IsLeapYear(std::int64_t year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-unsigned DaysInMonth(std::int64_t year, unsigned month)
-{
+unsigned DaysInMonth(std::int64_t year, unsigned month) {
     static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
 }  // namespace
 
-FileTime FileTimeFromUnix(std::time_t seconds, long nanoseconds)
-{
+FileTime FileTimeFromUnix(std::time_t seconds, long nanoseconds) {
     std::int64_t since1601 = static_cast<std::int64_t>(seconds) + kEpochDifference;
-    if (since1601 < 0)
-        return FileTime{};
+    if (since1601 < 0) return FileTime{};
     return FileTime{static_cast<std::uint64_t>(since1601) * kTicksPerSecond +
                     static_cast<std::uint64_t>(nanoseconds / 100)};
 }
 
-std::time_t UnixFromFileTime(FileTime time)
-{
+std::time_t UnixFromFileTime(FileTime time) {
     return static_cast<std::time_t>(static_cast<std::int64_t>(time.ticks / kTicksPerSecond) - kEpochDifference);
 }
 
-bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTime& out)
-{
+bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTime& out) {
     const unsigned day = dosDate & 0x1F;
     const unsigned month = (dosDate >> 5) & 0x0F;
     const std::int64_t year = 1980 + (dosDate >> 9);
@@ -76,8 +66,7 @@ bool DosDateTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime, FileTim
     return true;
 }
 
-bool FileTimeToDosDateTime(FileTime time, std::uint16_t& dosDate, std::uint16_t& dosTime)
-{
+bool FileTimeToDosDateTime(FileTime time, std::uint16_t& dosDate, std::uint16_t& dosTime) {
     const std::int64_t unixSeconds = static_cast<std::int64_t>(time.ticks / kTicksPerSecond) - kEpochDifference;
     std::int64_t days = unixSeconds / 86400;
     std::int64_t secondsOfDay = unixSeconds % 86400;
@@ -89,8 +78,7 @@ bool FileTimeToDosDateTime(FileTime time, std::uint16_t& dosDate, std::uint16_t&
     unsigned month = 0;
     unsigned day = 0;
     CivilFromDays(days, year, month, day);
-    if (year < 1980 || year > 2107)
-        return false;
+    if (year < 1980 || year > 2107) return false;
     dosDate = static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
     dosTime = static_cast<std::uint16_t>(((secondsOfDay / 3600) << 11) | (((secondsOfDay / 60) % 60) << 5) |
                                          ((secondsOfDay % 60) / 2));

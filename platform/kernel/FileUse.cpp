@@ -20,26 +20,20 @@ namespace {
 
 using DirPtr = std::unique_ptr<DIR, int (*)(DIR*)>;
 
-bool IsNumber(const char* text)
-{
-    if (*text == '\0')
-        return false;
+bool IsNumber(const char* text) {
+    if (*text == '\0') return false;
     for (; *text != '\0'; ++text) {
-        if (!std::isdigit(static_cast<unsigned char>(*text)))
-            return false;
+        if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
     }
     return true;
 }
 
-bool HoldsOpen(const std::string& processDirectory, const struct stat& file)
-{
+bool HoldsOpen(const std::string& processDirectory, const struct stat& file) {
     std::string fdDirectory = processDirectory + "/fd";
     DirPtr dir(::opendir(fdDirectory.c_str()), ::closedir);
-    if (!dir)
-        return false;
+    if (!dir) return false;
     while (dirent* entry = ::readdir(dir.get())) {
-        if (!IsNumber(entry->d_name))
-            continue;
+        if (!IsNumber(entry->d_name)) continue;
         struct stat status {};
         std::string fdPath = fdDirectory + "/" + entry->d_name;
         if (::stat(fdPath.c_str(), &status) == 0 && status.st_ino == file.st_ino && status.st_dev == file.st_dev)
@@ -50,12 +44,10 @@ bool HoldsOpen(const std::string& processDirectory, const struct stat& file)
 
 // The device numbers in maps may be those of the file system below an overlay, so a
 // mapping also counts when its inode and path agree.
-bool HoldsMapped(const std::string& processDirectory, const struct stat& file, const std::string& canonicalPath)
-{
+bool HoldsMapped(const std::string& processDirectory, const struct stat& file, const std::string& canonicalPath) {
     std::string mapsPath = processDirectory + "/maps";
     std::unique_ptr<FILE, int (*)(FILE*)> maps(std::fopen(mapsPath.c_str(), "re"), std::fclose);
-    if (!maps)
-        return false;
+    if (!maps) return false;
     char line[PATH_MAX + 256];
     while (std::fgets(line, sizeof line, maps.get()) != nullptr) {
         unsigned major = 0;
@@ -64,41 +56,32 @@ bool HoldsMapped(const std::string& processDirectory, const struct stat& file, c
         int consumed = 0;
         if (std::sscanf(line, "%*s %*s %*s %x:%x %ju %n", &major, &minor, &inode, &consumed) < 3 || inode == 0)
             continue;
-        if (inode != static_cast<std::uintmax_t>(file.st_ino))
-            continue;
-        if (makedev(major, minor) == file.st_dev)
-            return true;
+        if (inode != static_cast<std::uintmax_t>(file.st_ino)) continue;
+        if (makedev(major, minor) == file.st_dev) return true;
         std::string path(line + consumed);
-        while (!path.empty() && (path.back() == '\n' || path.back() == ' '))
-            path.pop_back();
-        if (!canonicalPath.empty() && path == canonicalPath)
-            return true;
+        while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
+        if (!canonicalPath.empty() && path == canonicalPath) return true;
     }
     return false;
 }
 
 }  // namespace
 
-bool HostFileInUse(const std::filesystem::path& hostPath, const struct stat& status)
-{
+bool HostFileInUse(const std::filesystem::path& hostPath, const struct stat& status) {
     char buffer[PATH_MAX];
     std::string canonicalPath = ::realpath(hostPath.c_str(), buffer) != nullptr ? buffer : "";
 
     DirPtr proc(::opendir("/proc"), ::closedir);
-    if (!proc)
-        return false;
+    if (!proc) return false;
     std::vector<std::string> processes;
     while (dirent* entry = ::readdir(proc.get())) {
-        if (IsNumber(entry->d_name))
-            processes.push_back(std::string("/proc/") + entry->d_name);
+        if (IsNumber(entry->d_name)) processes.push_back(std::string("/proc/") + entry->d_name);
     }
     for (const std::string& process : processes) {
-        if (HoldsOpen(process, status))
-            return true;
+        if (HoldsOpen(process, status)) return true;
     }
     for (const std::string& process : processes) {
-        if (HoldsMapped(process, status, canonicalPath))
-            return true;
+        if (HoldsMapped(process, status, canonicalPath)) return true;
     }
     return false;
 }

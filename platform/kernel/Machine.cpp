@@ -17,23 +17,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<Machine>& CurrentMachine()
-{
+std::unique_ptr<Machine>& CurrentMachine() {
     static std::unique_ptr<Machine> machine;
     return machine;
 }
 
-std::string Quote(const fs::path& path)
-{
-    return "\"" + path.string() + "\"";
-}
+std::string Quote(const fs::path& path) { return "\"" + path.string() + "\""; }
 
 // Creates a directory of the layout unless an entry of that name exists in any case,
 // so that a machine made by hand with drive_c/WINDOWS is used as it is.
-fs::path EnsureDirectory(const fs::path& parent, const std::string& name)
-{
-    if (auto found = FindNameInDirectory(parent, name); found.Ok() && !found->empty())
-        return parent / *found;
+fs::path EnsureDirectory(const fs::path& parent, const std::string& name) {
+    if (auto found = FindNameInDirectory(parent, name); found.Ok() && !found->empty()) return parent / *found;
     fs::path path = parent / name;
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
         throw MachineError("cannot create the directory " + Quote(path) + ": " + std::strerror(errno));
@@ -41,8 +35,7 @@ fs::path EnsureDirectory(const fs::path& parent, const std::string& name)
 }
 
 // Points a link at a target, replacing an existing link in one step (a new link, renamed over it).
-void WriteLink(const fs::path& link, const fs::path& target)
-{
+void WriteLink(const fs::path& link, const fs::path& target) {
     fs::path temporary = link;
     temporary += ".new";
     ::unlink(temporary.c_str());
@@ -55,8 +48,7 @@ void WriteLink(const fs::path& link, const fs::path& target)
     }
 }
 
-std::vector<std::string> DefaultEnvironment(WindowsFlavor flavor)
-{
+std::vector<std::string> DefaultEnvironment(WindowsFlavor flavor) {
     if (flavor == WindowsFlavor::NT4) {
         return {"ComSpec=C:\\WINDOWS\\system32\\cmd.exe",
                 "OS=Windows_NT",
@@ -79,36 +71,28 @@ std::vector<std::string> DefaultEnvironment(WindowsFlavor flavor)
 
 }  // namespace
 
-Machine& Machine::Open(const MachineOptions& options)
-{
+Machine& Machine::Open(const MachineOptions& options) {
     std::unique_ptr<Machine> machine(new Machine(options));
     machine->CreateLayout(options);
     CurrentMachine() = std::move(machine);
     return *CurrentMachine();
 }
 
-Machine& Machine::Current()
-{
-    if (!CurrentMachine())
-        throw MachineError("no machine is open");
+Machine& Machine::Current() {
+    if (!CurrentMachine()) throw MachineError("no machine is open");
     return *CurrentMachine();
 }
 
-bool Machine::HasCurrent()
-{
-    return CurrentMachine() != nullptr;
-}
+bool Machine::HasCurrent() { return CurrentMachine() != nullptr; }
 
 Machine::Machine(const MachineOptions& options)
     : directory_(options.directory.empty() ? fs::path("machine") : options.directory),
       windows_(options.windows),
       moduleFileName_(options.moduleFileName),
-      environment_(DefaultEnvironment(options.windows))
-{
+      environment_(DefaultEnvironment(options.windows)) {
     std::error_code error;
     fs::path absolute = fs::absolute(directory_, error);
-    if (!error)
-        directory_ = absolute.lexically_normal();
+    if (!error) directory_ = absolute.lexically_normal();
     if (!directory_.has_filename() && directory_.has_parent_path() && directory_ != directory_.root_path())
         directory_ = directory_.parent_path();
 
@@ -124,8 +108,7 @@ Machine::Machine(const MachineOptions& options)
 
 Machine::~Machine() = default;
 
-void Machine::CreateLayout(const MachineOptions& options)
-{
+void Machine::CreateLayout(const MachineOptions& options) {
     std::error_code error;
     fs::create_directories(directory_, error);
     struct stat status {};
@@ -144,11 +127,9 @@ void Machine::CreateLayout(const MachineOptions& options)
         if (!IsAsciiLetter(letter))
             throw MachineError(std::string("invalid drive letter '") + letter + "' for " + Quote(target));
         fs::path absolute = fs::absolute(target, error);
-        if (error)
-            absolute = target;
+        if (error) absolute = target;
         absolute = absolute.lexically_normal();
-        if (!absolute.has_filename() && absolute != absolute.root_path())
-            absolute = absolute.parent_path();
+        if (!absolute.has_filename() && absolute != absolute.root_path()) absolute = absolute.parent_path();
         struct stat targetStatus {};
         if (::stat(absolute.c_str(), &targetStatus) != 0 || !S_ISDIR(targetStatus.st_mode))
             throw MachineError("cannot mount " + std::string(1, ToUpperAscii(letter)) + ": " + Quote(absolute) +
@@ -172,23 +153,20 @@ void Machine::CreateLayout(const MachineOptions& options)
             root = DriveRoot('C');
         }
         if (!root)
-            throw MachineError("drive C: of the machine " + Quote(directory_) + " has no directory (" +
-                               Quote(cLink) + ")");
+            throw MachineError("drive C: of the machine " + Quote(directory_) + " has no directory (" + Quote(cLink) +
+                               ")");
     }
     fs::path windows = EnsureDirectory(*root, "windows");
     EnsureDirectory(windows, windows_ == WindowsFlavor::NT4 ? "system32" : "system");
     EnsureDirectory(windows, "temp");
 }
 
-fs::path Machine::DriveLink(char letter) const
-{
+fs::path Machine::DriveLink(char letter) const {
     return directory_ / "dosdevices" / (std::string(1, ToLowerAscii(letter)) + ":");
 }
 
-Result<fs::path> Machine::DriveRoot(char letter) const
-{
-    if (!IsAsciiLetter(letter))
-        return Result<fs::path>::Failure(ERROR_INVALID_DRIVE);
+Result<fs::path> Machine::DriveRoot(char letter) const {
+    if (!IsAsciiLetter(letter)) return Result<fs::path>::Failure(ERROR_INVALID_DRIVE);
     fs::path link = DriveLink(letter);
     char buffer[4096];
     ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
@@ -203,29 +181,24 @@ Result<fs::path> Machine::DriveRoot(char letter) const
         return Result<fs::path>::Failure(ERROR_PATH_NOT_FOUND);
     }
     root = root.lexically_normal();
-    if (!root.has_filename() && root != root.root_path())
-        root = root.parent_path();
+    if (!root.has_filename() && root != root.root_path()) root = root.parent_path();
     struct stat status {};
     if (::stat(root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return Result<fs::path>::Failure(ERROR_NOT_READY);
     return root;
 }
 
-std::string Machine::DriveCurrentDirectory(char letter) const
-{
+std::string Machine::DriveCurrentDirectory(char letter) const {
     letter = ToUpperAscii(letter);
     auto found = currentDirectories_.find(letter);
-    if (found != currentDirectories_.end())
-        return found->second;
+    if (found != currentDirectories_.end()) return found->second;
     return std::string(1, letter) + ":\\";
 }
 
-void Machine::SetDriveCurrentDirectory(char letter, const std::string& windowsPath, bool makeCurrentDrive)
-{
+void Machine::SetDriveCurrentDirectory(char letter, const std::string& windowsPath, bool makeCurrentDrive) {
     letter = ToUpperAscii(letter);
     currentDirectories_[letter] = windowsPath;
-    if (makeCurrentDrive)
-        currentDrive_ = letter;
+    if (makeCurrentDrive) currentDrive_ = letter;
 }
 
 }  // namespace platform::kernel

@@ -17,8 +17,7 @@ namespace {
 
 // rename(2) replaces the destination in one step, so that the name always holds the
 // old file or the new one.
-RestartAction Move(const std::string& destination, const std::string& source)
-{
+RestartAction Move(const std::string& destination, const std::string& source) {
     RestartAction action;
     action.operation = RestartOperation::Move;
     action.destination = destination;
@@ -41,13 +40,11 @@ RestartAction Move(const std::string& destination, const std::string& source)
         return action;
     }
     action.replaced = to->Exists();
-    if (::rename(from->host.c_str(), to->host.c_str()) != 0)
-        action.error = WinErrorFromErrno(errno);
+    if (::rename(from->host.c_str(), to->host.c_str()) != 0) action.error = WinErrorFromErrno(errno);
     return action;
 }
 
-RestartAction Delete(const std::string& source)
-{
+RestartAction Delete(const std::string& source) {
     RestartAction action;
     action.operation = RestartOperation::Delete;
     action.source = source;
@@ -61,26 +58,22 @@ RestartAction Delete(const std::string& source)
         return action;
     }
     // A link goes itself, whether it leads inside the drives or out of them.
-    if (::unlink(entry->host.c_str()) != 0)
-        action.error = WinErrorFromErrno(errno);
+    if (::unlink(entry->host.c_str()) != 0) action.error = WinErrorFromErrno(errno);
     return action;
 }
 
 }  // namespace
 
-bool RestartResult::Succeeded() const
-{
+bool RestartResult::Succeeded() const {
     return std::all_of(actions.begin(), actions.end(), [](const RestartAction& action) { return action.Succeeded(); });
 }
 
-RestartResult RestartMachine()
-{
+RestartResult RestartMachine() {
     RestartResult result;
     const std::string wininit = WininitPath();
     auto file = ResolvePath(wininit);
     bool missing = file ? !file->Exists() : file.Error() == ERROR_PATH_NOT_FOUND;
-    if (missing)
-        return result;
+    if (missing) return result;
 
     auto renames = PendingRenames();
     if (!renames) {

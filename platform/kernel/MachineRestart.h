@@ -19,7 +19,7 @@ struct RestartAction {
     RestartOperation operation = RestartOperation::Move;
     std::string destination;  // Windows path as written; empty for Delete and Read
     std::string source;
-    bool replaced = false;    // Move: the destination existed and was replaced
+    bool replaced = false;  // Move: the destination existed and was replaced
     WinError error = ERROR_SUCCESS;
 
     bool Succeeded() const { return error == ERROR_SUCCESS; }

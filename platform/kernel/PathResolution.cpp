@@ -17,52 +17,42 @@ namespace platform::kernel {
 
 namespace fs = std::filesystem;
 
-bool NameLess(const std::string& a, const std::string& b)
-{
+bool NameLess(const std::string& a, const std::string& b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
         auto ca = static_cast<unsigned char>(ToUpperAscii(a[i]));
         auto cb = static_cast<unsigned char>(ToUpperAscii(b[i]));
-        if (ca != cb)
-            return ca < cb;
+        if (ca != cb) return ca < cb;
     }
-    if (a.size() != b.size())
-        return a.size() < b.size();
+    if (a.size() != b.size()) return a.size() < b.size();
     return a < b;
 }
 
-std::string WindowsPathParts::ToString() const
-{
+std::string WindowsPathParts::ToString() const {
     std::string text(1, drive);
     text += ":\\";
     for (std::size_t i = 0; i < components.size(); ++i) {
-        if (i > 0)
-            text += '\\';
+        if (i > 0) text += '\\';
         text += components[i];
     }
     return text;
 }
 
-std::vector<std::string> SplitLexically(std::string_view text, std::vector<std::string> base)
-{
+std::vector<std::string> SplitLexically(std::string_view text, std::vector<std::string> base) {
     std::size_t position = 0;
     while (position <= text.size()) {
         std::size_t end = position;
-        while (end < text.size() && !IsPathSeparator(text[end]))
-            ++end;
+        while (end < text.size() && !IsPathSeparator(text[end])) ++end;
         std::string name(text.substr(position, end - position));
         position = end + 1;
-        if (name.empty() || name == ".")
-            continue;
+        if (name.empty() || name == ".") continue;
         if (name == "..") {
-            if (!base.empty())
-                base.pop_back();
+            if (!base.empty()) base.pop_back();
             continue;
         }
         // The system drops trailing dots and blanks of a name ("file." is "file").
         std::size_t keep = name.find_last_not_of(". ");
-        if (keep != std::string::npos)
-            name.resize(keep + 1);
+        if (keep != std::string::npos) name.resize(keep + 1);
         base.push_back(std::move(name));
     }
     return base;
@@ -70,36 +60,28 @@ std::vector<std::string> SplitLexically(std::string_view text, std::vector<std::
 
 namespace {
 
-bool IsInvalidNameCharacter(char c)
-{
+bool IsInvalidNameCharacter(char c) {
     auto u = static_cast<unsigned char>(c);
     return u < 32 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
 }
 
-WinError CheckComponents(const std::vector<std::string>& components)
-{
+WinError CheckComponents(const std::vector<std::string>& components) {
     for (const std::string& name : components) {
-        if (name.size() > 255)
-            return ERROR_FILENAME_EXCED_RANGE;
-        if (std::any_of(name.begin(), name.end(), IsInvalidNameCharacter))
-            return ERROR_INVALID_NAME;
+        if (name.size() > 255) return ERROR_FILENAME_EXCED_RANGE;
+        if (std::any_of(name.begin(), name.end(), IsInvalidNameCharacter)) return ERROR_INVALID_NAME;
     }
     return ERROR_SUCCESS;
 }
 
-bool IsInside(const std::string& path, const std::string& root)
-{
-    if (root == "/")
-        return true;
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                            path[root.size()] == '/');
+bool IsInside(const std::string& path, const std::string& root) {
+    if (root == "/") return true;
+    return path == root ||
+           (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
-std::string CanonicalOrWeak(const fs::path& path)
-{
+std::string CanonicalOrWeak(const fs::path& path) {
     char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer) != nullptr)
-        return buffer;
+    if (::realpath(path.c_str(), buffer) != nullptr) return buffer;
     std::error_code error;
     fs::path weak = fs::weakly_canonical(path, error);
     return error ? path.lexically_normal().string() : weak.string();
@@ -107,33 +89,26 @@ std::string CanonicalOrWeak(const fs::path& path)
 
 }  // namespace
 
-bool LinkStaysInsideDrives(const fs::path& link)
-{
-    if (!Machine::HasCurrent())
-        return false;
+bool LinkStaysInsideDrives(const fs::path& link) {
+    if (!Machine::HasCurrent()) return false;
     char buffer[PATH_MAX];
     ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
-    if (length < 0)
-        return false;
+    if (length < 0) return false;
     fs::path target(std::string(buffer, static_cast<std::size_t>(length)));
-    if (target.is_relative())
-        target = link.parent_path() / target;
+    if (target.is_relative()) target = link.parent_path() / target;
     std::string resolved = CanonicalOrWeak(target);
 
     const Machine& machine = Machine::Current();
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         auto root = machine.DriveRoot(letter);
-        if (root && IsInside(resolved, CanonicalOrWeak(*root)))
-            return true;
+        if (root && IsInside(resolved, CanonicalOrWeak(*root))) return true;
     }
     return false;
 }
 
-Result<WindowsPathParts> ParseWindowsPath(const std::string& windowsPath)
-{
+Result<WindowsPathParts> ParseWindowsPath(const std::string& windowsPath) {
     using R = Result<WindowsPathParts>;
-    if (windowsPath.empty())
-        return R::Failure(ERROR_PATH_NOT_FOUND);
+    if (windowsPath.empty()) return R::Failure(ERROR_PATH_NOT_FOUND);
     if (windowsPath.size() >= 2 && IsPathSeparator(windowsPath[0]) && IsPathSeparator(windowsPath[1]))
         return R::Failure(ERROR_BAD_NETPATH);
 
@@ -149,13 +124,12 @@ Result<WindowsPathParts> ParseWindowsPath(const std::string& windowsPath)
 
     std::vector<std::string> base;
     if (rest.empty() || !IsPathSeparator(rest[0])) {
-        std::string current = machine ? machine->DriveCurrentDirectory(parts.drive)
-                                      : std::string(1, parts.drive) + ":\\";
+        std::string current =
+            machine ? machine->DriveCurrentDirectory(parts.drive) : std::string(1, parts.drive) + ":\\";
         base = SplitLexically(std::string_view(current).substr(2), {});
     }
     parts.components = SplitLexically(rest, std::move(base));
-    if (WinError error = CheckComponents(parts.components))
-        return R::Failure(error);
+    if (WinError error = CheckComponents(parts.components)) return R::Failure(error);
     return parts;
 }
 
@@ -163,65 +137,50 @@ namespace {
 
 // FindNameInDirectory with the lstat of the name found, so that resolution looks at
 // each component once; the exact name is tried before the directory is read.
-Result<std::string> LookUpName(const fs::path& directory, std::string_view name, struct stat& status)
-{
+Result<std::string> LookUpName(const fs::path& directory, std::string_view name, struct stat& status) {
     using R = Result<std::string>;
     fs::path exact = directory / std::string(name);
-    if (::lstat(exact.c_str(), &status) == 0)
-        return std::string(name);
-    if (errno != ENOENT)
-        return R::Failure(WinErrorFromErrno(errno));
+    if (::lstat(exact.c_str(), &status) == 0) return std::string(name);
+    if (errno != ENOENT) return R::Failure(WinErrorFromErrno(errno));
 
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-    if (!dir)
-        return R::Failure(WinErrorFromErrno(errno));
+    if (!dir) return R::Failure(WinErrorFromErrno(errno));
     std::string best;
     while (dirent* entry = ::readdir(dir.get())) {
         std::string_view candidate(entry->d_name);
-        if (candidate == "." || candidate == "..")
-            continue;
-        if (EqualsIgnoreCase(candidate, name) && (best.empty() || candidate < best))
-            best = candidate;
+        if (candidate == "." || candidate == "..") continue;
+        if (EqualsIgnoreCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
     }
-    if (!best.empty() && ::lstat((directory / best).c_str(), &status) != 0)
-        best.clear();  // gone since the listing
+    if (!best.empty() && ::lstat((directory / best).c_str(), &status) != 0) best.clear();  // gone since the listing
     return best;
 }
 
 }  // namespace
 
-Result<std::string> FindNameInDirectory(const fs::path& directory, std::string_view name)
-{
+Result<std::string> FindNameInDirectory(const fs::path& directory, std::string_view name) {
     struct stat status {};
     return LookUpName(directory, name, status);
 }
 
-Result<std::vector<std::string>> ListDirectory(const fs::path& directory)
-{
+Result<std::vector<std::string>> ListDirectory(const fs::path& directory) {
     using R = Result<std::vector<std::string>>;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-    if (!dir)
-        return R::Failure(WinErrorFromErrno(errno));
+    if (!dir) return R::Failure(WinErrorFromErrno(errno));
     std::vector<std::string> names;
     while (dirent* entry = ::readdir(dir.get())) {
         std::string_view name(entry->d_name);
-        if (name != "." && name != "..")
-            names.emplace_back(name);
+        if (name != "." && name != "..") names.emplace_back(name);
     }
     std::sort(names.begin(), names.end(), NameLess);
     return names;
 }
 
-EntryKind ClassifyEntry(const fs::path& host, struct stat& status, bool& isLink)
-{
+EntryKind ClassifyEntry(const fs::path& host, struct stat& status, bool& isLink) {
     isLink = false;
-    if (::lstat(host.c_str(), &status) != 0)
-        return EntryKind::Missing;
-    if (!S_ISLNK(status.st_mode))
-        return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
+    if (::lstat(host.c_str(), &status) != 0) return EntryKind::Missing;
+    if (!S_ISLNK(status.st_mode)) return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
     isLink = true;
-    if (!LinkStaysInsideDrives(host))
-        return EntryKind::OpaqueLink;
+    if (!LinkStaysInsideDrives(host)) return EntryKind::OpaqueLink;
     struct stat target {};
     if (::stat(host.c_str(), &target) != 0)
         return EntryKind::File;  // a dangling link inside the drives: opening it finds nothing
@@ -229,14 +188,11 @@ EntryKind ClassifyEntry(const fs::path& host, struct stat& status, bool& isLink)
     return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
 }
 
-Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts)
-{
+Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts) {
     using R = Result<ResolvedPath>;
-    if (!Machine::HasCurrent())
-        return R::Failure(ERROR_PATH_NOT_FOUND);
+    if (!Machine::HasCurrent()) return R::Failure(ERROR_PATH_NOT_FOUND);
     auto root = Machine::Current().DriveRoot(parts.drive);
-    if (!root)
-        return R::Failure(root.Error() == ERROR_INVALID_DRIVE ? ERROR_PATH_NOT_FOUND : root.Error());
+    if (!root) return R::Failure(root.Error() == ERROR_INVALID_DRIVE ? ERROR_PATH_NOT_FOUND : root.Error());
 
     ResolvedPath resolved;
     resolved.parts = parts;
@@ -244,20 +200,17 @@ Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts)
     resolved.parent = *root;
     resolved.host = *root;
     resolved.kind = EntryKind::Directory;
-    if (::stat(root->c_str(), &resolved.status) != 0)
-        return R::Failure(ERROR_NOT_READY);
+    if (::stat(root->c_str(), &resolved.status) != 0) return R::Failure(ERROR_NOT_READY);
 
     const auto& components = parts.components;
     for (std::size_t i = 0; i < components.size(); ++i) {
         bool last = i + 1 == components.size();
         struct stat status {};
         auto name = LookUpName(resolved.host, components[i], status);
-        if (!name)
-            return R::Failure(name.Error() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : name.Error());
+        if (!name) return R::Failure(name.Error() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : name.Error());
         resolved.parent = resolved.host;
         if (name->empty()) {
-            if (!last)
-                return R::Failure(ERROR_PATH_NOT_FOUND);
+            if (!last) return R::Failure(ERROR_PATH_NOT_FOUND);
             // A new name is created as written.
             resolved.names.push_back(components[i]);
             resolved.host = resolved.parent / components[i];
@@ -275,29 +228,22 @@ Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts)
             resolved.isLink = false;
             resolved.kind = S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
         }
-        if (last)
-            break;
-        if (resolved.kind == EntryKind::OpaqueLink)
-            return R::Failure(ERROR_ACCESS_DENIED);
-        if (resolved.kind != EntryKind::Directory)
-            return R::Failure(ERROR_PATH_NOT_FOUND);
+        if (last) break;
+        if (resolved.kind == EntryKind::OpaqueLink) return R::Failure(ERROR_ACCESS_DENIED);
+        if (resolved.kind != EntryKind::Directory) return R::Failure(ERROR_PATH_NOT_FOUND);
     }
     return resolved;
 }
 
-Result<ResolvedPath> ResolvePath(const std::string& windowsPath)
-{
+Result<ResolvedPath> ResolvePath(const std::string& windowsPath) {
     auto parts = ParseWindowsPath(windowsPath);
-    if (!parts)
-        return Result<ResolvedPath>::Failure(parts.Error());
+    if (!parts) return Result<ResolvedPath>::Failure(parts.Error());
     return ResolveParts(*parts);
 }
 
-Result<ResolvedPath> ResolveExisting(const std::string& windowsPath)
-{
+Result<ResolvedPath> ResolveExisting(const std::string& windowsPath) {
     auto resolved = ResolvePath(windowsPath);
-    if (resolved && !resolved->Exists())
-        return Result<ResolvedPath>::Failure(ERROR_FILE_NOT_FOUND);
+    if (resolved && !resolved->Exists()) return Result<ResolvedPath>::Failure(ERROR_FILE_NOT_FOUND);
     return resolved;
 }
 

@@ -49,7 +49,7 @@ struct ResolvedPath {
     std::filesystem::path host;      // the entry; for a missing one the name as written
     std::vector<std::string> names;  // host names below the root
     EntryKind kind = EntryKind::Missing;
-    bool isLink = false;             // the entry itself is a symbolic link
+    bool isLink = false;  // the entry itself is a symbolic link
     // The entry's status, through a link that stays inside the drives; of the link
     // itself for an opaque link (one that leads out of every drive).
     struct stat status {};

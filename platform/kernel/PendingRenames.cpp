@@ -9,24 +9,17 @@ namespace platform::kernel {
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
 // The next line of the text without its end; CR LF, LF and a lone CR all end a line,
 // as the profile functions accept files from any system.
-std::string_view NextLine(std::string_view& text)
-{
+std::string_view NextLine(std::string_view& text) {
     std::size_t end = text.find_first_of("\r\n");
     std::string_view line = text.substr(0, end);
     if (end == std::string_view::npos) {
@@ -38,67 +31,51 @@ std::string_view NextLine(std::string_view& text)
     return line;
 }
 
-Result<std::string> ReadWholeFile(const std::string& windowsPath)
-{
+Result<std::string> ReadWholeFile(const std::string& windowsPath) {
     auto file = File::Create(windowsPath, GENERIC_READ, OPEN_EXISTING);
-    if (!file)
-        return Result<std::string>::Failure(file.Error());
+    if (!file) return Result<std::string>::Failure(file.Error());
     std::string bytes;
     char buffer[4096];
     for (;;) {
         auto count = file->Read(buffer, sizeof buffer);
-        if (!count)
-            return Result<std::string>::Failure(count.Error());
+        if (!count) return Result<std::string>::Failure(count.Error());
         bytes.append(buffer, *count);
-        if (*count < sizeof buffer)
-            return bytes;
+        if (*count < sizeof buffer) return bytes;
     }
 }
 
 }  // namespace
 
-bool PendingRename::IsDeletion() const
-{
-    return EqualsIgnoreCase(destination, "NUL");
-}
+bool PendingRename::IsDeletion() const { return EqualsIgnoreCase(destination, "NUL"); }
 
-std::string WininitPath()
-{
-    return GetWindowsDirectory() + "\\WININIT.INI";
-}
+std::string WininitPath() { return GetWindowsDirectory() + "\\WININIT.INI"; }
 
-std::vector<PendingRename> ParsePendingRenames(std::string_view text)
-{
+std::vector<PendingRename> ParsePendingRenames(std::string_view text) {
     std::vector<PendingRename> renames;
     bool inRename = false;
     while (!text.empty()) {
         std::string_view line = Trim(NextLine(text));
-        if (line.empty() || line.front() == ';')
-            continue;
+        if (line.empty() || line.front() == ';') continue;
         std::size_t close = line.find(']');
         if (line.front() == '[' && close != std::string_view::npos) {
             inRename = EqualsIgnoreCase(Trim(line.substr(1, close - 1)), "Rename");
             continue;
         }
         std::size_t equals = line.find('=');
-        if (!inRename || equals == std::string_view::npos)
-            continue;
+        if (!inRename || equals == std::string_view::npos) continue;
         std::string_view destination = Trim(line.substr(0, equals));
-        if (destination.empty())
-            continue;
+        if (destination.empty()) continue;
         renames.push_back({std::string(destination), std::string(Trim(line.substr(equals + 1)))});
     }
     return renames;
 }
 
-Result<std::vector<PendingRename>> PendingRenames()
-{
+Result<std::vector<PendingRename>> PendingRenames() {
     using R = Result<std::vector<PendingRename>>;
     auto bytes = ReadWholeFile(WininitPath());
     if (!bytes) {
         WinError error = bytes.Error();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return std::vector<PendingRename>{};
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::vector<PendingRename>{};
         return R::Failure(error);
     }
     return ParsePendingRenames(*bytes);

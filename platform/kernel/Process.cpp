@@ -27,22 +27,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string>& ExeRunner()
-{
+std::vector<std::string>& ExeRunner() {
     static std::vector<std::string> runner;
     return runner;
 }
 
 // Children whose handle was closed before they ended; collected later so that they do
 // not stay behind as zombies.
-std::vector<int>& ClosedChildren()
-{
+std::vector<int>& ClosedChildren() {
     static std::vector<int> children;
     return children;
 }
 
-void CollectClosedChildren()
-{
+void CollectClosedChildren() {
     auto& children = ClosedChildren();
     std::erase_if(children, [](int id) {
         int status = 0;
@@ -51,82 +48,65 @@ void CollectClosedChildren()
     });
 }
 
-std::uint32_t ExitCodeOf(int status)
-{
-    if (WIFEXITED(status))
-        return static_cast<std::uint32_t>(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
+std::uint32_t ExitCodeOf(int status) {
+    if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
     return STILL_ACTIVE;
 }
 
 enum class ProgramKind { Host, Windows };
 
-Result<ProgramKind> ClassifyProgram(const fs::path& host)
-{
+Result<ProgramKind> ClassifyProgram(const fs::path& host) {
     using R = Result<ProgramKind>;
     const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return R::Failure(WinErrorFromErrno(errno));
+    if (fd < 0) return R::Failure(WinErrorFromErrno(errno));
     unsigned char head[4] = {};
     ssize_t length;
     do {
         length = ::pread(fd, head, sizeof head, 0);
     } while (length < 0 && errno == EINTR);
     ::close(fd);
-    if (length >= 2 && head[0] == 'M' && head[1] == 'Z')
-        return ProgramKind::Windows;
-    const bool elf = length == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0;
+    if (length >= 2 && head[0] == 'M' && head[1] == 'Z') return ProgramKind::Windows;
+    const bool elf = length == 4 && std::memcmp(head,
+                                                "\x7f"
+                                                "ELF",
+                                                4) == 0;
     const bool script = length >= 2 && head[0] == '#' && head[1] == '!';
-    if (!elf && !script)
-        return R::Failure(ERROR_BAD_EXE_FORMAT);
-    if (::access(host.c_str(), X_OK) != 0)
-        return R::Failure(ERROR_ACCESS_DENIED);
+    if (!elf && !script) return R::Failure(ERROR_BAD_EXE_FORMAT);
+    if (::access(host.c_str(), X_OK) != 0) return R::Failure(ERROR_ACCESS_DENIED);
     return ProgramKind::Host;
 }
 
-std::string_view NameOf(std::string_view entry)
-{
-    return entry.substr(0, entry.find('='));
-}
+std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
 // A host program gets the machine's environment alone. The runner is a host program
 // that needs the host's own variables (HOME, DISPLAY, the PATH of its helpers); the
 // machine's variables, but for PATH, are laid over them for the Windows program.
-std::vector<std::string> ChildEnvironment(ProgramKind kind)
-{
+std::vector<std::string> ChildEnvironment(ProgramKind kind) {
     std::vector<std::string> machine = GetEnvironmentStrings();
-    if (kind == ProgramKind::Host)
-        return machine;
+    if (kind == ProgramKind::Host) return machine;
     std::erase_if(machine, [](const std::string& entry) { return EqualsIgnoreCase(NameOf(entry), "PATH"); });
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view name = NameOf(*entry);
-        const bool replaced = std::any_of(machine.begin(), machine.end(), [&](const std::string& own) {
-            return EqualsIgnoreCase(NameOf(own), name);
-        });
-        if (!replaced)
-            environment.emplace_back(*entry);
+        const bool replaced = std::any_of(machine.begin(), machine.end(),
+                                          [&](const std::string& own) { return EqualsIgnoreCase(NameOf(own), name); });
+        if (!replaced) environment.emplace_back(*entry);
     }
     environment.insert(environment.end(), machine.begin(), machine.end());
     return environment;
 }
 
-Result<fs::path> ChildDirectory()
-{
+Result<fs::path> ChildDirectory() {
     auto resolved = ResolveExisting(GetCurrentDirectory());
-    if (!resolved)
-        return Result<fs::path>::Failure(resolved.Error());
-    if (resolved->kind != EntryKind::Directory)
-        return Result<fs::path>::Failure(ERROR_DIRECTORY);
+    if (!resolved) return Result<fs::path>::Failure(resolved.Error());
+    if (resolved->kind != EntryKind::Directory) return Result<fs::path>::Failure(ERROR_DIRECTORY);
     return resolved->host;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings)
-{
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
-    for (std::string& text : strings)
-        pointers.push_back(text.data());
+    for (std::string& text : strings) pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
 }
@@ -134,8 +114,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings)
 // posix_spawn, never a shell. The child starts with default signal handling and no
 // descriptor of ours but the standard three (no handle inheritance).
 Result<int> Spawn(std::vector<std::string> arguments, bool searchHostPath, std::vector<std::string> environment,
-                  const fs::path& directory)
-{
+                  const fs::path& directory) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
@@ -155,32 +134,23 @@ Result<int> Spawn(std::vector<std::string> arguments, bool searchHostPath, std::
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(environment);
     pid_t id = -1;
-    const int error = searchHostPath
-                          ? ::posix_spawnp(&id, argv[0], &actions, &attributes, argv.data(), envp.data())
-                          : ::posix_spawn(&id, argv[0], &actions, &attributes, argv.data(), envp.data());
+    const int error = searchHostPath ? ::posix_spawnp(&id, argv[0], &actions, &attributes, argv.data(), envp.data())
+                                     : ::posix_spawn(&id, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error == ENOEXEC)
-        return Result<int>::Failure(ERROR_BAD_EXE_FORMAT);
-    if (error != 0)
-        return Result<int>::Failure(WinErrorFromErrno(error));
+    if (error == ENOEXEC) return Result<int>::Failure(ERROR_BAD_EXE_FORMAT);
+    if (error != 0) return Result<int>::Failure(WinErrorFromErrno(error));
     return static_cast<int>(id);
 }
 
 }  // namespace
 
-void SetExeRunner(const std::string& command)
-{
-    ExeRunner() = SplitAtBlanks(command);
-}
+void SetExeRunner(const std::string& command) { ExeRunner() = SplitAtBlanks(command); }
 
 ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept
-    : id_(std::exchange(other.id_, -1)), exitCode_(other.exitCode_)
-{
-}
+    : id_(std::exchange(other.id_, -1)), exitCode_(other.exitCode_) {}
 
-ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept
-{
+ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
     if (this != &other) {
         Close();
         id_ = std::exchange(other.id_, -1);
@@ -189,18 +159,12 @@ ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept
     return *this;
 }
 
-ProcessHandle::~ProcessHandle()
-{
-    Close();
-}
+ProcessHandle::~ProcessHandle() { Close(); }
 
-std::uint32_t ProcessHandle::Wait(std::uint32_t milliseconds)
-{
-    if (!IsOpen())
-        return WAIT_FAILED;
-    if (exitCode_ != STILL_ACTIVE)
-        return WAIT_OBJECT_0;
-    timespec start {};
+std::uint32_t ProcessHandle::Wait(std::uint32_t milliseconds) {
+    if (!IsOpen()) return WAIT_FAILED;
+    if (exitCode_ != STILL_ACTIVE) return WAIT_OBJECT_0;
+    timespec start{};
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         int status = 0;
@@ -209,65 +173,49 @@ std::uint32_t ProcessHandle::Wait(std::uint32_t milliseconds)
             exitCode_ = ExitCodeOf(status);
             return WAIT_OBJECT_0;
         }
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result < 0)
-            return WAIT_FAILED;
-        timespec now {};
+        if (result < 0 && errno == EINTR) continue;
+        if (result < 0) return WAIT_FAILED;
+        timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         const long long elapsed = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
-        if (elapsed >= milliseconds)
-            return WAIT_TIMEOUT;
-        const timespec pause {0, 2 * 1000 * 1000};
+        if (elapsed >= milliseconds) return WAIT_TIMEOUT;
+        const timespec pause{0, 2 * 1000 * 1000};
         ::nanosleep(&pause, nullptr);
     }
 }
 
-void ProcessHandle::Close()
-{
-    if (!IsOpen())
-        return;
-    if (exitCode_ == STILL_ACTIVE)
-        ClosedChildren().push_back(id_);
+void ProcessHandle::Close() {
+    if (!IsOpen()) return;
+    if (exitCode_ == STILL_ACTIVE) ClosedChildren().push_back(id_);
     id_ = -1;
     CollectClosedChildren();
 }
 
-Result<ProcessHandle> CreateProcess(const std::string& commandLine)
-{
+Result<ProcessHandle> CreateProcess(const std::string& commandLine) {
     using R = Result<ProcessHandle>;
     CollectClosedChildren();
     auto located = LocateCommand(commandLine);
-    if (!located)
-        return R::Failure(located.Error());
+    if (!located) return R::Failure(located.Error());
     const fs::path& program = located->program.host;
     auto kind = ClassifyProgram(program);
-    if (!kind)
-        return R::Failure(kind.Error());
+    if (!kind) return R::Failure(kind.Error());
     const std::vector<std::string>& runner = ExeRunner();
-    if (*kind == ProgramKind::Windows && runner.empty())
-        return R::Failure(ERROR_BAD_EXE_FORMAT);
+    if (*kind == ProgramKind::Windows && runner.empty()) return R::Failure(ERROR_BAD_EXE_FORMAT);
     auto directory = ChildDirectory();
-    if (!directory)
-        return R::Failure(directory.Error());
+    if (!directory) return R::Failure(directory.Error());
 
     std::vector<std::string> arguments;
-    if (*kind == ProgramKind::Windows)
-        arguments = runner;
+    if (*kind == ProgramKind::Windows) arguments = runner;
     arguments.push_back(program.string());
-    for (std::string& argument : CommandLineToArgv(located->arguments))
-        arguments.push_back(std::move(argument));
+    for (std::string& argument : CommandLineToArgv(located->arguments)) arguments.push_back(std::move(argument));
     auto id = Spawn(std::move(arguments), *kind == ProgramKind::Windows, ChildEnvironment(*kind), *directory);
-    if (!id)
-        return R::Failure(id.Error());
+    if (!id) return R::Failure(id.Error());
     return ProcessHandle(*id);
 }
 
-std::uint32_t WinExec(const std::string& commandLine, std::uint32_t)
-{
+std::uint32_t WinExec(const std::string& commandLine, std::uint32_t) {
     auto process = CreateProcess(commandLine);
-    if (process)
-        return 33;
+    if (process) return 33;
     // Codes that do not fit below 32 were reported as a bad program file.
     const WinError error = process.Error();
     return error < 32 ? error : ERROR_BAD_FORMAT;

@@ -17,47 +17,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int StatvfsQuery(const fs::path& directory, HostDiskSpace& space)
-{
+int StatvfsQuery(const fs::path& directory, HostDiskSpace& space) {
     struct statvfs status {};
-    if (::statvfs(directory.c_str(), &status) != 0)
-        return errno;
+    if (::statvfs(directory.c_str(), &status) != 0) return errno;
     space.fragmentSize = status.f_frsize != 0 ? status.f_frsize : status.f_bsize;
     space.availableBlocks = status.f_bavail;
     space.totalBlocks = status.f_blocks;
     return 0;
 }
 
-HostDiskSpaceQuery& CurrentQuery()
-{
+HostDiskSpaceQuery& CurrentQuery() {
     static HostDiskSpaceQuery query = StatvfsQuery;
     return query;
 }
 
 // The host directory of a root such as "C:\" (none: the current directory's drive).
-Result<fs::path> RootDirectory(const std::optional<std::string>& root)
-{
+Result<fs::path> RootDirectory(const std::optional<std::string>& root) {
     using R = Result<fs::path>;
-    if (!Machine::HasCurrent())
-        return R::Failure(ERROR_PATH_NOT_FOUND);
+    if (!Machine::HasCurrent()) return R::Failure(ERROR_PATH_NOT_FOUND);
     const Machine& machine = Machine::Current();
     char letter = machine.CurrentDrive();
     if (root) {
         const std::string& text = *root;
         if (text.size() >= 2 && IsPathSeparator(text[0]) && IsPathSeparator(text[1]))
             return R::Failure(ERROR_BAD_NETPATH);
-        if (text.size() < 2 || text[1] != ':' || !IsAsciiLetter(text[0]))
-            return R::Failure(ERROR_INVALID_NAME);
-        if (text.size() > 3 || (text.size() == 3 && !IsPathSeparator(text[2])))
-            return R::Failure(ERROR_DIR_NOT_ROOT);
+        if (text.size() < 2 || text[1] != ':' || !IsAsciiLetter(text[0])) return R::Failure(ERROR_INVALID_NAME);
+        if (text.size() > 3 || (text.size() == 3 && !IsPathSeparator(text[2]))) return R::Failure(ERROR_DIR_NOT_ROOT);
         letter = ToUpperAscii(text[0]);
     }
     return machine.DriveRoot(letter);
 }
 
 // FNV-1a of the drive's host path: stable for a drive as long as it stays where it is.
-std::uint32_t SerialNumber(const fs::path& directory)
-{
+std::uint32_t SerialNumber(const fs::path& directory) {
     std::uint32_t hash = 2166136261u;
     for (unsigned char c : directory.string()) {
         hash ^= c;
@@ -68,42 +60,33 @@ std::uint32_t SerialNumber(const fs::path& directory)
 
 }  // namespace
 
-HostDiskSpaceQuery SetHostDiskSpaceQuery(HostDiskSpaceQuery query)
-{
+HostDiskSpaceQuery SetHostDiskSpaceQuery(HostDiskSpaceQuery query) {
     HostDiskSpaceQuery previous = CurrentQuery();
     CurrentQuery() = query != nullptr ? query : StatvfsQuery;
     return previous;
 }
 
-Result<VolumeInformation> GetVolumeInformation(const std::optional<std::string>& root, std::size_t labelBufferSize)
-{
+Result<VolumeInformation> GetVolumeInformation(const std::optional<std::string>& root, std::size_t labelBufferSize) {
     using R = Result<VolumeInformation>;
     auto directory = RootDirectory(root);
-    if (!directory)
-        return R::Failure(directory.Error());
+    if (!directory) return R::Failure(directory.Error());
     VolumeInformation information;
     std::ifstream labelFile(*directory / ".windows-label", std::ios::binary);
     if (labelFile && std::getline(labelFile, information.label)) {
-        if (!information.label.empty() && information.label.back() == '\r')
-            information.label.pop_back();
+        if (!information.label.empty() && information.label.back() == '\r') information.label.pop_back();
     }
-    if (labelBufferSize == 0 || information.label.size() > labelBufferSize - 1)
-        return R::Failure(ERROR_MORE_DATA);
+    if (labelBufferSize == 0 || information.label.size() > labelBufferSize - 1) return R::Failure(ERROR_MORE_DATA);
     information.serialNumber = SerialNumber(*directory);
     return information;
 }
 
-Result<DiskFreeSpace> GetDiskFreeSpace(const std::optional<std::string>& root)
-{
+Result<DiskFreeSpace> GetDiskFreeSpace(const std::optional<std::string>& root) {
     using R = Result<DiskFreeSpace>;
     auto directory = RootDirectory(root);
-    if (!directory)
-        return R::Failure(directory.Error());
+    if (!directory) return R::Failure(directory.Error());
     HostDiskSpace space;
-    if (int error = CurrentQuery()(*directory, space))
-        return R::Failure(WinErrorFromErrno(error));
-    if (space.fragmentSize == 0 || space.fragmentSize > 0x7FFFFFFF)
-        return R::Failure(ERROR_NOT_SUPPORTED);
+    if (int error = CurrentQuery()(*directory, space)) return R::Failure(WinErrorFromErrno(error));
+    if (space.fragmentSize == 0 || space.fragmentSize > 0x7FFFFFFF) return R::Failure(ERROR_NOT_SUPPORTED);
 
     DiskFreeSpace result;
     if (space.fragmentSize % 512 == 0) {

@@ -1,7 +1,7 @@
 #include "platform/lz/CopySink.h"
 
-#include "platform/lz/CopyControl.h"
 #include "platform/kernel/FileReplacement.h"
+#include "platform/lz/CopyControl.h"
 
 #include <algorithm>
 #include <cstring>

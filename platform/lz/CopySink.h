@@ -12,7 +12,6 @@ class FileReplacement;
 
 namespace platform::lz {
 
-
 struct CopyControl;
 
 class CopySink {

@@ -17,7 +17,8 @@ public:
     enum class Kind { Source, Destination };
 
     explicit LzFile(kernel::File source) : kind_(Kind::Source), reader_(std::in_place, std::move(source)) {}
-    explicit LzFile(kernel::FileReplacement destination) : kind_(Kind::Destination), destination_(std::move(destination)) {}
+    explicit LzFile(kernel::FileReplacement destination)
+        : kind_(Kind::Destination), destination_(std::move(destination)) {}
 
     Kind GetKind() const { return kind_; }
     // Only between BeginCopy and EndCopy, by the copy that holds the file.

@@ -1,9 +1,9 @@
 #include "platform/profile/ProfileFunctions.h"
 
+#include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/System.h"
 #include "platform/profile/FileBytes.h"
-#include "platform/kernel/FileReplacement.h"
 #include "platform/profile/ProfileText.h"
 
 #include <algorithm>
@@ -71,14 +71,13 @@ std::string ProfilePath(const std::string& fileName) {
     return kernel::GetWindowsDirectory() + "\\" + fileName;
 }
 
-std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
-                                       char* buffer, std::uint32_t size, const char* fileName) {
+std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,
+                                       std::uint32_t size, const char* fileName) {
     const std::string path = ProfilePath(fileName != nullptr ? fileName : kWinIni);
     const ProfileText profile = LoadProfile(path).value_or(ProfileText());
     if (section == nullptr) return CopyList(profile.SectionNames(), buffer, size);
     if (key == nullptr) return CopyList(profile.KeyNames(section), buffer, size);
-    return CopyValue(profile.GetValue(section, key).value_or(DefaultWithoutTrailingBlanks(defaultValue)), buffer,
-                     size);
+    return CopyValue(profile.GetValue(section, key).value_or(DefaultWithoutTrailingBlanks(defaultValue)), buffer, size);
 }
 
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName) {
@@ -89,9 +88,12 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     // A file that exists but cannot be read is never overwritten.
     if (!profile) return false;
     bool changed;
-    if (key == nullptr) changed = profile->DeleteSection(section);
-    else if (value == nullptr) changed = profile->DeleteKey(section, key);
-    else changed = profile->SetValue(section, key, value);
+    if (key == nullptr)
+        changed = profile->DeleteSection(section);
+    else if (value == nullptr)
+        changed = profile->DeleteKey(section, key);
+    else
+        changed = profile->SetValue(section, key, value);
     if (!changed) return true;
     return kernel::FileReplacement::Replace(path, profile->Bytes()) == kernel::ERROR_SUCCESS;
 }

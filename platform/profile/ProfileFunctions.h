@@ -17,8 +17,8 @@ std::string ProfilePath(const std::string& fileName);
 // second NUL. Returns the number of characters copied without the final NUL; a value
 // that does not fit is cut to size - 1 characters, a list to size - 2.
 // A null file name is WIN.INI.
-std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
-                                       char* buffer, std::uint32_t size, const char* fileName);
+std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,
+                                       std::uint32_t size, const char* fileName);
 // Sets the key, creating the file and the section when missing; a null value deletes
 // the key, a null key the whole section. Every other line stays as it was. The file is
 // replaced in one step, never left half written. False when the file cannot be read or

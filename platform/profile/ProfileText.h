@@ -41,7 +41,7 @@ private:
         std::size_t end = 0;   // before the line end
         std::size_t next = 0;  // after the line end
         LineKind kind = LineKind::Other;
-        std::string name;      // of a section or a key; a line without "=" is a key without value
+        std::string name;  // of a section or a key; a line without "=" is a key without value
         bool hasValue = false;
         std::string value;
     };

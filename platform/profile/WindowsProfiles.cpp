@@ -1,8 +1,8 @@
 #include "platform/profile/WindowsProfiles.h"
 
+#include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/System.h"
-#include "platform/kernel/FileReplacement.h"
 
 #include <string_view>
 

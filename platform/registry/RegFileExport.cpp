@@ -52,7 +52,8 @@ public:
 
 private:
     [[noreturn]] static void Unwritable(const char* what, const std::string& name) {
-        throw RegFileError(0, std::string(what) + " \"" + name + "\" has a line break in its name, which REGEDIT4 cannot hold");
+        throw RegFileError(
+            0, std::string(what) + " \"" + name + "\" has a line break in its name, which REGEDIT4 cannot hold");
     }
 
     void Value(const std::string& path, const ValueEntry& value) {
@@ -115,7 +116,8 @@ RegFileCounts ExportRegFile(std::ostream& out, std::string_view keyPath, const R
         if (!root) throw StoreError(kernel::ERROR_FILE_NOT_FOUND, "unknown root key \"" + std::string(rootName) + "\"");
         const std::optional<KeyId> rootKey = PredefinedKey(store, *root, false);
         std::vector<std::string_view> names;
-        bool found = rootKey.has_value() && SplitKeyPath(keyPath.substr(rootName.size()), names) == kernel::ERROR_SUCCESS;
+        bool found =
+            rootKey.has_value() && SplitKeyPath(keyPath.substr(rootName.size()), names) == kernel::ERROR_SUCCESS;
         KeyId key = rootKey.value_or(0);
         std::string path = RootKeyName(*root);
         for (std::size_t i = 0; found && i < names.size(); ++i) {

@@ -150,9 +150,8 @@ void CloseRegistry() {
 WinError RegOpenKeyEx(HKEY key, std::string_view subKey, DWORD, REGSAM, HKEY* result) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     KeyId found = 0;
-    const WinError error = Call(false, [&](RegistryStore& store) {
-        found = Walk(store, Resolve(store, key, false), Names(subKey));
-    });
+    const WinError error =
+        Call(false, [&](RegistryStore& store) { found = Walk(store, Resolve(store, key, false), Names(subKey)); });
     if (error == ERROR_SUCCESS) *result = NewHandle(found);
     return error;
 }
@@ -210,8 +209,8 @@ WinError RegDeleteValue(HKEY key, std::string_view valueName) {
 }
 
 WinError RegDeleteKey(HKEY key, std::string_view subKey) {
-    const bool refuseSubkeys = kernel::Machine::HasCurrent() &&
-                               kernel::Machine::Current().Windows() == kernel::WindowsFlavor::NT4;
+    const bool refuseSubkeys =
+        kernel::Machine::HasCurrent() && kernel::Machine::Current().Windows() == kernel::WindowsFlavor::NT4;
     return Call(true, [&](RegistryStore& store) {
         const std::vector<std::string_view> names = Names(subKey);
         if (names.empty() && IsPredefined(key)) throw CallFailure{ERROR_ACCESS_DENIED};
@@ -237,8 +236,7 @@ WinError RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameLength, char
     });
 }
 
-WinError RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* type, BYTE* data,
-                      DWORD* dataSize) {
+WinError RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* type, BYTE* data, DWORD* dataSize) {
     if (name == nullptr || nameLength == nullptr) return ERROR_INVALID_PARAMETER;
     return Call(false, [&](RegistryStore& store) {
         const auto value = store.ValueAt(Resolve(store, key, false), index);

@@ -51,8 +51,8 @@ constexpr std::size_t kMaxValueDataSize = 1u << 20;
 // may hold several components separated by "\"; empty components are skipped.
 WinError RegOpenKeyEx(HKEY key, std::string_view subKey, DWORD options, REGSAM access, HKEY* result);
 // Creates the missing keys of the path; the last one created gets the class string.
-WinError RegCreateKeyEx(HKEY key, std::string_view subKey, std::string_view keyClass, DWORD options,
-                        REGSAM access, HKEY* result, DWORD* disposition);
+WinError RegCreateKeyEx(HKEY key, std::string_view subKey, std::string_view keyClass, DWORD options, REGSAM access,
+                        HKEY* result, DWORD* disposition);
 WinError RegCloseKey(HKEY key);
 // Without data, the type and the size; with data, ERROR_MORE_DATA and the size needed
 // when *size is too small. A missing value gives ERROR_FILE_NOT_FOUND.
@@ -67,8 +67,7 @@ WinError RegDeleteKey(HKEY key, std::string_view subKey);
 // the name (or the class, when asked for) does not fit.
 WinError RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameLength, char* keyClass = nullptr,
                       DWORD* classLength = nullptr);
-WinError RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* type, BYTE* data,
-                      DWORD* dataSize);
+WinError RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* type, BYTE* data, DWORD* dataSize);
 
 // Closes the store of the current machine and forgets every open handle, so that the
 // next call opens the store afresh (after the machine changed, or at the end of a run).

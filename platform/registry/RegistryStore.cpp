@@ -54,8 +54,9 @@ ValueEntry ValueOf(const SqliteStatement& row) {
 struct RegistryStore::Statements {
     explicit Statements(sqlite3* db)
         : findChild(db, "SELECT id FROM keys WHERE parent = ? AND folded = ?"),
-          insertKey(db, "INSERT INTO keys(parent, depth, name, folded, class) "
-                        "SELECT ?1, depth + 1, ?2, ?3, ?4 FROM keys WHERE id = ?1"),
+          insertKey(db,
+                    "INSERT INTO keys(parent, depth, name, folded, class) "
+                    "SELECT ?1, depth + 1, ?2, ?3, ?4 FROM keys WHERE id = ?1"),
           keyDepth(db, "SELECT depth FROM keys WHERE id = ?"),
           keyName(db, "SELECT name FROM keys WHERE id = ?"),
           firstChild(db, "SELECT id FROM keys WHERE parent = ? LIMIT 1"),

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <type_traits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 struct sqlite3;

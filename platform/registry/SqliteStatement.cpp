@@ -8,15 +8,15 @@ namespace platform::registry {
 
 kernel::WinError WinErrorFromSqlite(int code) {
     switch (code & 0xFF) {
-        case SQLITE_FULL: return kernel::ERROR_DISK_FULL;
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: return ERROR_BADDB;
-        case SQLITE_PERM:
-        case SQLITE_READONLY:
-        case SQLITE_CANTOPEN:
-        case SQLITE_AUTH: return kernel::ERROR_ACCESS_DENIED;
-        case SQLITE_NOMEM: return kernel::ERROR_NOT_ENOUGH_MEMORY;
-        default: return ERROR_REGISTRY_IO_FAILED;
+    case SQLITE_FULL: return kernel::ERROR_DISK_FULL;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return ERROR_BADDB;
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_AUTH: return kernel::ERROR_ACCESS_DENIED;
+    case SQLITE_NOMEM: return kernel::ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_REGISTRY_IO_FAILED;
     }
 }
 
@@ -70,8 +70,7 @@ bool SqliteStatement::Step() {
 }
 
 void SqliteStatement::Run() {
-    while (Step()) {
-    }
+    while (Step()) {}
 }
 
 std::int64_t SqliteStatement::Int(int column) const { return sqlite3_column_int64(statement_, column); }
@@ -79,7 +78,8 @@ std::int64_t SqliteStatement::Int(int column) const { return sqlite3_column_int6
 std::string SqliteStatement::Bytes(int column) const {
     const void* data = sqlite3_column_blob(statement_, column);
     const int size = sqlite3_column_bytes(statement_, column);
-    return data != nullptr ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
+    return data != nullptr ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
+                           : std::string();
 }
 
 }  // namespace platform::registry

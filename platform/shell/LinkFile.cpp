@@ -26,37 +26,29 @@ constexpr std::uint32_t kLinkInfoHeaderSize = 0x1C;
 constexpr std::uint32_t kLinkInfoHeaderSizeUnicode = 0x24;
 constexpr std::uint32_t kVolumeIdHeaderSize = 0x10;
 
-void Put16(std::string& out, std::uint16_t value)
-{
+void Put16(std::string& out, std::uint16_t value) {
     out += static_cast<char>(value & 0xFF);
     out += static_cast<char>(value >> 8);
 }
 
-void Put32(std::string& out, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out += static_cast<char>((value >> shift) & 0xFF);
+void Put32(std::string& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-void Put64(std::string& out, std::uint64_t value)
-{
+void Put64(std::string& out, std::uint64_t value) {
     Put32(out, static_cast<std::uint32_t>(value));
     Put32(out, static_cast<std::uint32_t>(value >> 32));
 }
 
-void PutUtf16(std::string& out, std::u16string_view text)
-{
-    for (const char16_t unit : text)
-        Put16(out, unit);
+void PutUtf16(std::string& out, std::u16string_view text) {
+    for (const char16_t unit : text) Put16(out, unit);
 }
 
-bool IsAscii(std::u16string_view text)
-{
+bool IsAscii(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; });
 }
 
-std::string LinkInfo(const ShellLinkData& link)
-{
+std::string LinkInfo(const ShellLinkData& link) {
     const std::u16string path = ToUtf16(link.targetPath);
     const bool unicode = !IsAscii(path) || !IsAscii(ToUtf16(link.volumeLabel));
     const std::uint32_t headerSize = unicode ? kLinkInfoHeaderSizeUnicode : kLinkInfoHeaderSize;
@@ -104,8 +96,7 @@ std::string LinkInfo(const ShellLinkData& link)
 
 }  // namespace
 
-std::optional<std::string> EncodeShellLink(const ShellLinkData& link)
-{
+std::optional<std::string> EncodeShellLink(const ShellLinkData& link) {
     // The string data in the format's order: name (description), working directory,
     // arguments, icon location.
     const std::pair<const std::optional<std::string>*, std::uint32_t> strings[] = {
@@ -116,11 +107,9 @@ std::optional<std::string> EncodeShellLink(const ShellLinkData& link)
     std::uint32_t flags = HasLinkInfo | IsUnicode;
     std::string stringData;
     for (const auto& [text, flag] : strings) {
-        if (!*text)
-            continue;
+        if (!*text) continue;
         const std::u16string units = ToUtf16(**text);
-        if (units.size() > kMaxLinkStringUnits)
-            return std::nullopt;
+        if (units.size() > kMaxLinkStringUnits) return std::nullopt;
         flags |= flag;
         Put16(stringData, static_cast<std::uint16_t>(units.size()));
         PutUtf16(stringData, units);

@@ -8,8 +8,7 @@ namespace {
 
 // The length of a valid UTF-8 sequence at the start of text and its code point; 0 when
 // the bytes there are no valid multi-byte sequence.
-std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
-{
+std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint) {
     const auto lead = static_cast<unsigned char>(text[0]);
     std::size_t length;
     char32_t minimum;
@@ -28,23 +27,19 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint)
     } else {
         return 0;
     }
-    if (text.size() < length)
-        return 0;
+    if (text.size() < length) return 0;
     for (std::size_t i = 1; i < length; ++i) {
         const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
+        if ((next & 0xC0) != 0x80) return 0;
         codePoint = (codePoint << 6) | (next & 0x3F);
     }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
     return length;
 }
 
 }  // namespace
 
-std::u16string ToUtf16(std::string_view text)
-{
+std::u16string ToUtf16(std::string_view text) {
     std::u16string result;
     while (!text.empty()) {
         char32_t codePoint = 0;
@@ -64,12 +59,10 @@ std::u16string ToUtf16(std::string_view text)
     return result;
 }
 
-std::string ToAnsi(std::u16string_view text)
-{
+std::string ToAnsi(std::u16string_view text) {
     std::string result;
     result.reserve(text.size());
-    for (const char16_t unit : text)
-        result += static_cast<char>(kernel::UnicodeToCp1252(unit));
+    for (const char16_t unit : text) result += static_cast<char>(kernel::UnicodeToCp1252(unit));
     return result;
 }
 

@@ -17,8 +17,7 @@ public:
     virtual bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const = 0;
 
     // Whether size bytes at offset lie inside the image, without overflow.
-    bool Contains(std::uint64_t offset, std::uint64_t size) const
-    {
+    bool Contains(std::uint64_t offset, std::uint64_t size) const {
         const std::uint64_t total = Size();
         return offset <= total && size <= total - offset;
     }

@@ -4,12 +4,9 @@
 
 namespace platform::version {
 
-bool MemoryByteSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const
-{
-    if (!Contains(offset, size))
-        return false;
-    if (size != 0)
-        std::memcpy(buffer, bytes_.data() + offset, size);
+bool MemoryByteSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
+    if (!Contains(offset, size)) return false;
+    if (size != 0) std::memcpy(buffer, bytes_.data() + offset, size);
     return true;
 }
 

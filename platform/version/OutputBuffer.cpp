@@ -5,10 +5,8 @@
 
 namespace platform::version {
 
-bool CopyToBuffer(const std::string& text, char* buffer, std::uint32_t* length)
-{
-    if (length == nullptr)
-        return buffer == nullptr;
+bool CopyToBuffer(const std::string& text, char* buffer, std::uint32_t* length) {
+    if (length == nullptr) return buffer == nullptr;
     const std::size_t needed = text.size() + 1;
     const bool fits = buffer != nullptr && *length >= needed;
     if (buffer != nullptr && *length > 0) {

@@ -53,18 +53,15 @@ private:
     std::uint64_t resourceSize_ = 0;
 };
 
-bool PeImage::Load(std::uint64_t peOffset)
-{
+bool PeImage::Load(std::uint64_t peOffset) {
     std::uint8_t header[4 + CoffHeaderSize];
-    if (!image_.ReadAt(peOffset, header, sizeof header) || LoadU32(header) != 0x00004550u)
-        return false;
+    if (!image_.ReadAt(peOffset, header, sizeof header) || LoadU32(header) != 0x00004550u) return false;
     const std::uint16_t sectionCount = LoadU16(header + 4 + 2);
     const std::uint16_t optionalSize = LoadU16(header + 4 + 16);
     const std::uint64_t optionalOffset = peOffset + sizeof header;
 
     auto magic = image_.ReadU16(optionalOffset);
-    if (!magic)
-        return false;
+    if (!magic) return false;
     std::uint32_t countField;
     std::uint32_t directories;
     if (*magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
@@ -77,24 +74,20 @@ bool PeImage::Load(std::uint64_t peOffset)
         return false;
     }
     const std::uint32_t resourceDirectory = directories + IMAGE_DIRECTORY_ENTRY_RESOURCE * DirectoryEntrySize;
-    if (optionalSize < resourceDirectory + DirectoryEntrySize)
-        return false;
+    if (optionalSize < resourceDirectory + DirectoryEntrySize) return false;
     auto count = image_.ReadU32(optionalOffset + countField);
     auto rva = image_.ReadU32(optionalOffset + resourceDirectory);
     auto size = image_.ReadU32(optionalOffset + resourceDirectory + 4);
-    if (!count || !rva || !size || *count <= IMAGE_DIRECTORY_ENTRY_RESOURCE || *rva == 0 || *size == 0)
-        return false;
+    if (!count || !rva || !size || *count <= IMAGE_DIRECTORY_ENTRY_RESOURCE || *rva == 0 || *size == 0) return false;
     resourceRva_ = *rva;
     resourceSize_ = *size;
 
     // A section count that the file cannot hold is damage, not a reason to allocate.
     const std::uint64_t tableOffset = optionalOffset + optionalSize;
     const std::uint64_t tableSize = static_cast<std::uint64_t>(sectionCount) * SectionHeaderSize;
-    if (!image_.Contains(tableOffset, tableSize))
-        return false;
+    if (!image_.Contains(tableOffset, tableSize)) return false;
     std::vector<std::uint8_t> table(tableSize);
-    if (!image_.ReadAt(tableOffset, table.data(), table.size()))
-        return false;
+    if (!image_.ReadAt(tableOffset, table.data(), table.size())) return false;
     for (std::size_t i = 0; i < sectionCount; ++i) {
         const std::uint8_t* entry = table.data() + i * SectionHeaderSize;
         const std::uint32_t virtualSize = LoadU32(entry + 8);
@@ -110,8 +103,7 @@ bool PeImage::Load(std::uint64_t peOffset)
     return true;
 }
 
-std::optional<FileSpan> PeImage::Map(std::uint64_t rva) const
-{
+std::optional<FileSpan> PeImage::Map(std::uint64_t rva) const {
     // The sum of the directory's RVA and an offset in it may pass 4 GiB; no section lies there.
     for (const Section& section : sections_) {
         if (rva >= section.virtualAddress && rva - section.virtualAddress < section.mappedSize) {
@@ -123,71 +115,56 @@ std::optional<FileSpan> PeImage::Map(std::uint64_t rva) const
 }
 
 template <typename Pick>
-std::optional<std::uint32_t> PeImage::FindEntry(std::uint32_t directoryOffset, Pick pick) const
-{
+std::optional<std::uint32_t> PeImage::FindEntry(std::uint32_t directoryOffset, Pick pick) const {
     // Offsets inside the resource directory are relative to its start and stay below
     // its declared size.
-    if (directoryOffset >= resourceSize_ || resourceSize_ - directoryOffset < DirectoryHeaderSize)
-        return std::nullopt;
+    if (directoryOffset >= resourceSize_ || resourceSize_ - directoryOffset < DirectoryHeaderSize) return std::nullopt;
     auto directory = Map(static_cast<std::uint64_t>(resourceRva_) + directoryOffset);
-    if (!directory || directory->available < DirectoryHeaderSize)
-        return std::nullopt;
+    if (!directory || directory->available < DirectoryHeaderSize) return std::nullopt;
     std::uint8_t header[DirectoryHeaderSize];
-    if (!image_.ReadAt(directory->offset, header, sizeof header))
-        return std::nullopt;
+    if (!image_.ReadAt(directory->offset, header, sizeof header)) return std::nullopt;
     const std::uint64_t entries = static_cast<std::uint64_t>(LoadU16(header + 12)) + LoadU16(header + 14);
     const std::uint64_t bytes = entries * DirectoryEntrySize;
-    if (bytes > directory->available - DirectoryHeaderSize || bytes > resourceSize_ - directoryOffset - DirectoryHeaderSize)
+    if (bytes > directory->available - DirectoryHeaderSize ||
+        bytes > resourceSize_ - directoryOffset - DirectoryHeaderSize)
         return std::nullopt;
     std::vector<std::uint8_t> table(bytes);
-    if (!image_.ReadAt(directory->offset + DirectoryHeaderSize, table.data(), table.size()))
-        return std::nullopt;
+    if (!image_.ReadAt(directory->offset + DirectoryHeaderSize, table.data(), table.size())) return std::nullopt;
     for (std::uint64_t i = 0; i < entries; ++i) {
         const std::uint8_t* entry = table.data() + i * DirectoryEntrySize;
-        if (pick(LoadU32(entry)))
-            return LoadU32(entry + 4);
+        if (pick(LoadU32(entry))) return LoadU32(entry + 4);
     }
     return std::nullopt;
 }
 
-std::optional<ResourceRange> PeImage::FindVersion() const
-{
+std::optional<ResourceRange> PeImage::FindVersion() const {
     // Type, then name, then language: the first two levels lead to directories, the
     // third to a data entry.
     auto types = FindEntry(0, [](std::uint32_t name) { return name == RT_VERSION; });
-    if (!types || (*types & HighBit) == 0)
-        return std::nullopt;
+    if (!types || (*types & HighBit) == 0) return std::nullopt;
     auto names = FindEntry(*types & ~HighBit, [](std::uint32_t) { return true; });
-    if (!names || (*names & HighBit) == 0)
-        return std::nullopt;
+    if (!names || (*names & HighBit) == 0) return std::nullopt;
     auto languages = FindEntry(*names & ~HighBit, [](std::uint32_t) { return true; });
-    if (!languages || (*languages & HighBit) != 0)
-        return std::nullopt;
+    if (!languages || (*languages & HighBit) != 0) return std::nullopt;
 
     const std::uint32_t dataEntryOffset = *languages;
-    if (dataEntryOffset >= resourceSize_ || resourceSize_ - dataEntryOffset < DataEntrySize)
-        return std::nullopt;
+    if (dataEntryOffset >= resourceSize_ || resourceSize_ - dataEntryOffset < DataEntrySize) return std::nullopt;
     auto dataEntry = Map(static_cast<std::uint64_t>(resourceRva_) + dataEntryOffset);
-    if (!dataEntry || dataEntry->available < DataEntrySize)
-        return std::nullopt;
+    if (!dataEntry || dataEntry->available < DataEntrySize) return std::nullopt;
     std::uint8_t entry[DataEntrySize];
-    if (!image_.ReadAt(dataEntry->offset, entry, sizeof entry))
-        return std::nullopt;
+    if (!image_.ReadAt(dataEntry->offset, entry, sizeof entry)) return std::nullopt;
     // The data entry holds an RVA, not an offset from the directory.
     auto data = Map(LoadU32(entry));
     const std::uint32_t size = std::min(LoadU32(entry + 4), MaxVersionResourceSize);
-    if (!data || size == 0 || data->available < size || !image_.Contains(data->offset, size))
-        return std::nullopt;
+    if (!data || size == 0 || data->available < size || !image_.Contains(data->offset, size)) return std::nullopt;
     return ResourceRange{data->offset, size};
 }
 
 }  // namespace
 
-std::optional<ResourceRange> FindPeVersionResource(const ByteSource& image, std::uint64_t peOffset)
-{
+std::optional<ResourceRange> FindPeVersionResource(const ByteSource& image, std::uint64_t peOffset) {
     PeImage pe(image);
-    if (!pe.Load(peOffset))
-        return std::nullopt;
+    if (!pe.Load(peOffset)) return std::nullopt;
     return pe.FindVersion();
 }
 

@@ -23,8 +23,7 @@ std::atomic<unsigned> nextNumber{static_cast<unsigned>(::getpid())};
 constexpr unsigned NameCount = 0x10000;
 constexpr std::size_t CopyBufferSize = 64 * 1024;
 
-std::string TemporaryName(unsigned number)
-{
+std::string TemporaryName(unsigned number) {
     char name[16];
     std::snprintf(name, sizeof name, "VER%04X.TMP", number & 0xFFFFu);
     return name;
@@ -32,45 +31,34 @@ std::string TemporaryName(unsigned number)
 
 }  // namespace
 
-TemporaryCopy::~TemporaryCopy()
-{
-    if (!path_.empty())
-        kernel::DeleteFile(path_);
+TemporaryCopy::~TemporaryCopy() {
+    if (!path_.empty()) kernel::DeleteFile(path_);
 }
 
-std::uint32_t TemporaryCopy::Create(const std::string& sourcePath, const std::string& directory)
-{
+std::uint32_t TemporaryCopy::Create(const std::string& sourcePath, const std::string& directory) {
     auto source = kernel::File::Create(sourcePath, kernel::GENERIC_READ, kernel::OPEN_EXISTING);
-    if (!source)
-        return VIF_CANNOTREADSRC | CauseBits(source.Error());
+    if (!source) return VIF_CANNOTREADSRC | CauseBits(source.Error());
 
     kernel::Result<kernel::File> copy = kernel::Result<kernel::File>::Failure(kernel::ERROR_FILE_EXISTS);
     std::string path;
     for (unsigned attempt = 0; attempt < NameCount; ++attempt) {
         path = JoinPath(directory, TemporaryName(nextNumber++));
         copy = kernel::File::Create(path, kernel::GENERIC_WRITE, kernel::CREATE_NEW);
-        if (copy || (copy.Error() != kernel::ERROR_FILE_EXISTS && copy.Error() != kernel::ERROR_ALREADY_EXISTS))
-            break;
+        if (copy || (copy.Error() != kernel::ERROR_FILE_EXISTS && copy.Error() != kernel::ERROR_ALREADY_EXISTS)) break;
     }
-    if (!copy)
-        return VIF_CANNOTCREATE | CauseBits(copy.Error());
+    if (!copy) return VIF_CANNOTCREATE | CauseBits(copy.Error());
     path_ = path;
 
     std::vector<char> buffer(CopyBufferSize);
     for (;;) {
         auto read = source->Read(buffer.data(), buffer.size());
-        if (!read)
-            return VIF_CANNOTREADSRC | CauseBits(read.Error());
-        if (*read == 0)
-            break;
+        if (!read) return VIF_CANNOTREADSRC | CauseBits(read.Error());
+        if (*read == 0) break;
         auto written = copy->Write(buffer.data(), *read);
-        if (!written)
-            return VIF_CANNOTCREATE | CauseBits(written.Error());
+        if (!written) return VIF_CANNOTCREATE | CauseBits(written.Error());
     }
-    if (auto time = source->LastWriteTime())
-        copy->SetLastWriteTime(*time);
-    if (kernel::WinError error = copy->Flush())
-        return VIF_CANNOTCREATE | CauseBits(error);
+    if (auto time = source->LastWriteTime()) copy->SetLastWriteTime(*time);
+    if (kernel::WinError error = copy->Flush()) return VIF_CANNOTCREATE | CauseBits(error);
     return 0;
 }
 

@@ -11,19 +11,16 @@ namespace platform::version {
 
 namespace {
 
-std::string Text(const char* text)
-{
-    return text != nullptr ? text : "";
-}
+std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
 }  // namespace
 
 std::uint32_t VerFindFileA(std::uint32_t flags, const char* fileName, const char* windowsDir, const char* appDir,
-                           char* curDir, std::uint32_t* curDirLen, char* destDir, std::uint32_t* destDirLen)
-{
+                           char* curDir, std::uint32_t* curDirLen, char* destDir, std::uint32_t* destDirLen) {
     const std::string name = Text(fileName);
     const std::string application = Text(appDir);
-    const std::string windows = windowsDir != nullptr && *windowsDir != '\0' ? windowsDir : kernel::GetWindowsDirectory();
+    const std::string windows =
+        windowsDir != nullptr && *windowsDir != '\0' ? windowsDir : kernel::GetWindowsDirectory();
     const std::string system = kernel::GetSystemDirectory();
     const std::string destination = (flags & VFFF_ISSHAREDFILE) != 0 ? system : application;
 
@@ -40,16 +37,12 @@ std::uint32_t VerFindFileA(std::uint32_t flags, const char* fileName, const char
         }
     }
     if (!current.empty()) {
-        if (!SameDirectory(current, destination))
-            result |= VFF_CURNEDEST;
-        if (IsFileInUse(JoinPath(current, name)))
-            result |= VFF_FILEINUSE;
+        if (!SameDirectory(current, destination)) result |= VFF_CURNEDEST;
+        if (IsFileInUse(JoinPath(current, name))) result |= VFF_FILEINUSE;
     }
 
-    if (!CopyToBuffer(current, curDir, curDirLen))
-        result |= VFF_BUFFTOOSMALL;
-    if (!CopyToBuffer(destination, destDir, destDirLen))
-        result |= VFF_BUFFTOOSMALL;
+    if (!CopyToBuffer(current, curDir, curDirLen)) result |= VFF_BUFFTOOSMALL;
+    if (!CopyToBuffer(destination, destDir, destDirLen)) result |= VFF_BUFFTOOSMALL;
     return result;
 }
 

@@ -5,30 +5,25 @@
 
 namespace platform::version {
 
-std::string JoinPath(const std::string& directory, const std::string& name)
-{
-    if (directory.empty())
-        return name;
+std::string JoinPath(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
     const char last = directory.back();
-    if (kernel::IsPathSeparator(last) || last == ':')
-        return directory + name;
+    if (kernel::IsPathSeparator(last) || last == ':') return directory + name;
     return directory + "\\" + name;
 }
 
-bool IsExistingFile(const std::string& windowsPath)
-{
+bool IsExistingFile(const std::string& windowsPath) {
     auto resolved = kernel::ResolveExisting(windowsPath);
     return resolved && resolved->kind == kernel::EntryKind::File;
 }
 
-bool IsFileInUse(const std::string& windowsPath)
-{
+bool IsFileInUse(const std::string& windowsPath) {
     auto resolved = kernel::ResolveExisting(windowsPath);
-    return resolved && resolved->kind == kernel::EntryKind::File && kernel::HostFileInUse(resolved->host, resolved->status);
+    return resolved && resolved->kind == kernel::EntryKind::File &&
+           kernel::HostFileInUse(resolved->host, resolved->status);
 }
 
-bool SameDirectory(const std::string& a, const std::string& b)
-{
+bool SameDirectory(const std::string& a, const std::string& b) {
     auto first = kernel::ResolveExisting(a);
     auto second = kernel::ResolveExisting(b);
     if (first && second && first->kind == kernel::EntryKind::Directory &&
@@ -37,8 +32,7 @@ bool SameDirectory(const std::string& a, const std::string& b)
     }
     auto firstParts = kernel::ParseWindowsPath(a);
     auto secondParts = kernel::ParseWindowsPath(b);
-    if (firstParts && secondParts)
-        return kernel::EqualsIgnoreCase(firstParts->ToString(), secondParts->ToString());
+    if (firstParts && secondParts) return kernel::EqualsIgnoreCase(firstParts->ToString(), secondParts->ToString());
     return kernel::EqualsIgnoreCase(a, b);
 }
 

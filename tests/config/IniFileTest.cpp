@@ -34,21 +34,18 @@ TEST_P(IniFileLine, IsReadAsTheFormatSays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IniFileLine,
-                         ::testing::Values(LineCase{"[boot]", true, "boot", false, "", ""},
-                                           LineCase{"[ a b ]x", true, " a b ", false, "", ""},
-                                           LineCase{"[a=b]", true, "a=b", true, "[a", "b]"},
-                                           LineCase{"[open", false, "", false, "", ""},
-                                           LineCase{" [s]", false, "", false, "", ""},
-                                           LineCase{"  key  =  value  ", false, "", true, "key", "value"},
-                                           LineCase{"k= \"quoted value\" ", false, "", true, "k", "quoted value"},
-                                           LineCase{"k=ends\"", false, "", true, "k", "ends\""},
-                                           LineCase{"k=\"open", false, "", true, "k", "open"},
-                                           LineCase{"k=", false, "", true, "k", ""},
-                                           LineCase{"k=a=b", false, "", true, "k", "a=b"},
-                                           LineCase{";c=1", false, "", true, ";c", "1"},
-                                           LineCase{"  =v", false, "", false, "", ""},
-                                           LineCase{"no equals", false, "", false, "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileLine,
+    ::testing::Values(LineCase{"[boot]", true, "boot", false, "", ""},
+                      LineCase{"[ a b ]x", true, " a b ", false, "", ""},
+                      LineCase{"[a=b]", true, "a=b", true, "[a", "b]"}, LineCase{"[open", false, "", false, "", ""},
+                      LineCase{" [s]", false, "", false, "", ""},
+                      LineCase{"  key  =  value  ", false, "", true, "key", "value"},
+                      LineCase{"k= \"quoted value\" ", false, "", true, "k", "quoted value"},
+                      LineCase{"k=ends\"", false, "", true, "k", "ends\""},
+                      LineCase{"k=\"open", false, "", true, "k", "open"}, LineCase{"k=", false, "", true, "k", ""},
+                      LineCase{"k=a=b", false, "", true, "k", "a=b"}, LineCase{";c=1", false, "", true, ";c", "1"},
+                      LineCase{"  =v", false, "", false, "", ""}, LineCase{"no equals", false, "", false, "", ""}));
 
 TEST(IniFile, NewLinesWithoutSpacing) {
     const IniFile file;

@@ -47,10 +47,12 @@ TEST_F(LaunchCommands, SpawnWaitsAndPassesTheArgumentsAsWindowsCutsThem) {
 
 TEST_F(LaunchCommands, NoShellSeesTheCommandLine) {
     WriteProgram("record.sh", kRecorder);
-    RunWithStatus({"spawn 'D:\\record.sh a;touch${IFS}pwned $(touch${IFS}pwned) `touch pwned` | tee pwned > pwned & x'"});
+    RunWithStatus(
+        {"spawn 'D:\\record.sh a;touch${IFS}pwned $(touch${IFS}pwned) `touch pwned` | tee pwned > pwned & x'"});
     EXPECT_EQ(Status(), "0\n");
-    EXPECT_EQ(Recorded(), "[a;touch${IFS}pwned]\n[$(touch${IFS}pwned)]\n[`touch]\n[pwned`]\n[|]\n[tee]\n[pwned]\n"
-                          "[>]\n[pwned]\n[&]\n[x]\n");
+    EXPECT_EQ(Recorded(),
+              "[a;touch${IFS}pwned]\n[$(touch${IFS}pwned)]\n[`touch]\n[pwned`]\n[|]\n[tee]\n[pwned]\n"
+              "[>]\n[pwned]\n[&]\n[x]\n");
     EXPECT_FALSE(fs::exists(run_.MediaDir() / "pwned"));
 }
 
@@ -109,8 +111,9 @@ TEST_F(LaunchCommands, WindowsProgramsRunThroughTheRunner) {
 
 TEST_F(LaunchCommands, NowaitReturnsAtOnce) {
     // The program waits for a file that only the script writes after spawn returns.
-    WriteProgram("waiter.sh", "#!/bin/sh\ni=0\nwhile [ ! -e go ] && [ $i -lt 1000 ]; do /bin/sleep 0.01; i=$((i+1)); done\n"
-                              "[ -e go ] && printf done > waited.txt\n");
+    WriteProgram("waiter.sh",
+                 "#!/bin/sh\ni=0\nwhile [ ! -e go ] && [ $i -lt 1000 ]; do /bin/sleep 0.01; i=$((i+1)); done\n"
+                 "[ -e go ] && printf done > waited.txt\n");
     const RunResult result = RunWithStatus({"spawn NoWait 'waiter.sh'", "writefile 'D:\\go'", ".."});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(Status(), "0\n");
@@ -167,8 +170,8 @@ TEST_F(LaunchCommands, HostOptionsNeedTheirForm) {
 }
 
 TEST_F(LaunchCommands, SyntaxErrors) {
-    for (const char* line : {"spawn", "spawn wait 'x.exe'", "spawn nowait", "spawn 5", "spawn nowait x",
-                                    "winexec", "winexec 5", "winexec x"}) {
+    for (const char* line : {"spawn", "spawn wait 'x.exe'", "spawn nowait", "spawn 5", "spawn nowait x", "winexec",
+                             "winexec 5", "winexec x"}) {
         run_.WriteScript(Lines({line, "exit"}));
         const RunResult result = run_.Run();
         EXPECT_EQ(result.exitCode, 1) << line;

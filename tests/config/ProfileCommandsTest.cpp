@@ -77,8 +77,7 @@ TEST_F(ProfileCommands, ValuesReachVariables) {
 TEST_F(ProfileCommands, LoadedProfileChangesOnlyOnSave) {
     run_.WriteDriveCFile("app.ini", "[s]\r\nk=1\r\n");
     RunClean({"inifile app 'C:\\app.ini' load", "iniputvar app 's' 'k' '2'", "inigetvar V app 's' 'k' ''",
-              "writefile 'C:\\before.txt'", "%V%", "..", "inifile app save",
-              "iniputvar app 's' 'k' 'unsaved'"});
+              "writefile 'C:\\before.txt'", "%V%", "..", "inifile app save", "iniputvar app 's' 'k' 'unsaved'"});
     EXPECT_EQ(ReadC("before.txt"), "2\r\n");
     EXPECT_EQ(ReadC("app.ini"), "[s]\r\nk=2\r\n");
 }

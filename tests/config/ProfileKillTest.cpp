@@ -32,8 +32,8 @@ TEST(ProfileKill, EveryKillLeavesTheOldFileOrTheNewOne) {
     run.InitMachine();
     run.WriteDriveCFile("saved.ini", BigProfile("0"));
     run.WriteDriveCFile("direct.ini", BigProfile("0"));
-    run.WriteScript(Lines({"inifile saved 'C:\\saved.ini' load", "inifile direct 'C:\\direct.ini'", "set N 0",
-                           ":loop", "eval N %N% 1 +", "iniputvar saved 'data' 'counter' '%N%'", "inifile saved save",
+    run.WriteScript(Lines({"inifile saved 'C:\\saved.ini' load", "inifile direct 'C:\\direct.ini'", "set N 0", ":loop",
+                           "eval N %N% 1 +", "iniputvar saved 'data' 'counter' '%N%'", "inifile saved save",
                            "iniputvar direct 'DATA' 'Counter' '%N%'", "goto loop"}));
 
     std::set<std::string> seen;

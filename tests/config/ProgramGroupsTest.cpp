@@ -50,11 +50,7 @@ TEST_F(ProgmanCommand, GroupsAndItemsBecomeFoldersAndLinks) {
 
 TEST_F(ProgmanCommand, WhatProgramManagerIgnoresGoesToTheDebugOutputOnly) {
     const std::vector<std::string> lines = {
-        "progman ''",
-        "progman '[CreateGroup(A)]'",
-        "progman 'AddItem(C:\\A.EXE)'",
-        "progman 'CreateGroup(B)'",
-        "exit",
+        "progman ''", "progman '[CreateGroup(A)]'", "progman 'AddItem(C:\\A.EXE)'", "progman 'CreateGroup(B)'", "exit",
     };
     RunResult result = RunLines(lines);
     EXPECT_EQ(result.exitCode, 0);
@@ -79,8 +75,8 @@ TEST_F(ProgmanCommand, WhatProgramManagerIgnoresGoesToTheDebugOutputOnly) {
 }
 
 TEST_F(ProgmanCommand, WithoutProgramManagerTheScriptGoesOn) {
-    const RunResult result = RunLines({"debug 1", "progman 'CreateGroup(Morvane)'", "debug 0", "exit"},
-                                      {"--no-progman"});
+    const RunResult result =
+        RunLines({"debug 1", "progman 'CreateGroup(Morvane)'", "debug 0", "exit"}, {"--no-progman"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.stdErr, "progman 'CreateGroup(Morvane)'\r\nDdeConnect to PROGMAN failed.\r\ndebug 0\r\n");
     EXPECT_FALSE(fs::exists(Programs("Morvane")));

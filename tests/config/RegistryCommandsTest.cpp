@@ -24,14 +24,15 @@ INSTANTIATE_TEST_SUITE_P(
                    FatalLine(1, "Invalid base key: nokey")},
         ScriptCase{"RegkeyNamesAreCaseSensitive", Lines({"regkey k HKLM 'A'", "exit"}), 1,
                    FatalLine(1, "Invalid base key: HKLM")},
-        ScriptCase{"RegkeyAloneUndefines", Lines({"regkey k hklm 'Software'", "regkey k", "regcreatekey k", "exit"}),
-                   1, FatalLine(3, "Undefined registry key: k")},
+        ScriptCase{"RegkeyAloneUndefines", Lines({"regkey k hklm 'Software'", "regkey k", "regcreatekey k", "exit"}), 1,
+                   FatalLine(3, "Undefined registry key: k")},
         ScriptCase{"RootsCanBeUndefined", Lines({"regkey hkcu", "regkey k hkcu 'A'", "exit"}), 1,
                    FatalLine(2, "Invalid base key: hkcu")},
         ScriptCase{"RegcreatekeyUndefined", Lines({"regcreatekey k", "exit"}), 1,
                    FatalLine(1, "Undefined registry key: k")},
-        ScriptCase{"RegcreatekeyFails", Lines({"regkey k hklm '" + std::string(300, 'n') + "'", "regcreatekey k", "exit"}),
-                   1, FatalLine(2, "Error creating registry key: k")},
+        ScriptCase{"RegcreatekeyFails",
+                   Lines({"regkey k hklm '" + std::string(300, 'n') + "'", "regcreatekey k", "exit"}), 1,
+                   FatalLine(2, "Error creating registry key: k")},
         ScriptCase{"RegdeletekeyUndefined", Lines({"regdeletekey k", "exit"}), 1,
                    FatalLine(1, "Undefined registry key: k")},
         ScriptCase{"RegdeletekeyMissingIsSilent", Lines({"regkey k hklm 'Software\\None'", "regdeletekey k", "exit"}),
@@ -51,8 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
                    FatalLine(1, "Syntax error")},
         ScriptCase{"RegsetvalueIpaddrNeedsAString", Lines({"regsetvalue hklm 'v' ipaddr 1", "exit"}), 1,
                    FatalLine(1, "Syntax error")},
-        ScriptCase{"RegsetvalueIntoMissingKey", Lines({"regkey k hklm 'Software\\None'", "regsetvalue k 'v' 'x'", "exit"}),
-                   1, FatalLine(2, "RegSetValue failed: k: v")},
+        ScriptCase{"RegsetvalueIntoMissingKey",
+                   Lines({"regkey k hklm 'Software\\None'", "regsetvalue k 'v' 'x'", "exit"}), 1,
+                   FatalLine(2, "RegSetValue failed: k: v")},
         ScriptCase{"RegsetvalueNumberIntoMissingKey",
                    Lines({"regkey k hklm 'Software\\None'", "regsetvalue k 'v' 5", "exit"}), 1,
                    FatalLine(2, "RegSetValue failed: k: v")},
@@ -107,19 +109,20 @@ TEST_F(RegistryCommands, SetValueWritesEachKindOfData) {
 }
 
 TEST_F(RegistryCommands, QueryValueReadsTextNumbersAndDefaults) {
-    ImportInto(run_.MachineDir(), "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Q]\n\"all\"=dword:ffffffff\n\"ip\"=hex:0a,00,00,01\n"
-                                  "\"s\"=\"text\"\n\"b3\"=hex:01,02,03\n\"x\"=hex(2):41,00\n");
+    ImportInto(run_.MachineDir(),
+               "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Q]\n\"all\"=dword:ffffffff\n\"ip\"=hex:0a,00,00,01\n"
+               "\"s\"=\"text\"\n\"b3\"=hex:01,02,03\n\"x\"=hex(2):41,00\n");
     EXPECT_EQ(Messages({"regkey q hklm 'Q'", "regqueryvalue A q 'all'", "regqueryvalue B q 'ip' 'default'",
                         "regqueryvalue C q 'S' 5", "regqueryvalue D q 'missing'", "regqueryvalue E q 'missing' 'dflt'",
-                        "regqueryvalue F q 'b3' 'keep'", "regqueryvalue G q 'x' 9",
-                        "regkey none hklm 'None'", "regqueryvalue H none 'v' 'nokey'",
-                        "message '%A%|%B%|%C%|%D%|%E%|%F%|%G%|%H%'"}),
+                        "regqueryvalue F q 'b3' 'keep'", "regqueryvalue G q 'x' 9", "regkey none hklm 'None'",
+                        "regqueryvalue H none 'v' 'nokey'", "message '%A%|%B%|%C%|%D%|%E%|%F%|%G%|%H%'"}),
               "SETUP: -1|16777226|text|0|dflt|keep|9|nokey\n");
 }
 
 TEST_F(RegistryCommands, DeleteKeyRemovesNestedTreesOnBothSystems) {
     for (const std::string windows : {"--windows=95", "--windows=nt4"}) {
-        ImportInto(run_.MachineDir(), "REGEDIT4\n[HKEY_LOCAL_MACHINE\\T\\A\\B\\C]\n\"v\"=\"x\"\n[HKEY_LOCAL_MACHINE\\T\\D]\n");
+        ImportInto(run_.MachineDir(),
+                   "REGEDIT4\n[HKEY_LOCAL_MACHINE\\T\\A\\B\\C]\n\"v\"=\"x\"\n[HKEY_LOCAL_MACHINE\\T\\D]\n");
         run_.WriteScript(Lines({"regkey t hklm 'T'", "regdeletekey t", "exit"}));
         const RunResult result = run_.Run({windows});
         EXPECT_EQ(result.exitCode, 0) << windows;
@@ -130,7 +133,8 @@ TEST_F(RegistryCommands, DeleteKeyRemovesNestedTreesOnBothSystems) {
 TEST_F(RegistryCommands, DeleteValueRemovesOneValue) {
     ImportInto(run_.MachineDir(), "REGEDIT4\n[HKEY_LOCAL_MACHINE\\V]\n\"a\"=\"1\"\n\"b\"=\"2\"\n");
     RunClean({"regkey v hklm 'V'", "regdeletevalue v 'A'", "regdeletevalue v 'missing'"});
-    EXPECT_EQ(ExportFrom(run_.MachineDir(), "HKEY_LOCAL_MACHINE\\V"), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\V]\n\"b\"=\"2\"\n\n");
+    EXPECT_EQ(ExportFrom(run_.MachineDir(), "HKEY_LOCAL_MACHINE\\V"),
+              "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\V]\n\"b\"=\"2\"\n\n");
 }
 
 TEST_F(RegistryCommands, ASecondRunSeesWhatTheFirstWrote) {

@@ -76,10 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SectionFileSet,
     ::testing::Values(
         SetCase{"ReplacesFirstMatch", {"[s]", "K=old", "k=2"}, "S", "k", {"[s]", "k=v", "k=2"}},
-        SetCase{"AfterLastKeyNotAfterBlankOrComment", {"[s]", "a=1", "", "; note", "[t]"}, "s", "b",
+        SetCase{"AfterLastKeyNotAfterBlankOrComment",
+                {"[s]", "a=1", "", "; note", "[t]"},
+                "s",
+                "b",
                 {"[s]", "a=1", "b=v", "", "; note", "[t]"}},
         SetCase{"StraightAfterSectionWithoutKeys", {"[s]", "; note", "[t]"}, "s", "b", {"[s]", "b=v", "; note", "[t]"}},
-        SetCase{"LastSectionOfTheNameWithDuplicates", {"[s]", "a=1", "[t]", "[S]", "c=1", "; x"}, "s", "b",
+        SetCase{"LastSectionOfTheNameWithDuplicates",
+                {"[s]", "a=1", "[t]", "[S]", "c=1", "; x"},
+                "s",
+                "b",
                 {"[s]", "a=1", "[t]", "[S]", "c=1", "b=v", "; x"}},
         SetCase{"NewSectionAfterOneEmptyLine", {"[t]", "a=1"}, "s", "k", {"[t]", "a=1", "", "[s]", "k=v"}},
         SetCase{"NewSectionAfterBlankLastLine", {"[t]", "  "}, "s", "k", {"[t]", "  ", "[s]", "k=v"}},
@@ -109,12 +115,15 @@ class SectionFileLoad : public engine::testing::EngineFixture {};
 TEST_F(SectionFileLoad, LinesAreKeptWholeAndNothingIsLostOnTheWayBack) {
     const std::string longValue(600, 'x');
     const std::string bytes = std::string("[s]\r\nk=") + longValue + "\r\nbin=\x01\xff" + std::string(1, '\0') +
-                              "z\x1a" "after\r\nlf only\ncr\ronly\r\n\r\nlast";
+                              "z\x1a"
+                              "after\r\nlf only\ncr\ronly\r\n\r\nlast";
     WriteFile(DriveC() / "a.ini", bytes);
     IniFile file;
     ASSERT_TRUE(file.Load("C:\\a.ini"));
     EXPECT_EQ(Get(file, "s", "k"), longValue);
-    EXPECT_EQ(Get(file, "s", "bin"), std::string("\x01\xff\0z\x1a" "after", 10));
+    EXPECT_EQ(Get(file, "s", "bin"), std::string("\x01\xff\0z\x1a"
+                                                 "after",
+                                                 10));
     EXPECT_EQ(file.Count(), 7u);
     ASSERT_EQ(file.Save("C:\\b.ini"), platform::kernel::ERROR_SUCCESS);
     // Every line comes back with CR LF, the last one included.

@@ -33,8 +33,10 @@ TEST_P(MkShortcutFields, WritesTheFieldsGivenAndNoOthers) {
     auto info = LnkInfo(run.DriveC() / "app.lnk");
     EXPECT_EQ(info["Local path"], "C:\\MV\\APP.EXE");
     for (const auto& [name, value] : GetParam().fields) {
-        if (value.empty()) EXPECT_EQ(info.count(name), 0u) << name;
-        else EXPECT_EQ(info[name], value) << name;
+        if (value.empty())
+            EXPECT_EQ(info.count(name), 0u) << name;
+        else
+            EXPECT_EQ(info[name], value) << name;
     }
     EXPECT_EQ(ShowCommandOf(ReadHostFile(run.DriveC() / "app.lnk")), GetParam().showCommand);
 }
@@ -48,16 +50,20 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Working directory", "C:\\MV"},
                       {"Description", "Morvane Client"}},
                      3},
-        ShortcutCase{"TargetAndLinkOnly", "mkshortcut 'C:\\MV\\APP.EXE' 'C:\\app.lnk'",
+        ShortcutCase{"TargetAndLinkOnly",
+                     "mkshortcut 'C:\\MV\\APP.EXE' 'C:\\app.lnk'",
                      {{"Command line arguments", ""}, {"Working directory", ""}, {"Description", ""}},
                      1},
-        ShortcutCase{"EmptyArgumentsAndShow", "mkshortcut 'C:\\MV\\APP.EXE' 'C:\\app.lnk' '' 3",
+        ShortcutCase{"EmptyArgumentsAndShow",
+                     "mkshortcut 'C:\\MV\\APP.EXE' 'C:\\app.lnk' '' 3",
                      {{"Command line arguments", ""}},
                      3},
-        ShortcutCase{"ShowOnly", "mkshortcut 'C:\\MV\\APP.EXE' 'C:\\app.lnk' 7",
+        ShortcutCase{"ShowOnly",
+                     "mkshortcut 'C:\\MV\\APP.EXE' 'C:\\app.lnk' 7",
                      {{"Command line arguments", ""}, {"Working directory", ""}, {"Description", ""}},
                      7},
-        ShortcutCase{"EmptyStringsAreSkipped", "mkshortcut 'C:\\MV\\APP.EXE' 'C:\\app.lnk' '' '' 'Only text'",
+        ShortcutCase{"EmptyStringsAreSkipped",
+                     "mkshortcut 'C:\\MV\\APP.EXE' 'C:\\app.lnk' '' '' 'Only text'",
                      {{"Command line arguments", ""}, {"Working directory", ""}, {"Description", "Only text"}},
                      1}),
     [](const auto& info) { return std::string(info.param.name); });

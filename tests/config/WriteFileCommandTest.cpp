@@ -37,8 +37,8 @@ protected:
 };
 
 TEST_F(WriteFileCommand, BlockLinesAreSubstitutedAndNotRun) {
-    RunClean({"set NAME 'World'", "writefile 'C:\\new\\dir\\out.txt'", "hello %NAME%", "exit", "%%..", "%%",
-              "%%%%keep", "", "..", "set AFTER 'yes'", "writefile 'C:\\after.txt'", "%AFTER%", ".."});
+    RunClean({"set NAME 'World'", "writefile 'C:\\new\\dir\\out.txt'", "hello %NAME%", "exit", "%%..", "%%", "%%%%keep",
+              "", "..", "set AFTER 'yes'", "writefile 'C:\\after.txt'", "%AFTER%", ".."});
     EXPECT_EQ(ReadC("new/dir/out.txt"), "hello World\r\nexit\r\n..\r\n%keep\r\n\r\n");
     EXPECT_EQ(ReadC("after.txt"), "yes\r\n");
 }
@@ -99,13 +99,12 @@ TEST_P(WriteFileOpenError, EndsTheRunAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteFileOpenError,
-    testing::Values(OpenErrorCase{"Directory", {"writefile 'C:/dir'", "x", "..", "exit"}, "C:\\dir"},
-                    OpenErrorCase{"UnknownMode", {"writefile 'C:\\keep.txt' 'wz'", "x", "..", "exit"}, "C:\\keep.txt"},
-                    OpenErrorCase{"EmptyMode", {"writefile 'C:\\keep.txt' ''", "x", "..", "exit"}, "C:\\keep.txt"},
-                    OpenErrorCase{"UpdateNeedsTheFile", {"writefile 'C:\\missing.txt' 'r+'", "x", "..", "exit"},
-                                  "C:\\missing.txt"},
-                    OpenErrorCase{"ReadNeedsTheFile", {"writefile 'C:\\missing.txt' 'r'", "x", "..", "exit"},
-                                  "C:\\missing.txt"}),
+    testing::Values(
+        OpenErrorCase{"Directory", {"writefile 'C:/dir'", "x", "..", "exit"}, "C:\\dir"},
+        OpenErrorCase{"UnknownMode", {"writefile 'C:\\keep.txt' 'wz'", "x", "..", "exit"}, "C:\\keep.txt"},
+        OpenErrorCase{"EmptyMode", {"writefile 'C:\\keep.txt' ''", "x", "..", "exit"}, "C:\\keep.txt"},
+        OpenErrorCase{"UpdateNeedsTheFile", {"writefile 'C:\\missing.txt' 'r+'", "x", "..", "exit"}, "C:\\missing.txt"},
+        OpenErrorCase{"ReadNeedsTheFile", {"writefile 'C:\\missing.txt' 'r'", "x", "..", "exit"}, "C:\\missing.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WriteFileCommand, PathMustBeAString) {

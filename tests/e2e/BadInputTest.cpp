@@ -85,17 +85,17 @@ TEST(BadInput, UnmatchedQuotesRunToLineEnd) {
 
 TEST(BadInput, HundredThousandNestedCalls) {
     EngineRun run;
-    const RunResult result = RunScript(run, Lines({"set COUNT 0", "call deeper", "message \"%COUNT%\" \"T\"", "exit",
-                                                   ":deeper", "eval COUNT COUNT 1 +",
-                                                   "if 100000 COUNT < then call deeper", "return"}));
+    const RunResult result =
+        RunScript(run, Lines({"set COUNT 0", "call deeper", "message \"%COUNT%\" \"T\"", "exit", ":deeper",
+                              "eval COUNT COUNT 1 +", "if 100000 COUNT < then call deeper", "return"}));
     EXPECT_EQ(result.stdErr, "T: 100000\n");
     EXPECT_EQ(result.exitCode, 0);
 }
 
 TEST(BadInput, CallsWithoutReturnPileUp) {
     EngineRun run;
-    const RunResult result = RunScript(run, Lines({"set COUNT 0", ":again", "eval COUNT COUNT 1 +",
-                                                   "if 100000 COUNT >= then exit", "call again"}));
+    const RunResult result = RunScript(
+        run, Lines({"set COUNT 0", ":again", "eval COUNT COUNT 1 +", "if 100000 COUNT >= then exit", "call again"}));
     EXPECT_EQ(result.stdErr, "");
     EXPECT_EQ(result.exitCode, 0);
 }
@@ -123,10 +123,10 @@ TEST(BadInput, EndlessGotoLoopEndsOnInterrupt) {
 TEST(BadInput, HostAbsolutePathIsNotAHostPath) {
     EngineRun run;
     const fs::path outside = run.Root() / "outside.log";
-    const RunResult result = RunScript(run, Lines({"logfile \"" + outside.string() + "\" \"wt\"", "log \"x\"",
-                                                   "mkdir '" + (run.Root() / "outdir").string() + "'",
-                                                   "rename 'D:\\setup.dat' '" + (run.Root() / "moved").string() + "'",
-                                                   "exit"}));
+    const RunResult result =
+        RunScript(run, Lines({"logfile \"" + outside.string() + "\" \"wt\"", "log \"x\"",
+                              "mkdir '" + (run.Root() / "outdir").string() + "'",
+                              "rename 'D:\\setup.dat' '" + (run.Root() / "moved").string() + "'", "exit"}));
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_FALSE(fs::exists(run.Root() / "moved"));
     EXPECT_FALSE(fs::exists(outside));
@@ -147,8 +147,8 @@ TEST(BadInput, LinkLeadingOutOfTheDriveIsNotFollowedToWrite) {
     EngineRun run;
     fs::create_directories(run.Root() / "outside");
     fs::create_directory_symlink(run.Root() / "outside", run.MediaDir() / "out");
-    const RunResult result = RunScript(run, Lines({"logfile \"D:\\out\\x.log\" \"wt\"", "log \"x\"",
-                                                   "mkdir 'D:\\out\\newdir'", "exit"}));
+    const RunResult result =
+        RunScript(run, Lines({"logfile \"D:\\out\\x.log\" \"wt\"", "log \"x\"", "mkdir 'D:\\out\\newdir'", "exit"}));
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_FALSE(fs::exists(run.Root() / "outside/x.log"));
     EXPECT_FALSE(fs::exists(run.Root() / "outside/newdir"));
@@ -164,5 +164,5 @@ TEST(BadInput, DeltreeOfTheDriveRootStaysOnTheDrive) {
     EXPECT_TRUE(fs::exists(run.MachineDir() / "dosdevices"));
 }
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

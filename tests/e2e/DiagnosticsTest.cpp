@@ -8,9 +8,7 @@ namespace {
 
 class Diagnostics : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(Diagnostics, EndsWithExpectedCodeAndMessages) {
-    ExpectScriptCase(GetParam());
-}
+TEST_P(Diagnostics, EndsWithExpectedCodeAndMessages) { ExpectScriptCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Diagnostics,
@@ -23,14 +21,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"TraceLineIsNotAFormat", Lines({"debug 1", "set A '100%%s %%d'", "debug \"%%s\"", "exit"}), 0,
                    "set A '100%s %d'\r\ndebug \"%s\"\r\n%s\r\nexit\r\n"},
         ScriptCase{"TraceSkipsCommentsAndLabels", Lines({"debug 1", "; note", ":here", "", "exit"}), 0, "exit\r\n"},
-        ScriptCase{"DebugZeroStopsTrace", Lines({"debug 1", "debug 0", "debug \"hidden\"", "exit"}), 0,
-                   "debug 0\r\n"},
+        ScriptCase{"DebugZeroStopsTrace", Lines({"debug 1", "debug 0", "debug \"hidden\"", "exit"}), 0, "debug 0\r\n"},
         ScriptCase{"OtherBitsHaveNoEffect", Lines({"debug 4", "debug \"hidden\"", "exit"}), 0, ""},
         ScriptCase{"DebugTwoWithoutLogFileWritesNothing", Lines({"debug 2", "debug \"hidden\"", "exit"}), 0, ""},
         ScriptCase{"DebugWordIsSyntaxError", Lines({"debug on", "exit"}), 1, FatalLine(1, "Syntax error")},
         ScriptCase{"DebugAloneIsSyntaxError", Lines({"debug", "exit"}), 1, FatalLine(1, "Syntax error")},
-        ScriptCase{"DebugExtraArgument", Lines({"debug 1 2", "exit"}), 1,
-                   FatalLine(1, "Extra characters on line")},
+        ScriptCase{"DebugExtraArgument", Lines({"debug 1 2", "exit"}), 1, FatalLine(1, "Extra characters on line")},
         ScriptCase{"LogWithoutLogFileWritesNothing", Lines({"log \"nowhere\"", "exit"}), 0, ""},
         ScriptCase{"LogNumberIsSyntaxError", Lines({"log 5", "exit"}), 1, FatalLine(1, "Syntax error")},
         ScriptCase{"LogfileWordIsSyntaxError", Lines({"logfile setup.log", "exit"}), 1, FatalLine(1, "Syntax error")},
@@ -40,13 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"DumpvarsWithoutDebugWritesNothing", Lines({"dumpvars", "exit"}), 0, ""},
         ScriptCase{"DumpvarsTakesNoArguments", Lines({"dumpvars now", "exit"}), 1,
                    FatalLine(1, "Extra characters on line")},
-        ScriptCase{"FatalTextCutAt255",
-                   Lines({"goto " + std::string(300, 'a'), "exit"}), 1,
-                   "Fatal Error: " +
-                       ("D:\\setup.dat(1) : Label not found: " + std::string(300, 'a')).substr(0, 255) + "\n"},
+        ScriptCase{
+            "FatalTextCutAt255", Lines({"goto " + std::string(300, 'a'), "exit"}), 1,
+            "Fatal Error: " + ("D:\\setup.dat(1) : Label not found: " + std::string(300, 'a')).substr(0, 255) + "\n"},
         ScriptCase{"DebugTextCutAt255", Lines({"debug 1", "debug \"" + std::string(300, 'b') + "\"", "exit"}), 0,
-                   ("debug \"" + std::string(300, 'b') + "\"").substr(0, 255) + std::string(255, 'b') +
-                       "exit\r\n"}),
+                   ("debug \"" + std::string(300, 'b') + "\"").substr(0, 255) + std::string(255, 'b') + "exit\r\n"}),
     ScriptCaseName());
 
 // A run on a fresh machine; the log files live on drive C:.
@@ -85,8 +79,8 @@ TEST_F(LogFile, LogTextIsNotAFormat) {
 }
 
 TEST_F(LogFile, ReopeningWithDefaultModeAppends) {
-    const RunResult result = RunScript({"logfile \"C:\\setup.log\"", "log \"one\"", "logfile \"C:\\SETUP.LOG\"",
-                                        "log \"two\"", "exit"});
+    const RunResult result =
+        RunScript({"logfile \"C:\\setup.log\"", "log \"one\"", "logfile \"C:\\SETUP.LOG\"", "log \"two\"", "exit"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(Log(), "one\r\ntwo\r\n");
 }
@@ -167,5 +161,5 @@ TEST(DumpVars, WritesFramedNameValueLines) {
     EXPECT_EQ(result.stdErr.find("myVar="), std::string::npos);
 }
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

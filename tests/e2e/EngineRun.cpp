@@ -1,16 +1,16 @@
 #include "EngineRun.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -41,11 +41,9 @@ void MakeWritable(const std::filesystem::path& root) {
     }
 }
 
-} // namespace
+}  // namespace
 
-EngineRun::EngineRun() : root_(MakeTemporaryRoot()) {
-    std::filesystem::create_directories(MediaDir());
-}
+EngineRun::EngineRun() : root_(MakeTemporaryRoot()) { std::filesystem::create_directories(MediaDir()); }
 
 EngineRun::~EngineRun() {
     std::error_code error;
@@ -53,9 +51,7 @@ EngineRun::~EngineRun() {
     std::filesystem::remove_all(root_, error);
 }
 
-void EngineRun::WriteScript(const std::string& text) const {
-    WriteHostFile(MediaDir() / "setup.dat", text);
-}
+void EngineRun::WriteScript(const std::string& text) const { WriteHostFile(MediaDir() / "setup.dat", text); }
 
 void EngineRun::WriteMediaFile(const std::string& relativePath, const std::string& content) const {
     WriteHostFile(MediaDir() / relativePath, content);
@@ -68,8 +64,8 @@ void EngineRun::WriteDriveCFile(const std::string& relativePath, const std::stri
 void EngineRun::InitMachine() const {
     const std::filesystem::path initMedia = root_ / "init-media";
     WriteHostFile(initMedia / "setup.dat", "exit\n");
-    const RunResult result = RunRaw({"--machine=" + MachineDir().string(), "--media=" + initMedia.string(),
-                                     "--ui=headless"});
+    const RunResult result =
+        RunRaw({"--machine=" + MachineDir().string(), "--media=" + initMedia.string(), "--ui=headless"});
     if (result.exitCode != 0 || !std::filesystem::is_directory(DriveC())) {
         throw std::runtime_error("machine could not be created: " + result.stdErr);
     }
@@ -96,9 +92,8 @@ RunResult EngineRun::RunInterrupted(const std::vector<std::string>& arguments, i
     return Spawn(full, {}, delayMilliseconds, signal);
 }
 
-RunResult EngineRun::Spawn(const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& extraEnvironment, int interruptAfterMilliseconds,
-                           int signal) const {
+RunResult EngineRun::Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+                           int interruptAfterMilliseconds, int signal) const {
     const std::string program = SETUP_ENGINE_PATH;
     const std::filesystem::path outPath = root_ / "stdout.txt";
     const std::filesystem::path errPath = root_ / "stderr.txt";
@@ -222,4 +217,4 @@ std::string FatalLine(int lineNumber, const std::string& text) {
     return "Fatal Error: D:\\setup.dat(" + std::to_string(lineNumber) + ") : " + text + "\n";
 }
 
-} // namespace e2e
+}  // namespace e2e

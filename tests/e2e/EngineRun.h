@@ -9,9 +9,9 @@
 namespace e2e {
 
 struct RunResult {
-    int exitCode = -1;     // exit status; -1 when the program did not exit normally
-    int signal = 0;        // the signal that ended the program, 0 when it exited
-    bool timedOut = false; // the program was killed because it ran too long
+    int exitCode = -1;      // exit status; -1 when the program did not exit normally
+    int signal = 0;         // the signal that ended the program, 0 when it exited
+    bool timedOut = false;  // the program was killed because it ran too long
     std::string stdErr;
     std::string stdOut;
 };
@@ -51,9 +51,8 @@ public:
                              int signal = SIGINT) const;
 
 private:
-    RunResult Spawn(const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& extraEnvironment, int interruptAfterMilliseconds,
-                    int signal) const;
+    RunResult Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+                    int interruptAfterMilliseconds, int signal) const;
 
     std::filesystem::path root_;
 };
@@ -68,4 +67,4 @@ void WriteHostFile(const std::filesystem::path& path, const std::string& content
 // The headless line of a fatal script error in D:\setup.dat.
 std::string FatalLine(int lineNumber, const std::string& text);
 
-} // namespace e2e
+}  // namespace e2e

@@ -14,9 +14,7 @@ struct EvalCase {
     std::string stored;
 };
 
-void PrintTo(const EvalCase& evalCase, std::ostream* out) {
-    *out << "eval X " << evalCase.expression;
-}
+void PrintTo(const EvalCase& evalCase, std::ostream* out) { *out << "eval X " << evalCase.expression; }
 
 class EvalResult : public testing::TestWithParam<EvalCase> {};
 
@@ -31,43 +29,38 @@ TEST_P(EvalResult, StoresTheTopValueAsText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, EvalResult,
-    testing::Values(EvalCase{"Add", "2 3 +", "5"}, EvalCase{"SubtractLowerMinusTop", "3 5 -", "-2"},
-                    EvalCase{"Multiply", "6 7 *", "42"}, EvalCase{"DivideTruncates", "7 2 /", "3"},
-                    EvalCase{"DivideTruncatesTowardZero", "-7 2 /", "-3"},
-                    EvalCase{"ModTakesSignOfLower", "-7 2 mod", "-1"}, EvalCase{"ModPositive", "7 -2 MOD", "1"},
-                    EvalCase{"And", "6 3 &", "2"}, EvalCase{"Or", "6 3 |", "7"}, EvalCase{"Xor", "6 3 ^", "5"},
-                    EvalCase{"EqualTrue", "2 2 =", "1"}, EvalCase{"EqualFalse", "2 3 =", "0"},
-                    EvalCase{"NotEqual", "2 3 !=", "1"}, EvalCase{"LessTestsTopAgainstLower", "3 5 <", "0"},
-                    EvalCase{"LessTrue", "5 3 <", "1"}, EvalCase{"GreaterTestsTopAgainstLower", "3 5 >", "1"},
-                    EvalCase{"LessOrEqualEqual", "3 3 <=", "1"}, EvalCase{"LessOrEqualFalse", "3 5 <=", "0"},
-                    EvalCase{"GreaterOrEqualTrue", "3 5 >=", "1"}, EvalCase{"GreaterOrEqualFalse", "5 3 >=", "0"},
-                    EvalCase{"NotOfZero", "0 !", "1"}, EvalCase{"NotOfNonZero", "5 !", "0"},
-                    EvalCase{"Complement", "0 ~", "-1"}, EvalCase{"DupIgnoresCase", "3 DUP *", "9"},
-                    EvalCase{"Drop", "1 2 drop", "1"}, EvalCase{"Swap", "1 2 swap -", "1"},
-                    EvalCase{"NineValuesFit", "1 2 3 4 5 6 7 8 9 + + + + + + + +", "45"},
-                    EvalCase{"AdditionWraps", "2147483647 1 +", "-2147483648"},
-                    EvalCase{"MultiplicationWraps", "65536 65536 *", "0"},
-                    EvalCase{"SubtractionWraps", "-2147483648 1 -", "2147483647"},
-                    EvalCase{"HexAndOctalNumbers", "0x10 010 +", "24"},
-                    EvalCase{"AllOnesHexIsMinusOne", "0xFFFFFFFF", "-1"},
-                    EvalCase{"LargeDecimalSaturates", "99999999999", "2147483647"},
-                    EvalCase{"LargeNegativeSaturates", "-99999999999", "-2147483648"},
-                    EvalCase{"VariableByName", "NUM 1 +", "6"}, EvalCase{"VariableNameIgnoresCase", "num num *", "25"},
-                    EvalCase{"RadixSixteen", "255 16 radix", "ff"},
-                    EvalCase{"RadixSixteenOfNegativeIsUnsigned", "-1 16 radix", "ffffffff"},
-                    EvalCase{"RadixTwo", "5 2 radix", "101"}, EvalCase{"RadixThirtySix", "35 36 radix", "z"},
-                    EvalCase{"RadixEightOfNegative", "-8 8 RADIX", "37777777770"},
-                    EvalCase{"RadixOneStoresDecimal", "255 1 radix", "255"},
-                    EvalCase{"RadixThirtySevenStoresDecimal", "-255 37 radix", "-255"},
-                    EvalCase{"RadixZeroStoresDecimal", "12 0 radix", "12"},
-                    EvalCase{"RemainderOfMinimumByMinusOne", "-2147483648 -1 mod", "0"}),
+    testing::Values(
+        EvalCase{"Add", "2 3 +", "5"}, EvalCase{"SubtractLowerMinusTop", "3 5 -", "-2"},
+        EvalCase{"Multiply", "6 7 *", "42"}, EvalCase{"DivideTruncates", "7 2 /", "3"},
+        EvalCase{"DivideTruncatesTowardZero", "-7 2 /", "-3"}, EvalCase{"ModTakesSignOfLower", "-7 2 mod", "-1"},
+        EvalCase{"ModPositive", "7 -2 MOD", "1"}, EvalCase{"And", "6 3 &", "2"}, EvalCase{"Or", "6 3 |", "7"},
+        EvalCase{"Xor", "6 3 ^", "5"}, EvalCase{"EqualTrue", "2 2 =", "1"}, EvalCase{"EqualFalse", "2 3 =", "0"},
+        EvalCase{"NotEqual", "2 3 !=", "1"}, EvalCase{"LessTestsTopAgainstLower", "3 5 <", "0"},
+        EvalCase{"LessTrue", "5 3 <", "1"}, EvalCase{"GreaterTestsTopAgainstLower", "3 5 >", "1"},
+        EvalCase{"LessOrEqualEqual", "3 3 <=", "1"}, EvalCase{"LessOrEqualFalse", "3 5 <=", "0"},
+        EvalCase{"GreaterOrEqualTrue", "3 5 >=", "1"}, EvalCase{"GreaterOrEqualFalse", "5 3 >=", "0"},
+        EvalCase{"NotOfZero", "0 !", "1"}, EvalCase{"NotOfNonZero", "5 !", "0"}, EvalCase{"Complement", "0 ~", "-1"},
+        EvalCase{"DupIgnoresCase", "3 DUP *", "9"}, EvalCase{"Drop", "1 2 drop", "1"},
+        EvalCase{"Swap", "1 2 swap -", "1"}, EvalCase{"NineValuesFit", "1 2 3 4 5 6 7 8 9 + + + + + + + +", "45"},
+        EvalCase{"AdditionWraps", "2147483647 1 +", "-2147483648"},
+        EvalCase{"MultiplicationWraps", "65536 65536 *", "0"},
+        EvalCase{"SubtractionWraps", "-2147483648 1 -", "2147483647"},
+        EvalCase{"HexAndOctalNumbers", "0x10 010 +", "24"}, EvalCase{"AllOnesHexIsMinusOne", "0xFFFFFFFF", "-1"},
+        EvalCase{"LargeDecimalSaturates", "99999999999", "2147483647"},
+        EvalCase{"LargeNegativeSaturates", "-99999999999", "-2147483648"}, EvalCase{"VariableByName", "NUM 1 +", "6"},
+        EvalCase{"VariableNameIgnoresCase", "num num *", "25"}, EvalCase{"RadixSixteen", "255 16 radix", "ff"},
+        EvalCase{"RadixSixteenOfNegativeIsUnsigned", "-1 16 radix", "ffffffff"},
+        EvalCase{"RadixTwo", "5 2 radix", "101"}, EvalCase{"RadixThirtySix", "35 36 radix", "z"},
+        EvalCase{"RadixEightOfNegative", "-8 8 RADIX", "37777777770"},
+        EvalCase{"RadixOneStoresDecimal", "255 1 radix", "255"},
+        EvalCase{"RadixThirtySevenStoresDecimal", "-255 37 radix", "-255"},
+        EvalCase{"RadixZeroStoresDecimal", "12 0 radix", "12"},
+        EvalCase{"RemainderOfMinimumByMinusOne", "-2147483648 -1 mod", "0"}),
     [](const testing::TestParamInfo<EvalCase>& info) { return info.param.name; });
 
 class ExpressionErrors : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(ExpressionErrors, EndsWithExpectedCodeAndMessages) {
-    ExpectScriptCase(GetParam());
-}
+TEST_P(ExpressionErrors, EndsWithExpectedCodeAndMessages) { ExpectScriptCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExpressionErrors,
@@ -98,8 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"ModByZero", Lines({"eval X 7 0 mod", "exit"}), 1, FatalLine(1, "Division by zero")},
         ScriptCase{"QuotientTooLarge", Lines({"eval X -2147483648 -1 /", "exit"}), 1,
                    FatalLine(1, "Quotient does not fit in 32 bits")},
-        ScriptCase{"DivisionByZeroGoesOnWithZero",
-                   Lines({"if 7 0 / 1 + then message \"went on\" \"T\"", "exit"}), 1,
+        ScriptCase{"DivisionByZeroGoesOnWithZero", Lines({"if 7 0 / 1 + then message \"went on\" \"T\"", "exit"}), 1,
                    FatalLine(1, "Division by zero") + "T: went on\n"},
         ScriptCase{"EvalStoresValueDespiteError", Lines({"debug 1", "if 1 drop 2 then set A 1", "exit"}), 1,
                    "if 1 drop 2 then set A 1\r\n" + FatalLine(2, "Expression stack underflow") + "Eval is 2\r\n"}),
@@ -107,9 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class IfCommand : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(IfCommand, EndsWithExpectedCodeAndMessages) {
-    ExpectScriptCase(GetParam());
-}
+TEST_P(IfCommand, EndsWithExpectedCodeAndMessages) { ExpectScriptCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IfCommand,
@@ -118,19 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"FalseSkipsRestOfLine", Lines({"if 0 then nosuchcommand 1 2 3", "exit"}), 0, ""},
         ScriptCase{"ThenIgnoresCase", Lines({"IF 2 THEN message \"yes\" \"T\"", "exit"}), 0, "T: yes\n"},
         ScriptCase{"JumpsWhenCountGreaterThanTen",
-                   Lines({"set COUNT 11", "if %COUNT% 10 < then goto more", "exit", ":more",
-                          "message \"more\" \"T\"", "exit"}),
+                   Lines({"set COUNT 11", "if %COUNT% 10 < then goto more", "exit", ":more", "message \"more\" \"T\"",
+                          "exit"}),
                    0, "T: more\n"},
         ScriptCase{"StaysWhenCountIsTen",
-                   Lines({"set COUNT 10", "if %COUNT% 10 < then goto more", "exit", ":more",
-                          "message \"more\" \"T\"", "exit"}),
+                   Lines({"set COUNT 10", "if %COUNT% 10 < then goto more", "exit", ":more", "message \"more\" \"T\"",
+                          "exit"}),
                    0, ""},
         ScriptCase{"ZeroFlagDoesNothing",
                    Lines({"set WINNT_FLAG 0", "if WINNT_FLAG then exit", "message \"went on\" \"T\"", "exit"}), 0,
                    "T: went on\n"},
         ScriptCase{"NonZeroFlagExits",
-                   Lines({"set WINNT_FLAG -2", "if WINNT_FLAG then exit", "message \"went on\" \"T\"", "exit"}), 0,
-                   ""},
+                   Lines({"set WINNT_FLAG -2", "if WINNT_FLAG then exit", "message \"went on\" \"T\"", "exit"}), 0, ""},
         ScriptCase{"DebugShowsEvalLine", Lines({"debug 1", "if 2 3 + then set A 1", "exit"}), 0,
                    "if 2 3 + then set A 1\r\nEval is 5\r\nexit\r\n"},
         ScriptCase{"NoThenIsSyntaxError", Lines({"if 1 exit", "exit"}), 1, FatalLine(1, "Syntax error")},
@@ -163,5 +152,5 @@ TEST(IfCommandRadix, HexResultIsReportedTwiceAndNotCarriedOut) {
     EXPECT_EQ(lowered, line + line);
 }
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

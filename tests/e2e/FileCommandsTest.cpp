@@ -177,11 +177,11 @@ TEST_F(FileCommands, CheckDescribesPaths) {
     run_.WriteDriveCFile("windows/win.ini", "[windows]\n");
     run_.WriteDriveCFile("windows/.hidden", "x");
     run_.WriteMediaFile("onmedia.txt", "x");
-    run_.WriteScript(Lines({"check V1 'C:\\Windows'", "check V2 'C:\\Windows\\win.ini'",
-                            "check V3 'C:\\Windows\\none.ini'", "check V4 'C:\\none\\x'",
-                            "check V5 'C:\\Windows\\win.ini\\x'", "check V6 'C:\\'", "check V7 'onmedia.txt'",
-                            "check V8 'C:\\WINDOWS\\.hidden'", "check V9 'C:\\WINDOWS\\SYSTEM\\'",
-                            "message \"%V1% %V2% %V3% %V4% %V5% %V6% %V7% %V8% %V9%\" \"V\"", "exit"}));
+    run_.WriteScript(
+        Lines({"check V1 'C:\\Windows'", "check V2 'C:\\Windows\\win.ini'", "check V3 'C:\\Windows\\none.ini'",
+               "check V4 'C:\\none\\x'", "check V5 'C:\\Windows\\win.ini\\x'", "check V6 'C:\\'",
+               "check V7 'onmedia.txt'", "check V8 'C:\\WINDOWS\\.hidden'", "check V9 'C:\\WINDOWS\\SYSTEM\\'",
+               "message \"%V1% %V2% %V3% %V4% %V5% %V6% %V7% %V8% %V9%\" \"V\"", "exit"}));
     const RunResult result = run_.Run();
     ExpectEndedNormally(result);
     EXPECT_EQ(result.stdErr, "V: dir file nofile nodir badpath dir file file dir\n");
@@ -190,9 +190,7 @@ TEST_F(FileCommands, CheckDescribesPaths) {
 
 class FileCommandErrors : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(FileCommandErrors, EndsWithExpectedCodeAndMessages) {
-    ExpectScriptCase(GetParam());
-}
+TEST_P(FileCommandErrors, EndsWithExpectedCodeAndMessages) { ExpectScriptCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileCommandErrors,
@@ -202,12 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
                                FatalLine(1, "Extra characters on line")},
                     ScriptCase{"DelfileMissingPath", Lines({"delfile", "exit"}), 1, FatalLine(1, "Syntax error")},
                     ScriptCase{"DeltreeWord", Lines({"deltree tree", "exit"}), 1, FatalLine(1, "Syntax error")},
-                    ScriptCase{"RenameOneArgument", Lines({"rename 'C:\\a'", "exit"}), 1,
-                               FatalLine(1, "Syntax error")},
+                    ScriptCase{"RenameOneArgument", Lines({"rename 'C:\\a'", "exit"}), 1, FatalLine(1, "Syntax error")},
                     ScriptCase{"CheckNumberVariable", Lines({"check 5 'C:\\'", "exit"}), 1,
                                FatalLine(1, "Syntax error")},
                     ScriptCase{"CheckWordPath", Lines({"check V C:", "exit"}), 1, FatalLine(1, "Syntax error")}),
     ScriptCaseName());
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

@@ -8,9 +8,7 @@ namespace {
 
 class FlowControl : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(FlowControl, EndsWithExpectedCodeAndMessages) {
-    ExpectScriptCase(GetParam());
-}
+TEST_P(FlowControl, EndsWithExpectedCodeAndMessages) { ExpectScriptCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FlowControl,
@@ -31,12 +29,11 @@ INSTANTIATE_TEST_SUITE_P(
                    FatalLine(1, "Label not found: NoWhere")},
         ScriptCase{"GotoNumberIsSyntaxError", Lines({"goto 10", "exit", ":10", "exit"}), 1,
                    FatalLine(1, "Syntax error")},
-        ScriptCase{"GotoStringIsSyntaxError", Lines({"goto \"end\"", ":end", "exit"}), 1,
-                   FatalLine(1, "Syntax error")},
+        ScriptCase{"GotoStringIsSyntaxError", Lines({"goto \"end\"", ":end", "exit"}), 1, FatalLine(1, "Syntax error")},
         ScriptCase{"GotoWithoutLabelIsSyntaxError", Lines({"goto", "exit"}), 1, FatalLine(1, "Syntax error")},
         ScriptCase{"ExtraCharactersReportedWithLabelLine",
-                   Lines({"goto next extra", "exit", "set A 1", ":next", "message \"not reached\" \"T\"", "exit"}),
-                   1, FatalLine(4, "Extra characters on line")},
+                   Lines({"goto next extra", "exit", "set A 1", ":next", "message \"not reached\" \"T\"", "exit"}), 1,
+                   FatalLine(4, "Extra characters on line")},
         ScriptCase{"CallAndReturn",
                    Lines({"call sub", "message \"back\" \"T\"", "exit", ":sub", "message \"in\" \"T\"", "return"}), 0,
                    "T: in\nT: back\n"},
@@ -47,10 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"ReturnExtraReportedWithCallLine",
                    Lines({"set A 1", "call sub", "message \"not reached\" \"T\"", "exit", ":sub", "return x"}), 1,
                    FatalLine(2, "Extra characters on line")},
-        ScriptCase{"GotoOutOfCalledSectionKeepsReturnEntry",
-                   Lines({"call sub", "message \"after\" \"T\"", "exit", ":sub", "goto other", "exit", ":other",
-                          "return"}),
-                   0, "T: after\n"},
+        ScriptCase{
+            "GotoOutOfCalledSectionKeepsReturnEntry",
+            Lines({"call sub", "message \"after\" \"T\"", "exit", ":sub", "goto other", "exit", ":other", "return"}), 0,
+            "T: after\n"},
         ScriptCase{"NestedCallsReturnInOrder",
                    Lines({"call one", "message \"main\" \"T\"", "exit", ":one", "call two", "message \"one\" \"T\"",
                           "return", ":two", "message \"two\" \"T\"", "return"}),
@@ -69,12 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                    FatalLine(2, "Unexpected end of file on script")},
         ScriptCase{"DuplicateLabelReportedAtSecondLabelLine",
                    Lines({"goto twice", ":twice", "set A 1", ":TWICE", "exit"}), 1, FatalLine(4, "Duplicate label")},
-        ScriptCase{"IndentedLabelIsNoLabel", Lines({"goto x", "  :x", "exit"}), 1,
-                   FatalLine(1, "Label not found: x")},
-        ScriptCase{"FatalErrorStopsFurtherCommands",
-                   Lines({"goto nowhere", "message \"not reached\" \"T\"", "exit"}), 1,
-                   FatalLine(1, "Label not found: nowhere")}),
+        ScriptCase{"IndentedLabelIsNoLabel", Lines({"goto x", "  :x", "exit"}), 1, FatalLine(1, "Label not found: x")},
+        ScriptCase{"FatalErrorStopsFurtherCommands", Lines({"goto nowhere", "message \"not reached\" \"T\"", "exit"}),
+                   1, FatalLine(1, "Label not found: nowhere")}),
     ScriptCaseName());
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

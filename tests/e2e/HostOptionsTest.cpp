@@ -79,8 +79,7 @@ TEST_F(HostOptions, NewMachineHasDriveCAndWindowsDirectories) {
 }
 
 TEST_F(HostOptions, MachineFromEnvironment) {
-    const RunResult result =
-        run_.RunRaw({Media(), "--ui=headless"}, {"SETUP_MACHINE=" + run_.MachineDir().string()});
+    const RunResult result = run_.RunRaw({Media(), "--ui=headless"}, {"SETUP_MACHINE=" + run_.MachineDir().string()});
     ExpectEndedNormally(result);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(fs::is_directory(run_.DriveC() / "windows"));
@@ -115,5 +114,5 @@ TEST_F(HostOptions, ScriptArgumentsFollowHostOptions) {
     EXPECT_EQ(result.exitCode, 0);
 }
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

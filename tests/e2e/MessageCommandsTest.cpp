@@ -9,19 +9,18 @@ namespace {
 struct MessageStyleCase {
     std::string name;
     int style;
-    int pressed; // the default button's id, which DIALOGSTATUS receives
+    int pressed;  // the default button's id, which DIALOGSTATUS receives
 };
 
-void PrintTo(const MessageStyleCase& styleCase, std::ostream* out) {
-    *out << "message " << styleCase.style;
-}
+void PrintTo(const MessageStyleCase& styleCase, std::ostream* out) { *out << "message " << styleCase.style; }
 
 class MessageStyle : public testing::TestWithParam<MessageStyleCase> {};
 
 TEST_P(MessageStyle, DefaultButtonSetsDialogStatus) {
     EngineRun run;
-    run.WriteScript(Lines({"set DIALOGSTATUS 'unset'", "message " + std::to_string(GetParam().style) + " \"Go?\" \"Box\"",
-                           "message \"%DIALOGSTATUS%\" \"Status\"", "exit"}));
+    run.WriteScript(
+        Lines({"set DIALOGSTATUS 'unset'", "message " + std::to_string(GetParam().style) + " \"Go?\" \"Box\"",
+               "message \"%DIALOGSTATUS%\" \"Status\"", "exit"}));
     const RunResult result = run.Run();
     ExpectEndedNormally(result);
     EXPECT_EQ(result.stdErr, "Box: Go?\nStatus: " + std::to_string(GetParam().pressed) + "\n");
@@ -31,11 +30,10 @@ TEST_P(MessageStyle, DefaultButtonSetsDialogStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Styles, MessageStyle,
     testing::Values(MessageStyleCase{"Ok", 0, 1}, MessageStyleCase{"OkCancel", 1, 1},
-                    MessageStyleCase{"OkCancelSecondDefault", 0x101, 2},
-                    MessageStyleCase{"AbortRetryIgnore", 2, 3},
+                    MessageStyleCase{"OkCancelSecondDefault", 0x101, 2}, MessageStyleCase{"AbortRetryIgnore", 2, 3},
                     MessageStyleCase{"AbortRetryIgnoreSecondDefault", 0x102, 4},
-                    MessageStyleCase{"AbortRetryIgnoreThirdDefault", 0x202, 5},
-                    MessageStyleCase{"YesNoCancel", 3, 6}, MessageStyleCase{"YesNoCancelSecondDefault", 0x103, 7},
+                    MessageStyleCase{"AbortRetryIgnoreThirdDefault", 0x202, 5}, MessageStyleCase{"YesNoCancel", 3, 6},
+                    MessageStyleCase{"YesNoCancelSecondDefault", 0x103, 7},
                     MessageStyleCase{"YesNoCancelThirdDefault", 0x203, 2}, MessageStyleCase{"YesNo", 4, 6},
                     MessageStyleCase{"YesNoQuestion", 36, 6}, MessageStyleCase{"YesNoQuestionSecondDefault", 292, 7},
                     MessageStyleCase{"RetryCancel", 5, 4}, MessageStyleCase{"RetryCancelSecondDefault", 0x105, 2},
@@ -44,9 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class DialogCommands : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(DialogCommands, EndsWithExpectedCodeAndMessages) {
-    ExpectScriptCase(GetParam());
-}
+TEST_P(DialogCommands, EndsWithExpectedCodeAndMessages) { ExpectScriptCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DialogCommands,
@@ -54,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"ProceedQuestionAnswersYes",
                    Lines({"message 36 \"Proceed?\" \"Setup\"", "ifeq '%DIALOGSTATUS%' '6' exit", "goto nowhere"}), 0,
                    "Setup: Proceed?\n"},
-        ScriptCase{"CaptionDefaultsToProgramName", Lines({"message \"Done\"", "message \"%DIALOGSTATUS%\"", "exit"}),
-                   0, "SETUP: Done\nSETUP: 1\n"},
+        ScriptCase{"CaptionDefaultsToProgramName", Lines({"message \"Done\"", "message \"%DIALOGSTATUS%\"", "exit"}), 0,
+                   "SETUP: Done\nSETUP: 1\n"},
         ScriptCase{"TextIsNotAFormat", Lines({"message \"%%s %%d 100%%\" \"%%s\"", "exit"}), 0, "%s: %s %d 100%\n"},
         ScriptCase{"LongTextIsShownWhole", Lines({"message \"" + std::string(300, 'm') + "\" \"T\"", "exit"}), 0,
                    "T: " + std::string(300, 'm') + "\n"},
@@ -79,5 +75,5 @@ INSTANTIATE_TEST_SUITE_P(
                    FatalLine(1, "Extra characters on line")}),
     ScriptCaseName());
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

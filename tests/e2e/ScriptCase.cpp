@@ -32,4 +32,4 @@ void ExpectCleanRun(const EngineRun& run, const std::vector<std::string>& lines)
     EXPECT_EQ(result.exitCode, 0);
 }
 
-} // namespace e2e
+}  // namespace e2e

@@ -10,7 +10,7 @@
 namespace e2e {
 
 struct ScriptCase {
-    std::string name; // test name suffix: letters, digits and underscores
+    std::string name;  // test name suffix: letters, digits and underscores
     std::string script;
     int exitCode;
     std::string stdErr;
@@ -37,4 +37,4 @@ void ExpectEndedNormally(const RunResult& result);
 // Runs the lines followed by "exit" and expects a clean run: exit code 0, no messages.
 void ExpectCleanRun(const EngineRun& run, const std::vector<std::string>& lines);
 
-} // namespace e2e
+}  // namespace e2e

@@ -80,17 +80,15 @@ TEST(Checksum, StatedChecksumLeavesFileUnchanged) {
 
 class ChecksumErrors : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(ChecksumErrors, EndsWithExpectedCodeAndMessages) {
-    ExpectScriptCase(GetParam());
-}
+TEST_P(ChecksumErrors, EndsWithExpectedCodeAndMessages) { ExpectScriptCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChecksumErrors,
     testing::Values(
-        ScriptCase{"TwoAutomaticLines",
-                   Lines({"exit", "scriptchecksum \"auto_calculate_checksum\"",
-                          "scriptchecksum \"auto_calculate_checksum\""}),
-                   1, FatalLine(0, "Bad Checksum.")},
+        ScriptCase{
+            "TwoAutomaticLines",
+            Lines({"exit", "scriptchecksum \"auto_calculate_checksum\"", "scriptchecksum \"auto_calculate_checksum\""}),
+            1, FatalLine(0, "Bad Checksum.")},
         ScriptCase{"TwoStatedLines", Lines({"exit", "scriptchecksum 1", "scriptchecksum 2"}), 1,
                    FatalLine(0, "Bad Checksum.")},
         ScriptCase{"WordAfterKeyword", Lines({"exit", "scriptchecksum auto_calculate_checksum"}), 1,
@@ -104,9 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A fresh machine, a given script text; shows the run's stderr and exit code.
 class LineSplitting : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(LineSplitting, EndsWithExpectedCodeAndMessages) {
-    ExpectScriptCase(GetParam());
-}
+TEST_P(LineSplitting, EndsWithExpectedCodeAndMessages) { ExpectScriptCase(GetParam()); }
 
 std::string Padded(std::string text, std::size_t length) {
     text.resize(length, ' ');
@@ -116,19 +112,18 @@ std::string Padded(std::string text, std::size_t length) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineSplitting,
     testing::Values(
-        ScriptCase{"LineOf600IsTwoLines",
-                   Lines({"set A '" + std::string(504, 'a') + Padded("message \"second piece\" \"T\"", 89),
-                          "goto nowhere"}),
-                   1, "T: second piece\n" + FatalLine(3, "Label not found: nowhere")},
-        ScriptCase{"LineOf511IsFollowedByEmptyLine",
-                   Lines({Padded("set A 'x'", 511), "goto nowhere"}), 1, FatalLine(3, "Label not found: nowhere")},
+        ScriptCase{
+            "LineOf600IsTwoLines",
+            Lines({"set A '" + std::string(504, 'a') + Padded("message \"second piece\" \"T\"", 89), "goto nowhere"}),
+            1, "T: second piece\n" + FatalLine(3, "Label not found: nowhere")},
+        ScriptCase{"LineOf511IsFollowedByEmptyLine", Lines({Padded("set A 'x'", 511), "goto nowhere"}), 1,
+                   FatalLine(3, "Label not found: nowhere")},
         ScriptCase{"LineOf510IsOneLine", Lines({Padded("set A 'x'", 510), "goto nowhere"}), 1,
                    FatalLine(2, "Label not found: nowhere")},
         ScriptCase{"CarriageReturnLineFeedEndsLines",
                    "goto start\r\nexit\r\n:Start\r\nmessage \"reached\" \"T\"\r\nexit\r\n", 0, "T: reached\n"},
         ScriptCase{"LastLineWithoutLineFeed", "set A 1\nexit", 0, ""},
-        ScriptCase{"LabelNeedsFirstColumn", Lines({"   : x", "exit"}), 1,
-                   FatalLine(1, "Unrecognized script command")}),
+        ScriptCase{"LabelNeedsFirstColumn", Lines({"   : x", "exit"}), 1, FatalLine(1, "Unrecognized script command")}),
     ScriptCaseName());
 
 TEST(MissingScript, DefaultScriptMissing) {
@@ -156,5 +151,5 @@ TEST(MissingScript, PercentInPathIsShownLiterally) {
     EXPECT_EQ(result.stdErr, "Fatal Error: D:\\100%s\\setup.dat(1) : Label not found: nowhere\n");
 }
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

@@ -7,15 +7,11 @@ namespace e2e {
 namespace {
 
 // Shows one variable as the message box line "V: [value]".
-std::string ShowVar(const std::string& name) {
-    return "message \"[%" + name + "%]\" \"V\"";
-}
+std::string ShowVar(const std::string& name) { return "message \"[%" + name + "%]\" \"V\""; }
 
 class Conditionals : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(Conditionals, EndsWithExpectedCodeAndMessages) {
-    ExpectScriptCase(GetParam());
-}
+TEST_P(Conditionals, EndsWithExpectedCodeAndMessages) { ExpectScriptCase(GetParam()); }
 
 // A conditional line followed by "exit" and a label "hit" that shows "V: hit".
 ScriptCase Jump(const std::string& name, const std::string& line, bool jumps) {
@@ -27,8 +23,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Jump("IfeqIgnoresCase", "ifeq 'ABC' 'abc' goto hit", true),
         Jump("IfeqDifferent", "ifeq 'abc' 'abd' goto hit", false),
-        Jump("IfeqEmptyStrings", "ifeq \"\" '' goto hit", true),
-        Jump("IfneqDifferent", "ifneq 'a' 'b' goto hit", true),
+        Jump("IfeqEmptyStrings", "ifeq \"\" '' goto hit", true), Jump("IfneqDifferent", "ifneq 'a' 'b' goto hit", true),
         Jump("IfneqEqualWithoutCase", "ifneq 'Setup' 'SETUP' goto hit", false),
         Jump("IfpatActsOnMismatch", "ifpat 'setup.exe' '*.DLL' goto hit", true),
         Jump("IfpatMatchDoesNothing", "ifpat 'setup.exe' '*.EXE' goto hit", false),
@@ -45,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"FalseConditionIgnoresRest", Lines({"ifeq 'a' 'b' nosuchcommand", "exit"}), 0, ""},
         ScriptCase{"TrueConditionRunsUnknownCommand", Lines({"ifeq 'a' 'a' nosuchcommand", "exit"}), 1,
                    FatalLine(1, "Unrecognized script command")},
-        ScriptCase{"QuotedCommandIsDispatched", Lines({"ifeq 'a' 'a' \"EXIT\"", "message \"went on\" \"V\""}), 0,
-                   ""},
+        ScriptCase{"QuotedCommandIsDispatched", Lines({"ifeq 'a' 'a' \"EXIT\"", "message \"went on\" \"V\""}), 0, ""},
         ScriptCase{"WordOperandsAreSyntaxError", Lines({"ifeq a a exit", "exit"}), 1, FatalLine(1, "Syntax error")},
         ScriptCase{"MissingSecondOperand", Lines({"ifnpat 'a'", "exit"}), 1, FatalLine(1, "Syntax error")},
         ScriptCase{"InnerExtraCharacters", Lines({"ifeq 'a' 'a' set A 1 2", "exit"}), 1,
@@ -57,9 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SetAndCase : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(SetAndCase, EndsWithExpectedCodeAndMessages) {
-    ExpectScriptCase(GetParam());
-}
+TEST_P(SetAndCase, EndsWithExpectedCodeAndMessages) { ExpectScriptCase(GetParam()); }
 
 // Runs the line and shows A.
 ScriptCase Stores(const std::string& name, const std::vector<std::string>& lines, const std::string& value) {
@@ -96,9 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class PathCommands : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(PathCommands, EndsWithExpectedCodeAndMessages) {
-    ExpectScriptCase(GetParam());
-}
+TEST_P(PathCommands, EndsWithExpectedCodeAndMessages) { ExpectScriptCase(GetParam()); }
 
 ScriptCase ParsePath(const std::string& name, const std::string& path, const std::string& selector,
                      const std::string& value) {
@@ -124,8 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParsePath("DotAndExtension", "C:\\f.tar", ".e", ".tar"),
         ParsePath("UnknownSelectorGivesNothing", "C:\\a\\f.txt", "x", ""),
         ParsePath("ReadingStopsAtFirstMisfit", "C:\\a\\f.txt", "nd", "f"),
-        ScriptCase{"ParsePathWordSelector", Lines({"parsepath A 'C:\\f' n", "exit"}), 1,
-                   FatalLine(1, "Syntax error")},
+        ScriptCase{"ParsePathWordSelector", Lines({"parsepath A 'C:\\f' n", "exit"}), 1, FatalLine(1, "Syntax error")},
         Qualify("RelativeAgainstBase", "qualify A 'sub\\file.txt' 'C:\\dest'", "C:\\dest\\sub\\file.txt"),
         Qualify("DriveRelativeBecomesRooted", "qualify A 'D:file.txt'", "D:\\file.txt"),
         Qualify("RootedJoinsBase", "qualify A '\\file.txt' 'C:\\dest'", "C:\\dest\\file.txt"),
@@ -201,5 +190,5 @@ TEST_F(SearchEnv, FileNameMustBeQuoted) {
     EXPECT_EQ(result.exitCode, 1);
 }
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

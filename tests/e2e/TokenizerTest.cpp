@@ -8,21 +8,17 @@ namespace {
 
 class Tokenizer : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(Tokenizer, EndsWithExpectedCodeAndMessages) {
-    ExpectScriptCase(GetParam());
-}
+TEST_P(Tokenizer, EndsWithExpectedCodeAndMessages) { ExpectScriptCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Tokenizer,
     testing::Values(
         ScriptCase{"IndentedSemicolonIsComment", Lines({"   ; note", "\t;tabbed note", "exit"}), 0, ""},
-        ScriptCase{"IndentedColonIsCommand", Lines({"   : x", "exit"}), 1,
-                   FatalLine(1, "Unrecognized script command")},
+        ScriptCase{"IndentedColonIsCommand", Lines({"   : x", "exit"}), 1, FatalLine(1, "Unrecognized script command")},
         ScriptCase{"BlankLineIsSkipped", Lines({"   \t ", "exit"}), 0, ""},
         ScriptCase{"TabsAndCarriageReturnsAreBlanks", Lines({"set\tA\r'x'\t", "message\t\"%A%\"\r\"T\"", "exit"}), 0,
                    "T: x\n"},
-        ScriptCase{"UnknownCommand", Lines({"frobnicate 1", "exit"}), 1,
-                   FatalLine(1, "Unrecognized script command")},
+        ScriptCase{"UnknownCommand", Lines({"frobnicate 1", "exit"}), 1, FatalLine(1, "Unrecognized script command")},
         ScriptCase{"StringFirstIsUnknownCommand", Lines({"\"exit\"", "exit"}), 1,
                    FatalLine(1, "Unrecognized script command")},
         ScriptCase{"NumberFirstIsUnknownCommand", Lines({"5 exit", "exit"}), 1,
@@ -40,13 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "T: \xFFx\xFF\n"},
         ScriptCase{"HighByteCommand", Lines({"\xFF", "exit"}), 1, FatalLine(1, "Unrecognized script command")},
         ScriptCase{"SignAloneIsWord", Lines({"set A -", "message \"%A%\" \"T\"", "exit"}), 0, "T: -\n"},
-        ScriptCase{"NumberOverflowSaturates", Lines({"set A 2147483648", "set B -2147483649",
-                                                     "message \"%A% %B%\" \"T\"", "exit"}),
-                   0, "T: 2147483647 -2147483648\n"},
+        ScriptCase{"NumberOverflowSaturates",
+                   Lines({"set A 2147483648", "set B -2147483649", "message \"%A% %B%\" \"T\"", "exit"}), 0,
+                   "T: 2147483647 -2147483648\n"},
         ScriptCase{"UpperCaseHexPrefix", Lines({"set A 0XfF", "message \"%A%\" \"T\"", "exit"}), 0, "T: 255\n"},
         ScriptCase{"LeadingZeroHexUnsigned", Lines({"set A 0x80000000", "message \"%A%\" \"T\"", "exit"}), 0,
                    "T: -2147483648\n"}),
     ScriptCaseName());
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

@@ -8,14 +8,10 @@ namespace {
 
 class Variables : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(Variables, EndsWithExpectedCodeAndMessages) {
-    ExpectScriptCase(GetParam());
-}
+TEST_P(Variables, EndsWithExpectedCodeAndMessages) { ExpectScriptCase(GetParam()); }
 
 // Shows one expanded text as a message box line "V: <text>" and exits.
-std::string Show(const std::string& text) {
-    return "message \"" + text + "\" \"V\"";
-}
+std::string Show(const std::string& text) { return "message \"" + text + "\" \"V\""; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Variables,
@@ -37,25 +33,22 @@ INSTANTIATE_TEST_SUITE_P(
                    FatalLine(2, "Unmatched '%' variable delimiters")},
         ScriptCase{"ReferenceMayBuildSetStar", Lines({"set X 'B'", "set B 'bee'", "set A *%X%", Show("%A%"), "exit"}),
                    0, "V: bee\n"},
-        ScriptCase{"BuiltInNames",
-                   Lines({Show("%INSTNAME%|%CANCEL%|%INSTDIR%|%INSTINFO%"), "exit"}), 0,
+        ScriptCase{"BuiltInNames", Lines({Show("%INSTNAME%|%CANCEL%|%INSTDIR%|%INSTINFO%"), "exit"}), 0,
                    "V: SETUP|setup|D:|D:\\instinfo.ini\n"},
         ScriptCase{"WindowsDirectories", Lines({Show("%WINDIR%|%WINSYSDIR%"), "exit"}), 0,
                    "V: C:\\WINDOWS|C:\\WINDOWS\\SYSTEM\n"},
         ScriptCase{"Windows95IsDefault", Lines({Show("%WINVERSION% %WINNT%"), "exit"}), 0, "V: 400 no\n"},
-        ScriptCase{"Windows95Option", Lines({Show("%WINVERSION% %WINNT%"), "exit"}), 0, "V: 400 no\n",
-                   {"--windows=95"}},
-        ScriptCase{"WindowsNt4Option", Lines({Show("%WINVERSION% %WINNT%"), "exit"}), 0, "V: 400 yes\n",
-                   {"--windows=nt4"}},
+        ScriptCase{
+            "Windows95Option", Lines({Show("%WINVERSION% %WINNT%"), "exit"}), 0, "V: 400 no\n", {"--windows=95"}},
+        ScriptCase{
+            "WindowsNt4Option", Lines({Show("%WINVERSION% %WINNT%"), "exit"}), 0, "V: 400 yes\n", {"--windows=nt4"}},
         ScriptCase{"SlashSwitchSetsVariable", Lines({Show("%LANG%"), "exit"}), 0, "V: de\n", {"/LANG:de"}},
         ScriptCase{"SwitchNameIgnoresCase", Lines({Show("%LANG%"), "exit"}), 0, "V: fr\n", {"/lang:fr"}},
         ScriptCase{"ValueKeepsLaterColons", Lines({Show("[%A%]"), "exit"}), 0, "V: [1:2]\n", {"-A:1:2"}},
         ScriptCase{"SwitchWithoutColonSetsNothing", Lines({Show("[%DEBUG%]"), "exit"}), 0, "V: []\n", {"-DEBUG"}},
-        ScriptCase{"EmptySwitchValue", Lines({"set E 'before'", Show("[%E%]"), "exit"}), 0, "V: [before]\n",
-                   {"/E:"}},
+        ScriptCase{"EmptySwitchValue", Lines({"set E 'before'", Show("[%E%]"), "exit"}), 0, "V: [before]\n", {"/E:"}},
         ScriptCase{"LaterSwitchWins", Lines({Show("%LANG%"), "exit"}), 0, "V: en\n", {"/LANG:de", "-LANG:en"}},
-        ScriptCase{"SwitchOverridesBuiltIn", Lines({Show("%WINVERSION%"), "exit"}), 0, "V: 351\n",
-                   {"/WINVERSION:351"}},
+        ScriptCase{"SwitchOverridesBuiltIn", Lines({Show("%WINVERSION%"), "exit"}), 0, "V: 351\n", {"/WINVERSION:351"}},
         ScriptCase{"IfVariableIsDeletedByIf", Lines({"set IF 'keep'", "if 0 then exit", Show("[%IF%]"), "exit"}), 0,
                    "V: []\n"},
         ScriptCase{"HexVariableReadsAsNumber", Lines({"set Val '0x10'", "eval R Val 1 +", Show("%R%"), "exit"}), 0,
@@ -110,5 +103,5 @@ TEST(VariablesScriptPath, InstinfoFollowsTheScript) {
     EXPECT_EQ(result.stdErr, "V: D:\\sub\\instinfo.ini|D:\n");
 }
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

@@ -43,22 +43,13 @@ TEST_P(DispatchTest, ReturnsTheHandlersResult) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, DispatchTest,
     ::testing::Values(
-        DispatchCase{"frobnicate x", 9, 0, {}},
-        DispatchCase{"prob x", 9, 0, {}},
-        DispatchCase{"probes x", 9, 0, {}},
-        DispatchCase{"5 probe", 9, 0, {}},
-        DispatchCase{"0x10", 9, 0, {}},
-        DispatchCase{", probe", 9, 0, {}},
-        DispatchCase{"", 9, 0, {}},
-        DispatchCase{"probe a 'b' 3", kNext, 4, {"W(a) S'b N3 E"}},
-        DispatchCase{"PROBE x", kNext, 2, {"W(x) E"}},
-        DispatchCase{"pRoBe", kNext, 1, {"E"}},
+        DispatchCase{"frobnicate x", 9, 0, {}}, DispatchCase{"prob x", 9, 0, {}}, DispatchCase{"probes x", 9, 0, {}},
+        DispatchCase{"5 probe", 9, 0, {}}, DispatchCase{"0x10", 9, 0, {}}, DispatchCase{", probe", 9, 0, {}},
+        DispatchCase{"", 9, 0, {}}, DispatchCase{"probe a 'b' 3", kNext, 4, {"W(a) S'b N3 E"}},
+        DispatchCase{"PROBE x", kNext, 2, {"W(x) E"}}, DispatchCase{"pRoBe", kNext, 1, {"E"}},
         // The conditional commands hand Dispatch the rest of their line, where a string may name the command.
-        DispatchCase{"\"Probe\" x", kNext, 2, {"W(x) E"}},
-        DispatchCase{"keep a b", kNext, 1, {}},
-        DispatchCase{"KEEP", kNext, 1, {}},
-        DispatchCase{"fail 17 more", 17, 0, {}},
-        DispatchCase{"Exit now", 0, 0, {}},
+        DispatchCase{"\"Probe\" x", kNext, 2, {"W(x) E"}}, DispatchCase{"keep a b", kNext, 1, {}},
+        DispatchCase{"KEEP", kNext, 1, {}}, DispatchCase{"fail 17 more", 17, 0, {}}, DispatchCase{"Exit now", 0, 0, {}},
         DispatchCase{"GOTO 10", 11, 0, {}}));
 
 }  // namespace

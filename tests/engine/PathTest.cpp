@@ -90,17 +90,14 @@ TEST_P(SelectPartsTest, PicksParts) {
     EXPECT_EQ(Path(GetParam().path).SelectParts(GetParam().selector), GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SelectPartsTest,
-                         ::testing::Values(SelectCase{"C:\\a\\b\\f.txt", "d:\\p\\n.e", "C:\\a\\b\\f.txt"},
-                                           SelectCase{"C:\\a\\b\\f.txt", "n", "f"},
-                                           SelectCase{"C:\\a\\b\\f.txt", "e", "txt"},
-                                           SelectCase{"C:\\a\\b\\f.txt", "d:\\p", "C:\\a\\b"},
-                                           SelectCase{"a\\b\\f.txt", "p", "\\b"},
-                                           SelectCase{"C:\\x\\readme", "n.e", "readme"},
-                                           SelectCase{"\\x\\f.txt", "d:\\p\\n.e", ":\\x\\f.txt"},
-                                           SelectCase{"C:\\f.tar.gz", "n", "f.tar"},
-                                           SelectCase{"C:\\a\\f.txt", "dxn", "C"},
-                                           SelectCase{"D:\\SETUP.EXE", "n", "SETUP"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectPartsTest,
+    ::testing::Values(SelectCase{"C:\\a\\b\\f.txt", "d:\\p\\n.e", "C:\\a\\b\\f.txt"},
+                      SelectCase{"C:\\a\\b\\f.txt", "n", "f"}, SelectCase{"C:\\a\\b\\f.txt", "e", "txt"},
+                      SelectCase{"C:\\a\\b\\f.txt", "d:\\p", "C:\\a\\b"}, SelectCase{"a\\b\\f.txt", "p", "\\b"},
+                      SelectCase{"C:\\x\\readme", "n.e", "readme"},
+                      SelectCase{"\\x\\f.txt", "d:\\p\\n.e", ":\\x\\f.txt"}, SelectCase{"C:\\f.tar.gz", "n", "f.tar"},
+                      SelectCase{"C:\\a\\f.txt", "dxn", "C"}, SelectCase{"D:\\SETUP.EXE", "n", "SETUP"}));
 
 TEST(PathTest, DriveRootOfEachForm) {
     EXPECT_EQ(DriveRoot("C:\\a\\b"), "C:\\");
@@ -116,9 +113,12 @@ TEST_F(PathOnMachineTest, PathStatusClassifiesWhatExists) {
     const struct {
         const char* path;
         int status;
-    } cases[] = {{"C:\\", PATH_IS_DIRECTORY},        {"C:\\Windows", PATH_IS_DIRECTORY},
-                 {"C:\\WINDOWS\\WIN.INI", PATH_IS_FILE}, {"C:\\Windows\\none.ini", PATH_LAST_MISSING},
-                 {"C:\\none\\x", PATH_DIRECTORY_MISSING}, {"C:\\Windows\\win.ini\\x", PATH_FILE_IN_MIDDLE},
+    } cases[] = {{"C:\\", PATH_IS_DIRECTORY},
+                 {"C:\\Windows", PATH_IS_DIRECTORY},
+                 {"C:\\WINDOWS\\WIN.INI", PATH_IS_FILE},
+                 {"C:\\Windows\\none.ini", PATH_LAST_MISSING},
+                 {"C:\\none\\x", PATH_DIRECTORY_MISSING},
+                 {"C:\\Windows\\win.ini\\x", PATH_FILE_IN_MIDDLE},
                  {"C:\\Windows\\", PATH_IS_DIRECTORY}};
     for (const auto& c : cases) {
         Path path(c.path);

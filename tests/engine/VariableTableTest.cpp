@@ -25,7 +25,7 @@ TEST_F(VariableTableTest, ExpandsReferencesOnce) {
         const char* line;
         const char* expanded;
     } cases[] = {{"100%% done", "100% done"}, {"%%%X%%%", "%5%"}, {"%A%", "%B%"},
-                 {"% x %", "blank"},          {"a%NONE%b", "ab"},  {"no refs", "no refs"}};
+                 {"% x %", "blank"},          {"a%NONE%b", "ab"}, {"no refs", "no refs"}};
     for (const auto& c : cases) EXPECT_EQ(Variables().ExpandVars(c.line), c.expanded) << c.line;
     EXPECT_EQ(Reports(), "");
 }
@@ -40,7 +40,7 @@ TEST_F(VariableTableTest, NumbersReadWithBaseZero) {
         const char* value;
         std::int32_t number;
         bool reported;
-    } cases[] = {{"0x10", 16, false}, {"010", 8, false}, {"-3", -3, false},
+    } cases[] = {{"0x10", 16, false}, {"010", 8, false},  {"-3", -3, false},
                  {"", 0, true},       {"12ab", 12, true}, {"08", 0, true}};
     for (const auto& c : cases) {
         Variables().SetVar("N", c.value);

@@ -18,13 +18,13 @@ TEST_P(WildcardMatchTest, MatchesTheWholeText) {
         << GetParam().text << " ~ " << GetParam().pattern;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WildcardMatchTest,
-    ::testing::Values(MatchCase{"setup.exe", "*.EXE", true}, MatchCase{"a", "?", true}, MatchCase{"", "?", false},
-                      MatchCase{"", "*", true}, MatchCase{"A", "a*", true}, MatchCase{"abc", "a*c", true},
-                      MatchCase{"abcd", "a*c", false}, MatchCase{"abcbc", "*bc", true},
-                      MatchCase{"ab", "a**b***", true}, MatchCase{"x.ini", "*.in?", true},
-                      MatchCase{"\xE9", "\xC9", false}, MatchCase{"abc", "abcd", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, WildcardMatchTest,
+                         ::testing::Values(MatchCase{"setup.exe", "*.EXE", true}, MatchCase{"a", "?", true},
+                                           MatchCase{"", "?", false}, MatchCase{"", "*", true},
+                                           MatchCase{"A", "a*", true}, MatchCase{"abc", "a*c", true},
+                                           MatchCase{"abcd", "a*c", false}, MatchCase{"abcbc", "*bc", true},
+                                           MatchCase{"ab", "a**b***", true}, MatchCase{"x.ini", "*.in?", true},
+                                           MatchCase{"\xE9", "\xC9", false}, MatchCase{"abc", "abcd", false}));
 
 TEST(WildcardMatchTest, HostilePatternsStayFast) {
     const std::string text(500, 'a');

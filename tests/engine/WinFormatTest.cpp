@@ -25,9 +25,7 @@ TEST(WinFormatTest, CutsAt255Characters) {
     EXPECT_EQ(FormatUnlimited("%s", {longText}).size(), 400u);
 }
 
-TEST(WinFormatTest, MissingArgumentsDoNotReadBeyondTheList) {
-    EXPECT_EQ(FormatText("%s %d", {}), "(null) 0");
-}
+TEST(WinFormatTest, MissingArgumentsDoNotReadBeyondTheList) { EXPECT_EQ(FormatText("%s %d", {}), "(null) 0"); }
 
 }  // namespace
 }  // namespace engine

@@ -19,12 +19,10 @@ struct Source {
     std::size_t at = 0;
 };
 
-std::size_t Read(void* buffer, std::size_t size, std::size_t count, void* source)
-{
+std::size_t Read(void* buffer, std::size_t size, std::size_t count, void* source) {
     auto& s = *static_cast<Source*>(source);
     const std::size_t n = std::min(size * count, s.size - s.at);
-    if (n > InputChunk)
-        std::abort();  // the decoder asks for 512 bytes at most
+    if (n > InputChunk) std::abort();  // the decoder asks for 512 bytes at most
     std::memcpy(buffer, s.data + s.at, n);
     s.at += n;
     return n / size;
@@ -32,34 +30,27 @@ std::size_t Read(void* buffer, std::size_t size, std::size_t count, void* source
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     SetLzwMessageHandler(nullptr);
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const std::size_t portion = 1 + std::size_t(data[0]) * 67;
     Source source{data + 1, size - 1};
     auto s = lzwOpen(&source, Read);
-    if (!s)
-        return 0;
+    if (!s) return 0;
     std::vector<std::uint8_t> buffer(portion + 1);
     std::uint64_t total = 0;
     for (;;) {
         const std::size_t n = lzwRead(*s, buffer.data(), portion);
-        if (n > portion)
-            std::abort();
+        if (n > portion) std::abort();
         total += n;
         // Every code yields one string of at most the dictionary's size.
         if (s->outSize > DictionarySize + OutputAreaStep || s->codeWidth > MaxCodeWidth ||
             s->freeCode > (1u << MaxCodeWidth))
             std::abort();
-        if (n < portion)
-            break;
+        if (n < portion) break;
     }
-    if (lzwRead(*s, buffer.data(), portion) != 0)
-        std::abort();  // an ended stream stays ended
-    if (s->ending == LzwEnding::None || s->totalOut != std::uint32_t(total))
-        std::abort();
+    if (lzwRead(*s, buffer.data(), portion) != 0) std::abort();  // an ended stream stays ended
+    if (s->ending == LzwEnding::None || s->totalOut != std::uint32_t(total)) std::abort();
 
     // lzwRead decodes strings that fit straight into the caller's buffer, lzwDecode
     // through the output area: the two give the same bytes and end the same way.
@@ -70,14 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto r = lzwOpen(&first, Read);
     std::vector<std::uint8_t> one(DictionarySize + OutputAreaStep);
     while (std::size_t n = lzwDecode(*d)) {
-        if (lzwRead(*r, one.data(), n) != n ||
-            std::memcmp(one.data(), d->out.get() + d->outIndex, n) != 0)
+        if (lzwRead(*r, one.data(), n) != n || std::memcmp(one.data(), d->out.get() + d->outIndex, n) != 0)
             std::abort();
         d->outIndex += n;
         decoded += n;
     }
-    if (decoded != total || d->ending != s->ending || lzwRead(*r, one.data(), 1) != 0)
-        std::abort();
+    if (decoded != total || d->ending != s->ending || lzwRead(*r, one.data(), 1) != 0) std::abort();
     lzwClose(std::move(s));
     return 0;
 }

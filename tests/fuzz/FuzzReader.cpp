@@ -11,19 +11,15 @@ namespace {
 
 using namespace install::bunch;
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
+void Check(bool condition) {
+    if (!condition) std::abort();
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     SetLzwMessageHandler(nullptr);
-    if (size < 2)
-        return 0;
+    if (size < 2) return 0;
     static const int clusters[] = {512, 1024, 4096, 8192, 32768, 65536, 0, 3000};
     const int cluster = clusters[data[0] & 7];
     const std::uint8_t choices = data[1];
@@ -47,13 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(r->pos <= r->valid && r->valid <= r->capacity);
             Check(r->bufferOffset % std::uint64_t(r->capacity == 61440 ? 4096 : 65536 - r->capacity) == 0);
             delivered += n;
-            if (n == 0)
-                break;
+            if (n == 0) break;
             // The decoder never reads past its member's data.
             Check(r->bufferOffset + r->pos <= dataEnd);
         }
-        if (!r->lzw)
-            Check(delivered <= r->header.DataLength());
+        if (!r->lzw) Check(delivered <= r->header.DataLength());
         total += delivered;
         index += 1;
     }

@@ -12,15 +12,13 @@ namespace fs = std::filesystem;
 using namespace install::bunch;
 using Bytes = std::vector<std::uint8_t>;
 
-static void Write(const fs::path& path, const Bytes& prefix, const Bytes& data)
-{
+static void Write(const fs::path& path, const Bytes& prefix, const Bytes& data) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(prefix.data()), std::streamsize(prefix.size()));
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
-static Bytes Text(std::size_t n, unsigned seed)
-{
+static Bytes Text(std::size_t n, unsigned seed) {
     const std::string words[] = {"setup ", "engine ", "copy ", "archive ", "member ", "the ", "\r\n", "a "};
     Bytes out;
     unsigned x = seed;
@@ -33,11 +31,9 @@ static Bytes Text(std::size_t n, unsigned seed)
     return out;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const fs::path dir = argc > 1 ? argv[1] : "seeds";
-    for (const char* sub : {"lzw", "reader", "roundtrip"})
-        fs::create_directories(dir / sub);
+    for (const char* sub : {"lzw", "reader", "roundtrip"}) fs::create_directories(dir / sub);
     Write(dir / "lzw" / "abab", {0}, {0x41, 0x84, 0x0C, 0x04, 0x08});
     Write(dir / "lzw" / "aaa", {3}, {0x41, 0x06, 0x02, 0x04});
     int i = 0;

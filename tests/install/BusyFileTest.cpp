@@ -107,8 +107,7 @@ TEST_F(BusyFile, VercopyOntoAFileInUseInTheDestinationInstallsNothing) {
     Media("v.dll", "new");
     run_.WriteDriveCFile("App/v.dll", "old");
     FileHolder holder({C("App/v.dll")});
-    RunClean({"vercopy 'D:\\v.dll' 'C:\\App\\v.dll' delsrc", "writefile 'C:\\status.txt' 'w'", "%DIALOGSTATUS%",
-              ".."});
+    RunClean({"vercopy 'D:\\v.dll' 'C:\\App\\v.dll' delsrc", "writefile 'C:\\status.txt' 'w'", "%DIALOGSTATUS%", ".."});
     EXPECT_EQ(ReadHostFile(C("status.txt")), "1\r\n");
     EXPECT_EQ(ReadHostFile(C("App/v.dll")), "old");
     EXPECT_TRUE(fs::exists(Media("v.dll"))) << "delsrc keeps a source that was not installed";

@@ -34,15 +34,17 @@ TEST_F(CopyList, CopylistAddsEachSuitableKeyAndLogsIt) {
 
 TEST_F(CopyList, CopylistOfAnUnknownProfileIsError40) {
     const e2e::RunResult result = Run({"copylist nosuch 'main'", "exit"});
-    EXPECT_EQ(result.stdErr, e2e::FatalLine(2, "A profile name must be specified in an \"inifile\" command before "
-                                              "the profile can be referenced."));
+    EXPECT_EQ(result.stdErr, e2e::FatalLine(2,
+                                            "A profile name must be specified in an \"inifile\" command before "
+                                            "the profile can be referenced."));
     EXPECT_EQ(result.exitCode, 1);
 }
 
 TEST_F(CopyList, CopyCompletesADirectoryWithTheWholeSource) {
     Media("sub/a.dll", "x");
     Media("b.txt", "b");
-    RunClean({"set DST 'C:\\App'", "copy 'sub\\a.dll' 'C:\\App\\'", "copy 'b.txt' 'rel\\b.txt'", "docopies"}, kCopyDialogLine);
+    RunClean({"set DST 'C:\\App'", "copy 'sub\\a.dll' 'C:\\App\\'", "copy 'b.txt' 'rel\\b.txt'", "docopies"},
+             kCopyDialogLine);
     EXPECT_EQ(ReadHostFile(C("App/sub/a.dll")), "x");
     EXPECT_EQ(ReadHostFile(C("App/rel/b.txt")), "b");
 }
@@ -81,8 +83,7 @@ TEST_F(CopyList, ReadOnlyDestinationEndsTheRunWithError28) {
     run_.WriteDriveCFile("App/a.txt", "old");
     MakeReadOnly(C("App/a.txt"));
     const e2e::RunResult result = Run({"copy 'a.txt' 'C:\\App\\a.txt'", "docopies", "exit"});
-    EXPECT_EQ(result.stdErr,
-              e2e::FatalLine(3, "Initialization of copy process failed.  D:\\a.txt -> C:\\App\\a.txt"));
+    EXPECT_EQ(result.stdErr, e2e::FatalLine(3, "Initialization of copy process failed.  D:\\a.txt -> C:\\App\\a.txt"));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(ReadHostFile(C("App/a.txt")), "old");
     EXPECT_FALSE(fs::exists(C("App/a.tmp")));
@@ -105,13 +106,14 @@ TEST_P(DocopiesOptions, ReportsAndExitCode) {
     EXPECT_EQ(ReadHostFile(C("a.txt")), GetParam().exitCode == 0 ? "a" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DocopiesOptions,
-    ::testing::Values(DocopiesCase{"Plain", "", kCopyDialogLine, 0}, DocopiesCase{"NoGauge", " noguage", kCopyDialogLine, 0},
-                      DocopiesCase{"NoDialog", " NODIALOG", "", 0},
-                      DocopiesCase{"Both", " noguage nodialog", "", 0},
-                      DocopiesCase{"WrongOrder", " nodialog noguage", e2e::FatalLine(3, "Extra characters on line"), 1}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, DocopiesOptions,
+                         ::testing::Values(DocopiesCase{"Plain", "", kCopyDialogLine, 0},
+                                           DocopiesCase{"NoGauge", " noguage", kCopyDialogLine, 0},
+                                           DocopiesCase{"NoDialog", " NODIALOG", "", 0},
+                                           DocopiesCase{"Both", " noguage nodialog", "", 0},
+                                           DocopiesCase{"WrongOrder", " nodialog noguage",
+                                                        e2e::FatalLine(3, "Extra characters on line"), 1}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(CopyList, EmptyListRunsNothingAndTheScriptGoesOn) {
     RunClean({"docopies", "mkdir 'C:\\after'"});

@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 TEST(Example, HelloInstallsItsFiles) {
     e2e::EngineRun run;
     const fs::path media = fs::path(SETUP_SOURCE_DIR) / "examples" / "hello";
-    const e2e::RunResult result = run.RunRaw(
-        {"--machine=" + run.MachineDir().string(), "--media=" + media.string(), "--ui=headless"});
+    const e2e::RunResult result =
+        run.RunRaw({"--machine=" + run.MachineDir().string(), "--media=" + media.string(), "--ui=headless"});
     e2e::ExpectEndedNormally(result);
     EXPECT_EQ(result.exitCode, 0) << result.stdErr;
     for (const char* file : {"readme.txt", "hello.ini", "docs/manual.txt"}) {

@@ -1,7 +1,7 @@
 #include "InstallRun.h"
 
-#include "install/bunch/BunchWriter.h"
 #include "install/bunch/ArchiveFile.h"
+#include "install/bunch/BunchWriter.h"
 
 #include <fstream>
 #include <sstream>

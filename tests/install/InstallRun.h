@@ -43,7 +43,9 @@ protected:
 
     std::filesystem::path C(const std::string& relative) const { return run_.DriveC() / relative; }
     std::filesystem::path Media(const std::string& relative) const { return run_.MediaDir() / relative; }
-    void Media(const std::string& relative, const std::string& content) const { run_.WriteMediaFile(relative, content); }
+    void Media(const std::string& relative, const std::string& content) const {
+        run_.WriteMediaFile(relative, content);
+    }
     static void MakeReadOnly(const std::filesystem::path& path);
     // File times of the machine have a resolution of 100 nanoseconds.
     static void ExpectSameTime(const std::filesystem::path& copy, const std::filesystem::path& original);

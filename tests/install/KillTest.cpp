@@ -28,8 +28,8 @@ protected:
         feed = ::open(Media("big.bin").c_str(), O_RDWR | O_CLOEXEC);
         EXPECT_GE(feed, 0);
         run_.WriteDriveCFile("App/big.bin", "old content");
-        run_.WriteScript(e2e::Lines({"logfile 'C:\\setup.log' 'w'", "log 'started'", "copy 'big.bin' 'C:\\App\\big.bin'",
-                                     "docopies", "exit"}));
+        run_.WriteScript(e2e::Lines(
+            {"logfile 'C:\\setup.log' 'w'", "log 'started'", "copy 'big.bin' 'C:\\App\\big.bin'", "docopies", "exit"}));
         std::vector<std::string> arguments = {SETUP_ENGINE_PATH, "--machine=" + run_.MachineDir().string(),
                                               "--media=" + run_.MediaDir().string(), "--ui=headless"};
         std::vector<char*> argv;

@@ -71,7 +71,8 @@ struct TitleCase {
 class WindowsDiskTitle : public LzCopy, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(WindowsDiskTitle, NamesTheDiskInTheQuestion) {
-    const e2e::RunResult result = Run({"set SRC 'D:\\'", "lzcopy '" + GetParam().source + "' 'C:\\x'", "docopies", "exit"});
+    const e2e::RunResult result =
+        Run({"set SRC 'D:\\'", "lzcopy '" + GetParam().source + "' 'C:\\x'", "docopies", "exit"});
     std::string file = GetParam().source.substr(2);
     file.back() = '_';
     for (char& c : file) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

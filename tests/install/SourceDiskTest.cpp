@@ -69,8 +69,9 @@ TEST_F(SourceDisk, AnswerWithADirectoryThatStillLacksTheFileEndsTheRun) {
 TEST_F(SourceDisk, MissingDirectoryStopsTheScanAtTheFirstEntry) {
     Media("b.txt", "b");
     Disk2("sub/a.txt", "a");
-    Answers("[1]\ndialog=#108\n[2]\ndialog=#109\ntext.1010=A:\\\nbutton=1\n"
-            "[3]\ndialog=#109\ntext.1010=D:\\\nbutton=1\n");
+    Answers(
+        "[1]\ndialog=#108\n[2]\ndialog=#109\ntext.1010=A:\\\nbutton=1\n"
+        "[3]\ndialog=#109\ntext.1010=D:\\\nbutton=1\n");
     // The first entry's directory is missing on D:, so b.txt waits although D: holds it.
     RunClean({"set SRC 'D:\\'", "copy 'sub\\a.txt' 'C:\\App\\a.txt'", "copy 'b.txt' 'C:\\App\\b.txt'", "docopies"},
              "Dialog #109: 1\nDialog #109: 1\nDialog #108: 0\n", {Drive2(), AnswersOption()});
@@ -91,9 +92,11 @@ TEST_F(SourceDisk, DriveWithoutADiskAsksWithoutASystemError) {
 }
 
 TEST_F(SourceDisk, CancelInTheSourceDiskDialogEndsTheRun) {
-    Answers("[1]\ndialog=#108\n[2]\ndialog=#109\nbutton=2\n[3]\ncaption=Cancel\ntext=Do you want to cancel setup?\nbutton=6\n");
-    const e2e::RunResult result = Run({"set CANCEL 'setup'", "copy 'none.txt' 'C:\\a.txt'", "docopies", "exit"},
-                                      {AnswersOption()});
+    Answers(
+        "[1]\ndialog=#108\n[2]\ndialog=#109\nbutton=2\n[3]\ncaption=Cancel\ntext=Do you want to cancel "
+        "setup?\nbutton=6\n");
+    const e2e::RunResult result =
+        Run({"set CANCEL 'setup'", "copy 'none.txt' 'C:\\a.txt'", "docopies", "exit"}, {AnswersOption()});
     EXPECT_EQ(result.stdErr, "Cancel: Do you want to cancel setup?\nDialog #109: 2\n");
     EXPECT_EQ(result.exitCode, 1);
 }
@@ -117,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GetVolName,
     ::testing::Values(VolumeCase{"LabelFileWins", {{"DISK1.LBL", ""}, {".windows-label", "INSTALL_1\n"}}, "DISK1"},
                       VolumeCase{"VolumeLabel", {{".windows-label", "INSTALL_1\n"}}, "INSTALL_1"},
-                      VolumeCase{"NameUpToTheFirstDot", {{"disk.two.lbl", ""}}, "disk"},
-                      VolumeCase{"Nothing", {}, ""}),
+                      VolumeCase{"NameUpToTheFirstDot", {{"disk.two.lbl", ""}}, "disk"}, VolumeCase{"Nothing", {}, ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SourceDisk, GetVolNameOnAnEmptyDriveGivesEmptyText) {

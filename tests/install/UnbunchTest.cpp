@@ -23,16 +23,16 @@ TEST_F(Unbunch, OnlyTheNamedMembersAreWrittenWithTheirDosTimes) {
     const std::uint16_t date = (21 << 9) | (2 << 5) | 3;
     const std::uint16_t time = (4 << 11) | (5 << 5) | 3;
     Media("pack.bch", BunchArchive({{"one.txt", Repeated("one", 500)},
-                                     {"Two.Txt", Repeated("two", 800), false, date, time},
-                                     {"three.txt", "3", true}}));
+                                    {"Two.Txt", Repeated("two", 800), false, date, time},
+                                    {"three.txt", "3", true}}));
     Media("instinfo.ini", "[pack.bch]\ntotalsize=99\ntwo.txt=5000\n");
     RunClean({"set DST 'C:\\App'", "unbunch 'pack.bch' 'sub' 'TWO.TXT'", "docopies"}, kCopyDialogLine);
     EXPECT_EQ(ReadHostFile(C("App/sub/Two.Txt")), Repeated("two", 800));
     EXPECT_FALSE(fs::exists(C("App/sub/one.txt")));
     EXPECT_FALSE(fs::exists(C("App/sub/three.txt")));
     const auto written = fs::last_write_time(C("App/sub/Two.Txt"));
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::file_clock::to_sys(written).time_since_epoch());
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(written).time_since_epoch());
     EXPECT_EQ(seconds.count(), 981173106) << "2001-02-03 04:05:06 UTC";
     EXPECT_EQ(LogLines(), std::vector<std::string>{"Copied D:\\pack.bch to C:\\App\\sub\\Two.Txt (" +
                                                    std::to_string(Repeated("two", 800).size()) + " bytes)"});
@@ -82,24 +82,24 @@ TEST_P(DamagedArchive, EndsTheRunAndKeepsTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedArchive,
-    ::testing::Values(
-        DamageCase{"CutInTheLastMember", [](std::string bytes) { return bytes.substr(0, bytes.size() - 40); }},
-        DamageCase{"CutInTheSecondHeader",
-                   [](std::string bytes) {
-                       const std::size_t second = bytes.find(std::string("bch\0", 4), 4);
-                       return bytes.substr(0, second + 10);
-                   }},
-        DamageCase{"BadMagicOfTheSecondMember",
-                   [](std::string bytes) {
-                       bytes[bytes.find(std::string("bch\0", 4), 4)] = 'x';
-                       return bytes;
-                   }},
-        DamageCase{"CorruptedCompressedData",
-                   [](std::string bytes) {
-                       const std::size_t second = bytes.find(std::string("bch\0", 4), 4);
-                       for (std::size_t i = second + 40; i < bytes.size(); i += 3) bytes[i] = '\xff';
-                       return bytes;
-                   }}),
+    ::testing::Values(DamageCase{"CutInTheLastMember",
+                                 [](std::string bytes) { return bytes.substr(0, bytes.size() - 40); }},
+                      DamageCase{"CutInTheSecondHeader",
+                                 [](std::string bytes) {
+                                     const std::size_t second = bytes.find(std::string("bch\0", 4), 4);
+                                     return bytes.substr(0, second + 10);
+                                 }},
+                      DamageCase{"BadMagicOfTheSecondMember",
+                                 [](std::string bytes) {
+                                     bytes[bytes.find(std::string("bch\0", 4), 4)] = 'x';
+                                     return bytes;
+                                 }},
+                      DamageCase{"CorruptedCompressedData",
+                                 [](std::string bytes) {
+                                     const std::size_t second = bytes.find(std::string("bch\0", 4), 4);
+                                     for (std::size_t i = second + 40; i < bytes.size(); i += 3) bytes[i] = '\xff';
+                                     return bytes;
+                                 }}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Unbunch, MemberNameLeavingTheDirectoryEndsTheRun) {
@@ -108,8 +108,9 @@ TEST_F(Unbunch, MemberNameLeavingTheDirectoryEndsTheRun) {
     archive.replace(28, 8, std::string("..\\evil\0", 8));
     Media("pack.bch", archive);
     const e2e::RunResult result = Run({"unbunch 'pack.bch' 'C:\\App\\sub'", "docopies", "exit"});
-    EXPECT_EQ(result.stdErr, "Fatal Error: Member name ..\\evil in D:\\pack.bch would leave the directory "
-                             "C:\\App\\sub\n");
+    EXPECT_EQ(result.stdErr,
+              "Fatal Error: Member name ..\\evil in D:\\pack.bch would leave the directory "
+              "C:\\App\\sub\n");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(fs::exists(C("App/evil")));
 }

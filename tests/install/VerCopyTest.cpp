@@ -16,8 +16,8 @@ std::string Dll(std::uint16_t major, std::uint16_t minor) {
     version::test::VersionSpec spec;
     spec.fileVersionMS = (static_cast<std::uint32_t>(major) << 16) | minor;
     spec.productVersionMS = spec.fileVersionMS;
-    const auto image = version::test::BuildPe(
-        version::test::BuildVersionResource(spec, version::VersionLayout::Wide32), false);
+    const auto image =
+        version::test::BuildPe(version::test::BuildVersionResource(spec, version::VersionLayout::Wide32), false);
     return std::string(image.bytes.begin(), image.bytes.end());
 }
 

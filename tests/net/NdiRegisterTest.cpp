@@ -36,8 +36,9 @@ protected:
 
 TEST_F(NdiRegisterRun, TakesTheFirstFreeSlotAndBindsEachInstanceUpToAGap) {
     ImportInto(run_.MachineDir(),
-               "REGEDIT4\n" + kDevice + "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\Class\\NetClient\\0000]\n"
-               "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\Class\\NetClient\\0001]\n" +
+               "REGEDIT4\n" + kDevice +
+                   "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\Class\\NetClient\\0000]\n"
+                   "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\Class\\NetClient\\0001]\n" +
                    Bindings(0) + Bindings(1) + Bindings(3));
     Register();
     EXPECT_EQ(Export("HKEY_LOCAL_MACHINE\\Enum\\Network\\MAVREX"),
@@ -81,8 +82,9 @@ TEST_F(NdiRegisterRun, WithoutTcpInstancesOnlyTheDriverIsNamed) {
 TEST_F(NdiRegisterRun, RunningAgainCopiesInstanceZeroOverTheOthersAgain) {
     ImportInto(run_.MachineDir(), "REGEDIT4\n" + kDevice + Bindings(0) + Bindings(1));
     Register();
-    ImportInto(run_.MachineDir(), "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Enum\\Network\\MAVREX\\0000]\n\"DeviceDesc\"=\"new\"\n"
-                                  "[HKEY_LOCAL_MACHINE\\Enum\\Network\\MAVREX\\0001]\n\"Stale\"=\"kept\"\n");
+    ImportInto(run_.MachineDir(),
+               "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Enum\\Network\\MAVREX\\0000]\n\"DeviceDesc\"=\"new\"\n"
+               "[HKEY_LOCAL_MACHINE\\Enum\\Network\\MAVREX\\0001]\n\"Stale\"=\"kept\"\n");
     Register();
     const std::string copy = Export("HKEY_LOCAL_MACHINE\\Enum\\Network\\MAVREX\\0001");
     EXPECT_NE(copy.find("\"DeviceDesc\"=\"new\""), std::string::npos) << copy;

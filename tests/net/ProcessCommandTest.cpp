@@ -20,7 +20,8 @@ TEST(ProcessClasses, AreFoundByNameWithoutRegardToCase) {
     EXPECT_EQ(gui::FindCreatableClass("Process"), nullptr);
     EXPECT_EQ(gui::FindCreatableClass("Sniff "), nullptr);
     bool listed = false;
-    for (const gui::RuntimeClass* record : gui::RuntimeClasses()) listed = listed || record == &engine::Process::classProcess;
+    for (const gui::RuntimeClass* record : gui::RuntimeClasses())
+        listed = listed || record == &engine::Process::classProcess;
     EXPECT_TRUE(listed);
 }
 
@@ -39,18 +40,18 @@ TEST_P(ProcessErrors, EndTheRun) { ExpectScriptCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProcessErrors,
-    testing::Values(
-        ScriptCase{"NameMustBeAString", Lines({"process Sniff", "exit"}), 1, FatalLine(1, "Syntax error")},
-        ScriptCase{"UnknownClass", Lines({"process 'Nobody'", "exit"}), 1, FatalLine(1, "Dialog class not found")},
-        ScriptCase{"BaseClassIsNotCreatable", Lines({"process 'Process'", "exit"}), 1,
-                   FatalLine(1, "Dialog class not found")},
-        ScriptCase{"SniffTakesNoArguments", Lines({"process 'Sniff' now", "exit"}), 1,
-                   FatalLine(1, "Extra characters on line")},
-        ScriptCase{"NdiRegisterNeedsAKeyName", Lines({"process 'NdiRegister'", "exit"}), 1,
-                   FatalLine(1, "Syntax error")},
-        ScriptCase{"NdiRegisterNeedsADefinedKey", Lines({"process 'NdiRegister' device", "exit"}), 1,
-                   FatalLine(1, "Syntax error")},
-        ScriptCase{"LowerCaseNameFindsTheClass", Lines({"process \"sniff\"", "exit"}), 0, ""}),
+    testing::Values(ScriptCase{"NameMustBeAString", Lines({"process Sniff", "exit"}), 1, FatalLine(1, "Syntax error")},
+                    ScriptCase{"UnknownClass", Lines({"process 'Nobody'", "exit"}), 1,
+                               FatalLine(1, "Dialog class not found")},
+                    ScriptCase{"BaseClassIsNotCreatable", Lines({"process 'Process'", "exit"}), 1,
+                               FatalLine(1, "Dialog class not found")},
+                    ScriptCase{"SniffTakesNoArguments", Lines({"process 'Sniff' now", "exit"}), 1,
+                               FatalLine(1, "Extra characters on line")},
+                    ScriptCase{"NdiRegisterNeedsAKeyName", Lines({"process 'NdiRegister'", "exit"}), 1,
+                               FatalLine(1, "Syntax error")},
+                    ScriptCase{"NdiRegisterNeedsADefinedKey", Lines({"process 'NdiRegister' device", "exit"}), 1,
+                               FatalLine(1, "Syntax error")},
+                    ScriptCase{"LowerCaseNameFindsTheClass", Lines({"process \"sniff\"", "exit"}), 0, ""}),
     ScriptCaseName());
 
 }  // namespace

@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         SniffCase{"FirstConfiguredAddressWins",
                   kNetTrans + "\\0000]\n\"IPAddress\"=\"0.0.0.0\"\n" + kNetTrans +
                       "\\0001]\n\"IPAddress\"=\"192.168.1.5\"\n\"IPMask\"=\"255.255.255.0\"\n"
-                      "\"DefaultGateway\"=\"192.168.1.1\"\n" + kNetTrans + "\\0002]\n\"IPAddress\"=\"10.0.0.9\"\n",
+                      "\"DefaultGateway\"=\"192.168.1.1\"\n" +
+                      kNetTrans + "\\0002]\n\"IPAddress\"=\"10.0.0.9\"\n",
                   "T=\\System\\CurrentControlSet\\Services\\Class\\NetTrans\\0001|L=192.168.1.5|M=255.255.255.0|"
                   "G=192.168.1.1|B=192.168.1.255|S=192.168.1.255|N=1|R=1"},
         SniffCase{"NoTcpInstance", kNetTrans + "\\0000]\n\"Other\"=\"x\"\n",

@@ -120,9 +120,7 @@ TEST_F(DialogCommandTest, BackButtonStatus) {
 TEST_F(DialogCommandTest, WaitingDialogLetsTheLoopSleep) {
     testing::ScriptedAnswers answers;
     bool idleWantsMore = true;
-    answers.onDialog = [&](const std::string&) {
-        idleWantsMore = App().OnIdle(1);
-    };
+    answers.onDialog = [&](const std::string&) { idleWantsMore = App().OnIdle(1); };
     EXPECT_EQ(Run("dialog \"InstallDialog\" \"WELCOME\"\nexit\n"), 0);
     EXPECT_FALSE(idleWantsMore);
 }

@@ -10,9 +10,7 @@ namespace gui = platform::gui;
 GridPainter::GridPainter(int width, int height, gui::COLORREF untouched)
     : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height), untouched) {}
 
-gui::COLORREF GridPainter::Pixel(int x, int y) const {
-    return pixels_.at(static_cast<std::size_t>(y * width_ + x));
-}
+gui::COLORREF GridPainter::Pixel(int x, int y) const { return pixels_.at(static_cast<std::size_t>(y * width_ + x)); }
 
 void GridPainter::Plot(int x, int y, gui::COLORREF color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
@@ -75,9 +73,8 @@ int GridPainter::DeviceTextOut(gui::Point origin, const std::string& text, const
     return 0;
 }
 
-void GridPainter::DeviceDrawText(const gui::Rect& rect, const std::string& text, const gui::Font& font,
-                                 int pixelHeight, unsigned format, gui::COLORREF color,
-                                 std::optional<gui::COLORREF> background) {
+void GridPainter::DeviceDrawText(const gui::Rect& rect, const std::string& text, const gui::Font& font, int pixelHeight,
+                                 unsigned format, gui::COLORREF color, std::optional<gui::COLORREF> background) {
     texts_.push_back(DrawnText{text, rect, format, color, background.has_value(), font, pixelHeight});
 }
 

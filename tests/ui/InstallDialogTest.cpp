@@ -51,19 +51,19 @@ TEST_P(TemplatesOpen, CentredWithHelpButtonDisabled) {
     dialog->DestroyWindow();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Templates, TemplatesOpen,
-    ::testing::Values(TemplateCase{"WELCOME", "Welcome", 4, true},
-                      TemplateCase{"INSTALL_COMPLETE", "Installation Complete", 4, true},
-                      TemplateCase{"CONFIRM_DEST", "Confirm Directory", 8, true},
-                      TemplateCase{"MINI_INSTALL_OPTIONS", "Installation Options", 18, true},
-                      TemplateCase{"RETAIL_INSTALL_OPTIONS", "Dialog", 22, true},
-                      TemplateCase{"PELIMAR_MAIL_DIR", "Pelimar", 5, true},
-                      TemplateCase{"#108", "Copy Files", 6, false}, TemplateCase{"#109", "Source Disk", 9, true},
-                      TemplateCase{"#142", "Warning", 5, true}),
-    [](const ::testing::TestParamInfo<TemplateCase>& info) {
-        return info.param.name[0] == '#' ? "Number" + info.param.name.substr(1) : info.param.name;
-    });
+INSTANTIATE_TEST_SUITE_P(Templates, TemplatesOpen,
+                         ::testing::Values(TemplateCase{"WELCOME", "Welcome", 4, true},
+                                           TemplateCase{"INSTALL_COMPLETE", "Installation Complete", 4, true},
+                                           TemplateCase{"CONFIRM_DEST", "Confirm Directory", 8, true},
+                                           TemplateCase{"MINI_INSTALL_OPTIONS", "Installation Options", 18, true},
+                                           TemplateCase{"RETAIL_INSTALL_OPTIONS", "Dialog", 22, true},
+                                           TemplateCase{"PELIMAR_MAIL_DIR", "Pelimar", 5, true},
+                                           TemplateCase{"#108", "Copy Files", 6, false},
+                                           TemplateCase{"#109", "Source Disk", 9, true},
+                                           TemplateCase{"#142", "Warning", 5, true}),
+                         [](const ::testing::TestParamInfo<TemplateCase>& info) {
+                             return info.param.name[0] == '#' ? "Number" + info.param.name.substr(1) : info.param.name;
+                         });
 
 TEST_F(InstallDialogTest, CopyDialogThermometerIsServedByItsObject) {
     InstallDialog* dialog = Open("#108");

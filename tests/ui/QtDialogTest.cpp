@@ -13,6 +13,7 @@
 #include "ui/MetafilePicture.h"
 #include "ui/QuickInput.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -117,10 +117,15 @@ protected:
 };
 
 TEST_F(QtDialogTest, EveryTemplateOpensAsWidgets) {
-    const std::pair<const char*, const char*> templates[] = {
-        {"WELCOME", "Welcome"}, {"INSTALL_COMPLETE", "Installation Complete"}, {"CONFIRM_DEST", "Confirm Directory"},
-        {"MINI_INSTALL_OPTIONS", "Installation Options"}, {"RETAIL_INSTALL_OPTIONS", "Dialog"},
-        {"PELIMAR_MAIL_DIR", "Pelimar"}, {"#108", "Copy Files"}, {"#109", "Source Disk"}, {"#142", "Warning"}};
+    const std::pair<const char*, const char*> templates[] = {{"WELCOME", "Welcome"},
+                                                             {"INSTALL_COMPLETE", "Installation Complete"},
+                                                             {"CONFIRM_DEST", "Confirm Directory"},
+                                                             {"MINI_INSTALL_OPTIONS", "Installation Options"},
+                                                             {"RETAIL_INSTALL_OPTIONS", "Dialog"},
+                                                             {"PELIMAR_MAIL_DIR", "Pelimar"},
+                                                             {"#108", "Copy Files"},
+                                                             {"#109", "Source Disk"},
+                                                             {"#142", "Warning"}};
     for (const auto& [name, caption] : templates) {
         SCOPED_TRACE(name);
         InstallDialog* dialog = Open(name);

@@ -8,11 +8,11 @@
 #include "platform/gui/qt/QtBackend.h"
 #include "platform/kernel/Machine.h"
 
-#include <QPushButton>
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>

@@ -1,20 +1,20 @@
 // A run recorded in the Qt window replays headless to the same variables and files.
-#include "e2e/EngineRun.h"
 #include "app/CommandTable.h"
 #include "app/SetupSubsystems.h"
+#include "e2e/EngineRun.h"
 #include "engine/SetupApp.h"
 #include "platform/gui/AnswersFile.h"
 #include "platform/gui/Backend.h"
 #include "platform/gui/qt/QtBackend.h"
 #include "platform/kernel/Machine.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 

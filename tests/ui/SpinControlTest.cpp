@@ -21,8 +21,8 @@ constexpr int kSpinId = 77;
 constexpr gui::ControlTemplate kControls[] = {
     {kSpinId, "KRTSPIN", "", gui::WS_CHILD | gui::WS_VISIBLE, 10, 10, 20, 30},
 };
-constexpr gui::DialogTemplate kTemplate = {"SPINTEST", 0, "Spin", gui::WS_POPUP | gui::WS_CAPTION, 0, 0, 100, 100,
-                                           "MS Sans Serif", 8, kControls};
+constexpr gui::DialogTemplate kTemplate = {
+    "SPINTEST", 0, "Spin", gui::WS_POPUP | gui::WS_CAPTION, 0, 0, 100, 100, "MS Sans Serif", 8, kControls};
 
 // A dialog that writes down the commands its controls send.
 class Recorder : public gui::Dialog {

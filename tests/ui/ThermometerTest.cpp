@@ -51,12 +51,12 @@ protected:
     void ExpectEmptyBar(const testing::GridPainter& p, int w, int h) {
         for (gui::Point c : {gui::Point{0, 0}, gui::Point{w - 1, 0}, gui::Point{0, h - 1}, gui::Point{w - 1, h - 1}})
             EXPECT_EQ(p.Pixel(c.x, c.y), kBlack);
-        EXPECT_EQ(p.Pixel(1, 1), kFace);           // the two-pixel face border of the trough
+        EXPECT_EQ(p.Pixel(1, 1), kFace);  // the two-pixel face border of the trough
         EXPECT_EQ(p.Pixel(2, h - 2), kFace);
-        EXPECT_EQ(p.Pixel(3, 5), kShadow);         // its shadow inside on the left
-        EXPECT_EQ(p.Pixel(10, 3), kShadow);        // and on top
-        EXPECT_EQ(p.Pixel(10, h - 4), kHighlight); // its light inside at the bottom
-        EXPECT_EQ(p.Pixel(w - 4, 5), kHighlight);  // and on the right
+        EXPECT_EQ(p.Pixel(3, 5), kShadow);          // its shadow inside on the left
+        EXPECT_EQ(p.Pixel(10, 3), kShadow);         // and on top
+        EXPECT_EQ(p.Pixel(10, h - 4), kHighlight);  // its light inside at the bottom
+        EXPECT_EQ(p.Pixel(w - 4, 5), kHighlight);   // and on the right
         EXPECT_EQ(p.Pixel(w - 2, 5), kFace);
         EXPECT_EQ(p.Pixel(10, 10), kFace);
     }

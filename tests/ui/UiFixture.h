@@ -27,7 +27,8 @@ protected:
     std::span<const engine::CommandEntry> CommandSlice() override {
         static const std::vector<engine::CommandEntry> table = [] {
             std::vector<engine::CommandEntry> all;
-            for (auto slice : {engine::EngineCommands(), UiCommands()}) all.insert(all.end(), slice.begin(), slice.end());
+            for (auto slice : {engine::EngineCommands(), UiCommands()})
+                all.insert(all.end(), slice.begin(), slice.end());
             return all;
         }();
         return table;

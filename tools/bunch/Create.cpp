@@ -23,14 +23,11 @@ struct Input {
     std::string name;
 };
 
-std::vector<std::uint8_t> ReadWhole(const std::string& path, std::uint16_t& date, std::uint16_t& time)
-{
+std::vector<std::uint8_t> ReadWhole(const std::string& path, std::uint16_t& date, std::uint16_t& time) {
     auto file = kernel::File::CreateHost(HostPath(path), kernel::GENERIC_READ, kernel::OPEN_EXISTING);
-    if (!file)
-        throw Failure("cannot open " + Quote(path) + ": " + ErrorText(file.Error()));
+    if (!file) throw Failure("cannot open " + Quote(path) + ": " + ErrorText(file.Error()));
     auto size = file->Size();
-    if (!size)
-        throw Failure("cannot read " + Quote(path) + ": " + ErrorText(size.Error()));
+    if (!size) throw Failure("cannot read " + Quote(path) + ": " + ErrorText(size.Error()));
     if (*size > std::numeric_limits<std::uint32_t>::max())
         throw Failure(Quote(path) + " is too large for an archive member (4 GiB or more)");
     std::vector<std::uint8_t> data;
@@ -38,10 +35,8 @@ std::vector<std::uint8_t> ReadWhole(const std::string& path, std::uint16_t& date
     std::size_t done = 0;
     while (done < data.size()) {
         auto got = file->Read(data.data() + done, data.size() - done);
-        if (!got)
-            throw Failure("cannot read " + Quote(path) + ": " + ErrorText(got.Error()));
-        if (*got == 0)
-            throw Failure(Quote(path) + " became shorter while it was read");
+        if (!got) throw Failure("cannot read " + Quote(path) + ": " + ErrorText(got.Error()));
+        if (*got == 0) throw Failure(Quote(path) + " became shorter while it was read");
         done += *got;
     }
     // The member keeps the file's modification time in the MS-DOS form, which holds the
@@ -50,25 +45,20 @@ std::vector<std::uint8_t> ReadWhole(const std::string& path, std::uint16_t& date
     time = 0;
     if (auto written = file->LastWriteTime(); written) {
         std::uint16_t d = 0, t = 0;
-        if (kernel::FileTimeToDosDateTime(*written, d, t))
-            date = d, time = t;
+        if (kernel::FileTimeToDosDateTime(*written, d, t)) date = d, time = t;
     }
     return data;
 }
 
 }  // namespace
 
-int Create(const std::string& archive, const std::vector<std::string>& files, bool stored)
-{
-    if (files.empty())
-        throw UsageError("create needs at least one file");
+int Create(const std::string& archive, const std::vector<std::string>& files, bool stored) {
+    if (files.empty()) throw UsageError("create needs at least one file");
     std::vector<Input> inputs;
     for (const auto& path : files) {
         const std::string name = fs::path(path).filename().string();
-        if (!IsSafeMemberName(name))
-            throw Failure(Quote(path) + " has no plain file name to store");
-        if (name.size() + 1 > MaxNameLength)
-            throw Failure("the name of " + Quote(path) + " is longer than 127 bytes");
+        if (!IsSafeMemberName(name)) throw Failure(Quote(path) + " has no plain file name to store");
+        if (name.size() + 1 > MaxNameLength) throw Failure("the name of " + Quote(path) + " is longer than 127 bytes");
         for (const auto& earlier : inputs)
             if (MemberNameEquals(earlier.name, name))
                 throw Failure(Quote(earlier.path) + " and " + Quote(path) + " would have the same member name");
@@ -79,8 +69,7 @@ int Create(const std::string& archive, const std::vector<std::string>& files, bo
     // a failed run leaves no half-written archive.
     const std::string temporary = archive + ".part";
     auto out = kernel::File::CreateHost(HostPath(temporary), kernel::GENERIC_WRITE, kernel::CREATE_ALWAYS);
-    if (!out)
-        throw Failure("cannot create " + Quote(temporary) + ": " + ErrorText(out.Error()));
+    if (!out) throw Failure("cannot create " + Quote(temporary) + ": " + ErrorText(out.Error()));
     KernelArchiveFile file(std::move(*out));
     auto discard = [&temporary] {
         std::error_code ignored;
@@ -94,8 +83,7 @@ int Create(const std::string& archive, const std::vector<std::string>& files, bo
             info.name = inputs[i].name;
             const auto data = ReadWhole(inputs[i].path, info.fatDate, info.fatTime);
             auto written = writer.AddMember(info, data, stored);
-            if (!written)
-                throw Failure("cannot write " + Quote(temporary) + ": " + ErrorText(written.Error()));
+            if (!written) throw Failure("cannot write " + Quote(temporary) + ": " + ErrorText(written.Error()));
             progress.Update(i + 1, inputs.size());
         }
         if (kernel::WinError e = file.File().Flush(); e != 0)

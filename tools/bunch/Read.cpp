@@ -22,8 +22,7 @@ constexpr std::size_t ChunkSize = 16384;
 const char* MethodName(const MemberHeader& h) { return h.Method() == 1 ? "lzw" : "stored"; }
 
 // Decodes the current member into out (when given) and returns how many bytes it held.
-std::uint64_t Drain(BunchRec& r, kernel::File* out, const std::string& outPath)
-{
+std::uint64_t Drain(BunchRec& r, kernel::File* out, const std::string& outPath) {
     static std::uint8_t buffer[ChunkSize];
     std::uint64_t total = 0;
     while (std::size_t n = ReadMember(r, buffer, ChunkSize)) {
@@ -38,8 +37,7 @@ std::uint64_t Drain(BunchRec& r, kernel::File* out, const std::string& outPath)
 
 }  // namespace
 
-int List(const std::string& archive)
-{
+int List(const std::string& archive) {
     ArchiveReader reader(archive);
     BunchRec& r = reader.Record();
     std::printf("%10s %10s  %-6s  %-19s  %s\n", "Size", "Stored", "Method", "Date", "Name");
@@ -56,13 +54,11 @@ int List(const std::string& archive)
     std::printf("%10llu %10llu  %zu member%s\n", static_cast<unsigned long long>(unpacked),
                 static_cast<unsigned long long>(stored), count, count == 1 ? "" : "s");
     std::fflush(stdout);
-    if (const std::string damage = reader.Damage(); !damage.empty())
-        throw Failure(damage);
+    if (const std::string damage = reader.Damage(); !damage.empty()) throw Failure(damage);
     return 0;
 }
 
-int Extract(const std::string& archive, const std::string& directory, const std::vector<std::string>& members)
-{
+int Extract(const std::string& archive, const std::string& directory, const std::vector<std::string>& members) {
     ArchiveReader reader(archive);
     BunchRec& r = reader.Record();
     std::error_code error;
@@ -79,11 +75,9 @@ int Extract(const std::string& archive, const std::string& directory, const std:
         progress.Update(BunchPosition(r), r.archiveSize);
         bool wanted = members.empty();
         for (std::size_t i = 0; i < members.size(); ++i)
-            if (MemberNameEquals(members[i], name))
-                wanted = true, found[i] = true;
+            if (MemberNameEquals(members[i], name)) wanted = true, found[i] = true;
         lastReported = false;
-        if (!wanted)
-            continue;  // NextMember skips its data with one seek
+        if (!wanted) continue;  // NextMember skips its data with one seek
         // This system's rule: a member name is a file name; one that could land
         // outside the destination is skipped and said so.
         if (!IsSafeMemberName(name)) {
@@ -94,17 +88,14 @@ int Extract(const std::string& archive, const std::string& directory, const std:
         const fs::path target = HostPath(directory) / name;
         const std::string shown = (fs::path(directory) / name).string();
         // A link already in the destination is replaced, never written through.
-        if (fs::is_symlink(fs::symlink_status(target, error)))
-            fs::remove(target, error);
+        if (fs::is_symlink(fs::symlink_status(target, error))) fs::remove(target, error);
         auto out = kernel::File::CreateHost(target, kernel::GENERIC_WRITE, kernel::CREATE_ALWAYS);
-        if (!out)
-            throw Failure("cannot create " + Quote(shown) + ": " + ErrorText(out.Error()));
+        if (!out) throw Failure("cannot create " + Quote(shown) + ": " + ErrorText(out.Error()));
         const std::uint64_t delivered = Drain(r, &*out, shown);
         reader.CheckReadError();
         // The member's time is set as it is, without conversion from local time.
         kernel::FileTime time;
-        if (kernel::DosDateTimeToFileTime(r.header.FatDate(), r.header.FatTime(), time))
-            out->SetLastWriteTime(time);
+        if (kernel::DosDateTimeToFileTime(r.header.FatDate(), r.header.FatTime(), time)) out->SetLastWriteTime(time);
         out->Close();
         if (const std::string damage = MemberDamage(r, delivered); !damage.empty()) {
             Complain(Quote(archive) + ": member " + Quote(name) + " is damaged: " + damage);
@@ -115,8 +106,7 @@ int Extract(const std::string& archive, const std::string& directory, const std:
     progress.Finish();
     // A last member cut short has been reported with its name already.
     if (const std::string damage = reader.Damage(); !damage.empty()) {
-        if (!(lastReported && r.ending == BunchEnding::TruncatedData))
-            Complain(damage);
+        if (!(lastReported && r.ending == BunchEnding::TruncatedData)) Complain(damage);
         failed = true;
     }
     for (std::size_t i = 0; i < members.size(); ++i) {
@@ -128,8 +118,7 @@ int Extract(const std::string& archive, const std::string& directory, const std:
     return failed ? 1 : 0;
 }
 
-int Test(const std::string& archive)
-{
+int Test(const std::string& archive) {
     ArchiveReader reader(archive);
     BunchRec& r = reader.Record();
     std::size_t count = 0, damaged = 0;
@@ -150,10 +139,8 @@ int Test(const std::string& archive)
     }
     progress.Finish();
     const std::string damage = reader.Damage();
-    if (!damage.empty() && !(lastReported && r.ending == BunchEnding::TruncatedData))
-        Complain(damage);
-    if (damaged != 0 || !damage.empty())
-        return 1;
+    if (!damage.empty() && !(lastReported && r.ending == BunchEnding::TruncatedData)) Complain(damage);
+    if (damaged != 0 || !damage.empty()) return 1;
     std::printf("%s: %zu member%s, whole\n", archive.c_str(), count, count == 1 ? "" : "s");
     return 0;
 }

@@ -35,11 +35,9 @@ const char* const Help =
     "Exit status: 0 when the archive is whole and the work is done, 1 for a damaged\n"
     "archive or a failed file operation, 2 for a command line that is not usable.\n";
 
-int Run(const std::vector<std::string>& args)
-{
+int Run(const std::vector<std::string>& args) {
     using namespace tools::bunch;
-    if (args.empty())
-        throw UsageError("no command given");
+    if (args.empty()) throw UsageError("no command given");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << Usage << '\n' << Help;
@@ -56,18 +54,15 @@ int Run(const std::vector<std::string>& args)
             else if (args[i] != "--")
                 operands.push_back(args[i]);
         }
-        if (operands.empty())
-            throw UsageError("create needs an archive and at least one file");
+        if (operands.empty()) throw UsageError("create needs an archive and at least one file");
         return Create(operands[0], std::vector<std::string>(operands.begin() + 1, operands.end()), stored);
     }
     if (command == "list" || command == "test") {
-        if (args.size() != 2)
-            throw UsageError(command + " needs exactly one archive");
+        if (args.size() != 2) throw UsageError(command + " needs exactly one archive");
         return command == "list" ? List(args[1]) : Test(args[1]);
     }
     if (command == "extract") {
-        if (args.size() < 3)
-            throw UsageError("extract needs an archive and a directory");
+        if (args.size() < 3) throw UsageError("extract needs an archive and a directory");
         return Extract(args[1], args[2], std::vector<std::string>(args.begin() + 3, args.end()));
     }
     throw UsageError("unknown command " + Quote(command));
@@ -75,8 +70,7 @@ int Run(const std::vector<std::string>& args)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace tools::bunch;
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));

@@ -12,15 +12,30 @@ namespace {
 
 const std::map<std::string, std::uint32_t>& StyleNames() {
     static const std::map<std::string, std::uint32_t> names = {
-        {"WS_POPUP", gui::WS_POPUP},         {"WS_CHILD", gui::WS_CHILD},       {"WS_VISIBLE", gui::WS_VISIBLE},
-        {"WS_DISABLED", gui::WS_DISABLED},   {"WS_CAPTION", gui::WS_CAPTION},   {"WS_BORDER", gui::WS_BORDER},
-        {"WS_VSCROLL", gui::WS_VSCROLL},     {"WS_HSCROLL", gui::WS_HSCROLL},   {"WS_SYSMENU", gui::WS_SYSMENU},
-        {"WS_GROUP", gui::WS_GROUP},         {"WS_TABSTOP", gui::WS_TABSTOP},   {"DS_SETFONT", gui::DS_SETFONT},
-        {"DS_MODALFRAME", gui::DS_MODALFRAME}, {"BS_PUSHBUTTON", gui::BS_PUSHBUTTON},
-        {"BS_DEFPUSHBUTTON", gui::BS_DEFPUSHBUTTON}, {"BS_AUTOCHECKBOX", gui::BS_AUTOCHECKBOX},
-        {"BS_GROUPBOX", gui::BS_GROUPBOX},   {"ES_LEFT", gui::ES_LEFT},         {"ES_MULTILINE", gui::ES_MULTILINE},
-        {"ES_AUTOVSCROLL", gui::ES_AUTOVSCROLL}, {"ES_AUTOHSCROLL", gui::ES_AUTOHSCROLL},
-        {"ES_READONLY", gui::ES_READONLY},   {"SS_LEFT", gui::SS_LEFT},         {"SS_CENTER", gui::SS_CENTER},
+        {"WS_POPUP", gui::WS_POPUP},
+        {"WS_CHILD", gui::WS_CHILD},
+        {"WS_VISIBLE", gui::WS_VISIBLE},
+        {"WS_DISABLED", gui::WS_DISABLED},
+        {"WS_CAPTION", gui::WS_CAPTION},
+        {"WS_BORDER", gui::WS_BORDER},
+        {"WS_VSCROLL", gui::WS_VSCROLL},
+        {"WS_HSCROLL", gui::WS_HSCROLL},
+        {"WS_SYSMENU", gui::WS_SYSMENU},
+        {"WS_GROUP", gui::WS_GROUP},
+        {"WS_TABSTOP", gui::WS_TABSTOP},
+        {"DS_SETFONT", gui::DS_SETFONT},
+        {"DS_MODALFRAME", gui::DS_MODALFRAME},
+        {"BS_PUSHBUTTON", gui::BS_PUSHBUTTON},
+        {"BS_DEFPUSHBUTTON", gui::BS_DEFPUSHBUTTON},
+        {"BS_AUTOCHECKBOX", gui::BS_AUTOCHECKBOX},
+        {"BS_GROUPBOX", gui::BS_GROUPBOX},
+        {"ES_LEFT", gui::ES_LEFT},
+        {"ES_MULTILINE", gui::ES_MULTILINE},
+        {"ES_AUTOVSCROLL", gui::ES_AUTOVSCROLL},
+        {"ES_AUTOHSCROLL", gui::ES_AUTOHSCROLL},
+        {"ES_READONLY", gui::ES_READONLY},
+        {"SS_LEFT", gui::SS_LEFT},
+        {"SS_CENTER", gui::SS_CENTER},
         {"SS_RIGHT", gui::SS_RIGHT},
     };
     return names;
@@ -54,8 +69,10 @@ public:
 
     DialogResource Run(const RcToken& nameOrNumber) {
         DialogResource dialog;
-        if (nameOrNumber.kind == RcToken::Number) dialog.number = nameOrNumber.number;
-        else dialog.name = nameOrNumber.text;
+        if (nameOrNumber.kind == RcToken::Number)
+            dialog.number = nameOrNumber.number;
+        else
+            dialog.name = nameOrNumber.text;
         dialog.x = Integer();
         Comma();
         dialog.y = Integer();

@@ -99,10 +99,8 @@ std::string FailureLine(const kernel::RestartAction& action) {
     switch (action.operation) {
     case kernel::RestartOperation::Move:
         return "cannot move " + Quote(action.source) + " to " + Quote(action.destination) + ErrorSuffix(action.error);
-    case kernel::RestartOperation::Delete:
-        return "cannot delete " + Quote(action.source) + ErrorSuffix(action.error);
-    case kernel::RestartOperation::Read:
-        break;
+    case kernel::RestartOperation::Delete: return "cannot delete " + Quote(action.source) + ErrorSuffix(action.error);
+    case kernel::RestartOperation::Read: break;
     }
     return "cannot read " + Quote(action.source) + ErrorSuffix(action.error);
 }
@@ -158,7 +156,8 @@ void ExportRegistry(const fs::path& machine, const fs::path& file, const std::op
     try {
         reg::ExportRegFile(text, key.value_or(""), ProgressLine("export-registry"));
     } catch (const reg::StoreError& error) {
-        if (error.Error() == kernel::ERROR_FILE_NOT_FOUND) throw Failure(std::string(error.what()) + " in " + Quote(machine));
+        if (error.Error() == kernel::ERROR_FILE_NOT_FOUND)
+            throw Failure(std::string(error.what()) + " in " + Quote(machine));
         throw Failure(StoreFailure(error, machine));
     } catch (const reg::RegFileError& error) {
         throw Failure(error.Reason() + "; nothing was written");
@@ -173,8 +172,9 @@ void ExportRegistry(const fs::path& machine, const fs::path& file, const std::op
 void Pending(const fs::path& machine) {
     OpenMachine(machine);
     const auto renames = kernel::PendingRenames();
-    if (!renames) throw Failure("cannot read " + Quote(kernel::WininitPath()) + " of " + Quote(machine) +
-                                ErrorSuffix(renames.Error()));
+    if (!renames)
+        throw Failure("cannot read " + Quote(kernel::WininitPath()) + " of " + Quote(machine) +
+                      ErrorSuffix(renames.Error()));
     for (const kernel::PendingRename& rename : *renames) std::cout << PendingLine(rename) << "\n";
 }
 

@@ -78,7 +78,8 @@ int Run(const std::vector<std::string>& args) {
         if (operands.size() != 1) throw UsageError("import-registry needs exactly one file");
         ImportRegistry(machine, operands[0]);
     } else if (verb == "export-registry") {
-        if (operands.empty() || operands.size() > 2) throw UsageError("export-registry needs a file and at most one key");
+        if (operands.empty() || operands.size() > 2)
+            throw UsageError("export-registry needs a file and at most one key");
         ExportRegistry(machine, operands[0], operands.size() == 2 ? std::optional(operands[1]) : std::nullopt);
     } else if (verb == "pending") {
         if (!operands.empty()) throw UsageError("pending takes no operands");

@@ -89,9 +89,9 @@ int WmfWriter::CreateFont(const LogFont& font) {
     // underline, strike-out, charset, output precision, clip precision, quality, pitch and
     // family; then the face name, NUL-terminated in its 32-byte field.
     std::vector<std::uint16_t> p = {Word(font.height), 0, 0, 0, Word(font.weight)};
-    p.push_back(static_cast<std::uint16_t>(font.italic ? 1 : 0));       // italic, underline
-    p.push_back(0);                                                      // strike-out, ANSI charset
-    p.push_back(0);                                                      // precisions
+    p.push_back(static_cast<std::uint16_t>(font.italic ? 1 : 0));                // italic, underline
+    p.push_back(0);                                                              // strike-out, ANSI charset
+    p.push_back(0);                                                              // precisions
     p.push_back(static_cast<std::uint16_t>((font.pitchAndFamily & 0xFF) << 8));  // quality, pitch and family
     std::string face = font.faceName.substr(0, kFaceNameBytes - 1);
     face.resize(kFaceNameBytes, '\0');
@@ -138,15 +138,21 @@ std::vector<std::uint8_t> WmfWriter::Finish() {
     const std::uint32_t maxRecord = std::max<std::uint32_t>(maxRecordWords_, 3);
     const auto totalWords = static_cast<std::uint32_t>(kHeaderWords + words.size());
 
-    std::vector<std::uint16_t> placeable = {Low(kPlaceableKey), High(kPlaceableKey), 0, 0, 0,
-                                            Word(width_),       Word(height_),       Word(unitsPerInch_), 0, 0};
+    std::vector<std::uint16_t> placeable = {Low(kPlaceableKey), High(kPlaceableKey), 0, 0, 0, Word(width_),
+                                            Word(height_),      Word(unitsPerInch_), 0, 0};
     std::uint16_t checksum = 0;
     for (std::uint16_t word : placeable) checksum ^= word;
     placeable.push_back(checksum);
 
     // Type 1 (in memory), version 3.0, the object table size, the largest record, no parameters.
-    const std::vector<std::uint16_t> header = {1, kHeaderWords, 0x0300, Low(totalWords), High(totalWords),
-                                               Word(static_cast<int>(slots_.size())), Low(maxRecord), High(maxRecord),
+    const std::vector<std::uint16_t> header = {1,
+                                               kHeaderWords,
+                                               0x0300,
+                                               Low(totalWords),
+                                               High(totalWords),
+                                               Word(static_cast<int>(slots_.size())),
+                                               Low(maxRecord),
+                                               High(maxRecord),
                                                0};
     std::vector<std::uint8_t> out;
     for (std::uint16_t word : placeable) PutWord(out, word);

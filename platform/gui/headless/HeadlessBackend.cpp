@@ -27,8 +27,13 @@ class HeadlessPeer final : public WindowPeer {
 public:
     HeadlessPeer(HeadlessBackend& backend, Window& window, std::string text, const Rect& rect, bool topLevel,
                  std::uint32_t style)
-        : backend_(backend), window_(&window), text_(std::move(text)), rect_(rect), topLevel_(topLevel),
-          enabled_((style & WS_DISABLED) == 0), visible_(!topLevel && (style & WS_VISIBLE) != 0) {}
+        : backend_(backend),
+          window_(&window),
+          text_(std::move(text)),
+          rect_(rect),
+          topLevel_(topLevel),
+          enabled_((style & WS_DISABLED) == 0),
+          visible_(!topLevel && (style & WS_VISIBLE) != 0) {}
 
     void Attach(Window& window) override { window_ = &window; }
     void Show(int showCommand) override;
@@ -106,8 +111,7 @@ public:
             return;
         }
         // Nothing posted, no timer and no user: nothing can ever come. Ending beats hanging.
-        std::fputs("setup: the headless run waits for a message that can never come; it cannot continue\n",
-                   stderr);
+        std::fputs("setup: the headless run waits for a message that can never come; it cannot continue\n", stderr);
         std::fflush(stderr);
         MessageQueue::Current().PostQuit(1);
     }
@@ -125,8 +129,7 @@ public:
     std::unique_ptr<WindowPeer> CreateDialogPeer(Dialog& dialog, const std::string& caption, std::uint32_t style,
                                                  const Rect& client, Window* owner) override {
         (void)owner;
-        auto peer = std::make_unique<HeadlessPeer>(*this, dialog, caption, client, true,
-                                                   style & ~WS_VISIBLE);
+        auto peer = std::make_unique<HeadlessPeer>(*this, dialog, caption, client, true, style & ~WS_VISIBLE);
         peer->UseDialogFrame();
         return peer;
     }
@@ -197,8 +200,6 @@ void HeadlessPeer::Destroy() {
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateHeadlessBackend() {
-    return std::make_unique<HeadlessBackend>();
-}
+std::unique_ptr<Backend> CreateHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
 
 }  // namespace platform::gui

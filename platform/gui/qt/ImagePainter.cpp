@@ -4,8 +4,7 @@ namespace platform::gui {
 
 namespace detail {
 
-ImageDevice::ImageDevice(int width, int height, COLORREF background)
-    : image(width, height, QImage::Format_RGB32) {
+ImageDevice::ImageDevice(int width, int height, COLORREF background) : image(width, height, QImage::Format_RGB32) {
     image.fill(QColor(GetRValue(background), GetGValue(background), GetBValue(background)));
     painter.begin(&image);
 }

@@ -52,8 +52,8 @@ public:
         if (auto timeout = MessageQueue::Current().TimeToNextTimer())
             wakeTimer_.start(static_cast<int>(timeout->count()));
         waiting_ = true;
-        const bool handled = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents |
-                                                                                 QEventLoop::WaitForMoreEvents);
+        const bool handled =
+            QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         waiting_ = false;
         waitHandled_ = waitHandled_ || handled;
         wakeTimer_.stop();
@@ -96,8 +96,8 @@ public:
         (void)fontName;  // the one dialog font stands in for every face
         // GdiGetCharDimensions: the average width of the 52 letters, rounded; the line height.
         const QFontMetrics metrics(DialogFont(pointSize));
-        const int letters = metrics.horizontalAdvance(
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        const int letters =
+            metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
         return Size{(letters / 26 + 1) / 2, metrics.height()};
     }
 
@@ -155,8 +155,6 @@ void AttachWindow(QWidget& widget, Window* window) {
     widget.setProperty(kWindowProperty, QVariant::fromValue(static_cast<void*>(window)));
 }
 
-std::unique_ptr<Backend> CreateQtBackend(int& argc, char** argv) {
-    return std::make_unique<QtBackend>(argc, argv);
-}
+std::unique_ptr<Backend> CreateQtBackend(int& argc, char** argv) { return std::make_unique<QtBackend>(argc, argv); }
 
 }  // namespace platform::gui

@@ -81,7 +81,7 @@ QWidget* MakeWidget(Window& control, QWidget& parent, ControlKind kind, const st
         auto* label = new QLabel(LabelText(text), &parent);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        const Qt::Alignment horizontal = kind == ControlKind::StaticCenter ? Qt::AlignHCenter
+        const Qt::Alignment horizontal = kind == ControlKind::StaticCenter  ? Qt::AlignHCenter
                                          : kind == ControlKind::StaticRight ? Qt::AlignRight
                                                                             : Qt::AlignLeft;
         label->setAlignment(horizontal | Qt::AlignTop);

@@ -74,8 +74,7 @@ void QtFrameWidget::closeEvent(QCloseEvent* event) {
     }
 }
 
-QtFramePeer::QtFramePeer(Window& window, const std::string& title, const Rect& rect,
-                         std::span<const std::uint8_t> icon)
+QtFramePeer::QtFramePeer(Window& window, const std::string& title, const Rect& rect, std::span<const std::uint8_t> icon)
     : widget_(new QtFrameWidget(window)) {
     widget_->setWindowTitle(ToQString(title));
     widget_->setWindowIcon(IconFromIco(icon));
@@ -128,9 +127,7 @@ void QtFramePeer::SetEnabled(bool enabled) {
     if (widget_) widget_->SetEnabledForInput(enabled);
 }
 
-bool QtFramePeer::IsEnabled() const {
-    return widget_ && widget_->IsEnabledForInput();
-}
+bool QtFramePeer::IsEnabled() const { return widget_ && widget_->IsEnabledForInput(); }
 
 void QtFramePeer::Destroy() {
     if (widget_) widget_->Dispose();

@@ -20,8 +20,8 @@ protected:
     void DevicePolyline(std::span<const Point> points, const Pen& pen, int pixelWidth) override;
     int DeviceTextOut(Point origin, const std::string& text, const Font& font, int pixelHeight, unsigned align,
                       COLORREF color, std::optional<COLORREF> background) override;
-    void DeviceDrawText(const Rect& rect, const std::string& text, const Font& font, int pixelHeight,
-                        unsigned format, COLORREF color, std::optional<COLORREF> background) override;
+    void DeviceDrawText(const Rect& rect, const std::string& text, const Font& font, int pixelHeight, unsigned format,
+                        COLORREF color, std::optional<COLORREF> background) override;
     void DeviceSetClip(const std::optional<Rect>& clip) override;
 
 private:

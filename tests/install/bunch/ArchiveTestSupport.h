@@ -13,11 +13,10 @@
 namespace install::bunch::test {
 
 // One member as raw bytes, for archives that the writer would not make.
-inline Bytes RawMember(const std::string& name, const Bytes& data, StorageMethod method,
-                       std::uint32_t unpackedSize, std::uint16_t date = 0x5A21, std::uint16_t time = 0x6000)
-{
-    const MemberHeader h = MemberHeader::Make(method, name.size() + 1, unpackedSize, std::uint32_t(data.size()),
-                                              date, time);
+inline Bytes RawMember(const std::string& name, const Bytes& data, StorageMethod method, std::uint32_t unpackedSize,
+                       std::uint16_t date = 0x5A21, std::uint16_t time = 0x6000) {
+    const MemberHeader h =
+        MemberHeader::Make(method, name.size() + 1, unpackedSize, std::uint32_t(data.size()), date, time);
     Bytes out(HeaderSize + name.size() + 1 + data.size(), 0);
     std::copy(h.bytes.begin(), h.bytes.end(), out.begin());
     std::copy(name.begin(), name.end(), out.begin() + HeaderSize);
@@ -25,31 +24,24 @@ inline Bytes RawMember(const std::string& name, const Bytes& data, StorageMethod
     return out;
 }
 
-inline Bytes StoredMember(const std::string& name, const Bytes& data)
-{
+inline Bytes StoredMember(const std::string& name, const Bytes& data) {
     return RawMember(name, data, StorageMethod::Stored, std::uint32_t(data.size()));
 }
 
-inline Bytes LzwMember(const std::string& name, const Bytes& data)
-{
+inline Bytes LzwMember(const std::string& name, const Bytes& data) {
     return RawMember(name, LzwEncode(data), StorageMethod::Lzw, std::uint32_t(data.size()));
 }
 
-inline Bytes Concat(std::initializer_list<Bytes> parts)
-{
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
 // Opens bytes in memory; the MemoryArchiveFile stays reachable through `file`.
-inline std::unique_ptr<BunchRec> OpenMemory(Bytes bytes, int clusterSize = 4096,
-                                            MemoryArchiveFile** file = nullptr)
-{
+inline std::unique_ptr<BunchRec> OpenMemory(Bytes bytes, int clusterSize = 4096, MemoryArchiveFile** file = nullptr) {
     auto f = std::make_unique<MemoryArchiveFile>(std::move(bytes));
-    if (file != nullptr)
-        *file = f.get();
+    if (file != nullptr) *file = f.get();
     return OpenBunch(std::move(f), clusterSize);
 }
 
@@ -60,8 +52,7 @@ struct ReadBack {
     LzwEnding ending = LzwEnding::None;
 };
 
-inline std::vector<ReadBack> ReadAll(BunchRec& r, std::size_t portion = 16384)
-{
+inline std::vector<ReadBack> ReadAll(BunchRec& r, std::size_t portion = 16384) {
     std::vector<ReadBack> members;
     Bytes buffer(portion);
     while (const char* name = NextMember(r)) {
@@ -70,12 +61,10 @@ inline std::vector<ReadBack> ReadAll(BunchRec& r, std::size_t portion = 16384)
         m.header = r.header;
         for (;;) {
             const std::size_t n = ReadMember(r, buffer.data(), portion);
-            if (n == 0)
-                break;
+            if (n == 0) break;
             m.data.insert(m.data.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(n));
         }
-        if (r.lzw)
-            m.ending = r.lzw->ending;
+        if (r.lzw) m.ending = r.lzw->ending;
         members.push_back(std::move(m));
     }
     return members;

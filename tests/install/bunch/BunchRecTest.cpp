@@ -13,19 +13,20 @@ using namespace test;
 class BunchRecTest : public ::testing::Test {
 protected:
     void SetUp() override { SetLzwMessageHandler(nullptr); }
-    void TearDown() override { SetLzwMessageHandler([](const char* t) { std::fputs(t, stderr); }); }
+    void TearDown() override {
+        SetLzwMessageHandler([](const char* t) { std::fputs(t, stderr); });
+    }
 };
 
-TEST_F(BunchRecTest, OpenStateAndCapacity)
-{
+TEST_F(BunchRecTest, OpenStateAndCapacity) {
     struct Case {
         int cluster;
         std::size_t capacity;
         std::uint32_t alignMask;
     } cases[] = {
-        {4096, 61440, 0xFFFFF000u}, {512, 65024, 0xFFFFFE00u}, {32768, 32768, 0xFFFF8000u},
+        {4096, 61440, 0xFFFFF000u},  {512, 65024, 0xFFFFFE00u},    {32768, 32768, 0xFFFF8000u},
         {65536, 61440, 0xFFFFF000u}, {131072, 61440, 0xFFFFF000u}, {0, 61440, 0xFFFFF000u},
-        {-1, 61440, 0xFFFFF000u}, {3000, 61440, 0xFFFFF000u},
+        {-1, 61440, 0xFFFFF000u},    {3000, 61440, 0xFFFFF000u},
     };
     for (const auto& c : cases) {
         auto r = OpenMemory({}, c.cluster);
@@ -40,8 +41,7 @@ TEST_F(BunchRecTest, OpenStateAndCapacity)
     }
 }
 
-TEST_F(BunchRecTest, EmptyFileHasNoMembers)
-{
+TEST_F(BunchRecTest, EmptyFileHasNoMembers) {
     auto r = OpenMemory({});
     EXPECT_EQ(NextMember(*r), nullptr);
     EXPECT_EQ(r->ending, BunchEnding::EndOfArchive);
@@ -49,8 +49,7 @@ TEST_F(BunchRecTest, EmptyFileHasNoMembers)
     EXPECT_EQ(ReadMember(*r, b, 4), 0u);
 }
 
-TEST_F(BunchRecTest, ReadsStoredAndCompressedMembers)
-{
+TEST_F(BunchRecTest, ReadsStoredAndCompressedMembers) {
     const Bytes a = TextLike(100000, 1), b = RandomBytes(3000, 2), c = {};
     auto r = OpenMemory(Concat({LzwMember("a.txt", a), StoredMember("B.BIN", b), LzwMember("empty", c)}));
     const auto members = ReadAll(*r);
@@ -65,8 +64,7 @@ TEST_F(BunchRecTest, ReadsStoredAndCompressedMembers)
     EXPECT_EQ(r->ending, BunchEnding::EndOfArchive);
 }
 
-TEST_F(BunchRecTest, HeaderFieldsAreHeldAsRead)
-{
+TEST_F(BunchRecTest, HeaderFieldsAreHeldAsRead) {
     auto r = OpenMemory(RawMember("x", Bytes{1, 2, 3}, StorageMethod::Stored, 3, 0x2E8F, 0x7BBF));
     ASSERT_STREQ(NextMember(*r), "x");
     EXPECT_EQ(r->header.FatDate(), 0x2E8F);
@@ -78,13 +76,11 @@ TEST_F(BunchRecTest, HeaderFieldsAreHeldAsRead)
 
 // Three members, only the second wanted: the others are skipped without
 // being decompressed, each with one seek at most.
-TEST_F(BunchRecTest, SkippingAMemberCostsOneSeekAndNoDecoding)
-{
+TEST_F(BunchRecTest, SkippingAMemberCostsOneSeekAndNoDecoding) {
     const Bytes big = TextLike(2 << 20, 3);
     const Bytes small = TextLike(5000, 4);
     MemoryArchiveFile* file = nullptr;
-    auto r = OpenMemory(Concat({LzwMember("one", big), LzwMember("two", small), LzwMember("three", big)}), 4096,
-                        &file);
+    auto r = OpenMemory(Concat({LzwMember("one", big), LzwMember("two", small), LzwMember("three", big)}), 4096, &file);
     ASSERT_STREQ(NextMember(*r), "one");
     const std::size_t readsAfterFirstHeader = file->Calls().reads;
     EXPECT_EQ(readsAfterFirstHeader, 1u);
@@ -93,8 +89,7 @@ TEST_F(BunchRecTest, SkippingAMemberCostsOneSeekAndNoDecoding)
     EXPECT_EQ(file->Calls().reads, 2u);
     Bytes out(small.size() + 10);
     std::size_t got = 0;
-    while (std::size_t n = ReadMember(*r, out.data() + got, out.size() - got))
-        got += n;
+    while (std::size_t n = ReadMember(*r, out.data() + got, out.size() - got)) got += n;
     EXPECT_EQ(got, small.size());
     out.resize(got);
     EXPECT_TRUE(out == small);
@@ -108,8 +103,7 @@ TEST_F(BunchRecTest, SkippingAMemberCostsOneSeekAndNoDecoding)
         EXPECT_TRUE(offset % 4096 == 0 || offset == r->archiveSize) << offset;
 }
 
-TEST_F(BunchRecTest, SkippingASmallMemberStaysInsideTheBuffer)
-{
+TEST_F(BunchRecTest, SkippingASmallMemberStaysInsideTheBuffer) {
     MemoryArchiveFile* file = nullptr;
     auto r = OpenMemory(Concat({StoredMember("a", Bytes(100, 1)), StoredMember("b", Bytes(100, 2))}), 4096, &file);
     ASSERT_STREQ(NextMember(*r), "a");
@@ -118,8 +112,7 @@ TEST_F(BunchRecTest, SkippingASmallMemberStaysInsideTheBuffer)
     EXPECT_EQ(file->Calls().reads, 1u);
 }
 
-TEST_F(BunchRecTest, BufferOffsetIsAlwaysAMultipleOfTheCluster)
-{
+TEST_F(BunchRecTest, BufferOffsetIsAlwaysAMultipleOfTheCluster) {
     const Bytes data = RandomBytes(300000, 5);
     for (int cluster : {512, 1024, 4096, 8192, 32768}) {
         MemoryArchiveFile* file = nullptr;
@@ -141,8 +134,7 @@ TEST_F(BunchRecTest, BufferOffsetIsAlwaysAMultipleOfTheCluster)
     }
 }
 
-TEST_F(BunchRecTest, SeekOrigins)
-{
+TEST_F(BunchRecTest, SeekOrigins) {
     const Bytes data = RandomBytes(200000, 6);
     auto r = OpenMemory(data);
     std::uint8_t b = 0;
@@ -163,8 +155,7 @@ TEST_F(BunchRecTest, SeekOrigins)
     EXPECT_EQ(b, data[10000]);
 }
 
-TEST_F(BunchRecTest, SeekPastTheEndReadsNothing)
-{
+TEST_F(BunchRecTest, SeekPastTheEndReadsNothing) {
     const Bytes data = RandomBytes(5000, 6);
     auto r = OpenMemory(data);
     std::uint8_t b[16];
@@ -178,8 +169,7 @@ TEST_F(BunchRecTest, SeekPastTheEndReadsNothing)
     EXPECT_EQ(BunchRead(*r, b, 16), 10u);
 }
 
-TEST_F(BunchRecTest, ArchiveEndingInsideAHeader)
-{
+TEST_F(BunchRecTest, ArchiveEndingInsideAHeader) {
     Bytes bytes = Concat({StoredMember("first", Bytes(10, 7)), StoredMember("second", Bytes(10, 8))});
     const std::size_t firstSize = 28 + 6 + 10;
     for (std::size_t cut = firstSize + 1; cut < bytes.size(); ++cut) {
@@ -197,8 +187,7 @@ TEST_F(BunchRecTest, ArchiveEndingInsideAHeader)
     }
 }
 
-TEST_F(BunchRecTest, MemberWithDataLengthZero)
-{
+TEST_F(BunchRecTest, MemberWithDataLengthZero) {
     auto r = OpenMemory(Concat({StoredMember("empty", {}), StoredMember("next", Bytes{9})}));
     ASSERT_STREQ(NextMember(*r), "empty");
     std::uint8_t b[4];
@@ -211,14 +200,13 @@ TEST_F(BunchRecTest, MemberWithDataLengthZero)
 
 // The decoder never reads past its member's data: a stream cut before its EndCode
 // gives what was decoded, and the next member is read whole.
-TEST_F(BunchRecTest, CompressedMemberEndingBeforeItsEndCode)
-{
+TEST_F(BunchRecTest, CompressedMemberEndingBeforeItsEndCode) {
     const Bytes text = TextLike(50000, 8);
     Bytes stream = LzwEncode(text);
     stream.resize(stream.size() / 2);
     const Bytes next = TextLike(1000, 9);
-    auto r = OpenMemory(Concat({RawMember("cut", stream, StorageMethod::Lzw, std::uint32_t(text.size())),
-                                LzwMember("next", next)}));
+    auto r = OpenMemory(
+        Concat({RawMember("cut", stream, StorageMethod::Lzw, std::uint32_t(text.size())), LzwMember("next", next)}));
     const auto members = ReadAll(*r, 1000);
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(members[0].ending, LzwEnding::InputExhausted);
@@ -229,8 +217,7 @@ TEST_F(BunchRecTest, CompressedMemberEndingBeforeItsEndCode)
     EXPECT_EQ(members[1].ending, LzwEnding::EndOfData);
 }
 
-TEST_F(BunchRecTest, LeavingAMemberHalfReadSkipsTheRest)
-{
+TEST_F(BunchRecTest, LeavingAMemberHalfReadSkipsTheRest) {
     const Bytes a = TextLike(300000, 10), b = RandomBytes(100000, 11);
     auto r = OpenMemory(Concat({LzwMember("a", a), StoredMember("b", b), StoredMember("c", Bytes{1})}));
     Bytes out(1000);
@@ -253,8 +240,7 @@ struct DamageCase {
 
 class DamagedHeaderTest : public BunchRecTest, public ::testing::WithParamInterface<DamageCase> {};
 
-TEST_P(DamagedHeaderTest, EndsTheArchiveSilently)
-{
+TEST_P(DamagedHeaderTest, EndsTheArchiveSilently) {
     const auto& c = GetParam();
     const Bytes first = StoredMember("good", Bytes(20, 1));
     Bytes second = StoredMember("bad", Bytes(20, 2));
@@ -277,28 +263,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedHeaderTest,
                                            DamageCase{"name length 0", 6, 0, BunchEnding::BadNameLength},
                                            DamageCase{"name length 129", 6, 129, BunchEnding::BadNameLength},
                                            DamageCase{"name length 255", 6, 255, BunchEnding::BadNameLength},
-                                           DamageCase{"name without zero", 31, 'x',
-                                                      BunchEnding::UnterminatedName},
+                                           DamageCase{"name without zero", 31, 'x', BunchEnding::UnterminatedName},
                                            DamageCase{"shorter name without zero", 6, 3,
                                                       BunchEnding::UnterminatedName}));
 
-TEST_F(BunchRecTest, NameOfMaximumLength)
-{
+TEST_F(BunchRecTest, NameOfMaximumLength) {
     const std::string name(127, 'n');
     auto r = OpenMemory(StoredMember(name, Bytes{1}));
     ASSERT_STREQ(NextMember(*r), name.c_str());
 }
 
-TEST_F(BunchRecTest, NameWithZeroBeforeItsEnd)
-{
+TEST_F(BunchRecTest, NameWithZeroBeforeItsEnd) {
     Bytes m = StoredMember("abcd", Bytes{1});
     m[28 + 2] = 0;  // "ab\0d\0"
     auto r = OpenMemory(m);
     ASSERT_STREQ(NextMember(*r), "ab");
 }
 
-TEST_F(BunchRecTest, HugeDataLengthEndsTheArchive)
-{
+TEST_F(BunchRecTest, HugeDataLengthEndsTheArchive) {
     Bytes m = StoredMember("huge", Bytes(10, 1));
     m[12] = m[13] = m[14] = m[15] = 0xFF;
     auto r = OpenMemory(Concat({m, StoredMember("x", Bytes{1})}));
@@ -307,11 +289,9 @@ TEST_F(BunchRecTest, HugeDataLengthEndsTheArchive)
     EXPECT_EQ(r->ending, BunchEnding::TruncatedData);
 }
 
-TEST_F(BunchRecTest, ReadErrorCallsTheHandlerAndEndsTheArchive)
-{
+TEST_F(BunchRecTest, ReadErrorCallsTheHandlerAndEndsTheArchive) {
     MemoryArchiveFile* file = nullptr;
-    auto r = OpenMemory(Concat({StoredMember("a", RandomBytes(100000, 1)), StoredMember("b", Bytes{1})}), 4096,
-                        &file);
+    auto r = OpenMemory(Concat({StoredMember("a", RandomBytes(100000, 1)), StoredMember("b", Bytes{1})}), 4096, &file);
     file->FailReadsFrom(70000, 23);
     std::vector<WinError> errors;
     r->onReadError = [&errors](WinError e) { errors.push_back(e); };
@@ -322,8 +302,7 @@ TEST_F(BunchRecTest, ReadErrorCallsTheHandlerAndEndsTheArchive)
     EXPECT_EQ(r->ending, BunchEnding::ReadError);
 }
 
-TEST_F(BunchRecTest, GarbageInACompressedMemberEndsThatMember)
-{
+TEST_F(BunchRecTest, GarbageInACompressedMemberEndsThatMember) {
     CodeWriter w;
     w.Put('a', 9);
     w.Put(400, 9);
@@ -337,22 +316,18 @@ TEST_F(BunchRecTest, GarbageInACompressedMemberEndsThatMember)
 
 // Hostile archives: every single-byte change and every cut of a small archive reads
 // without crashing and ends.
-TEST_F(BunchRecTest, MutatedArchivesNeverMisbehave)
-{
-    const Bytes good = Concat({LzwMember("a", TextLike(3000, 1)), StoredMember("b", Bytes(50, 2)),
-                               LzwMember("c", Bytes(2000, 'z'))});
+TEST_F(BunchRecTest, MutatedArchivesNeverMisbehave) {
+    const Bytes good =
+        Concat({LzwMember("a", TextLike(3000, 1)), StoredMember("b", Bytes(50, 2)), LzwMember("c", Bytes(2000, 'z'))});
     std::mt19937 rng(99);
     for (int i = 0; i < 3000; ++i) {
         Bytes bytes = good;
         const int changes = 1 + int(rng() % 4);
-        for (int k = 0; k < changes; ++k)
-            bytes[rng() % bytes.size()] = std::uint8_t(rng());
-        if (rng() % 4 == 0)
-            bytes.resize(rng() % bytes.size());
+        for (int k = 0; k < changes; ++k) bytes[rng() % bytes.size()] = std::uint8_t(rng());
+        if (rng() % 4 == 0) bytes.resize(rng() % bytes.size());
         auto r = OpenMemory(bytes, 512);
         std::size_t total = 0;
-        for (const auto& m : ReadAll(*r, 1 + rng() % 5000))
-            total += m.data.size();
+        for (const auto& m : ReadAll(*r, 1 + rng() % 5000)) total += m.data.size();
         EXPECT_NE(r->ending, BunchEnding::None);
         EXPECT_LE(total, std::size_t(100) << 20);
     }

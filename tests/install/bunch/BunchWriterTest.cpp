@@ -10,8 +10,7 @@ namespace {
 
 using namespace test;
 
-TEST(BunchWriterTest, WritesMembersThatReadBack)
-{
+TEST(BunchWriterTest, WritesMembersThatReadBack) {
     MemoryArchiveFile file;
     BunchWriter writer(file);
     const Bytes text = TextLike(100000, 1), random = RandomBytes(5000, 2);
@@ -47,21 +46,18 @@ TEST(BunchWriterTest, WritesMembersThatReadBack)
     EXPECT_EQ(r->ending, BunchEnding::EndOfArchive);
 }
 
-TEST(BunchWriterTest, RefusesNamesThatExtractionWouldRefuse)
-{
+TEST(BunchWriterTest, RefusesNamesThatExtractionWouldRefuse) {
     MemoryArchiveFile file;
     BunchWriter writer(file);
-    const std::vector<std::string> names = {"", ".", "..", "a/b", "a\\b", "C:x", std::string(128, 'x'),
-                                            std::string("a\0b", 3)};
+    const std::vector<std::string> names = {
+        "", ".", "..", "a/b", "a\\b", "C:x", std::string(128, 'x'), std::string("a\0b", 3)};
     for (const std::string& name : names)
-        EXPECT_EQ(writer.AddMember({name}, Bytes{1}, false).Error(), platform::kernel::ERROR_INVALID_NAME)
-            << name;
+        EXPECT_EQ(writer.AddMember({name}, Bytes{1}, false).Error(), platform::kernel::ERROR_INVALID_NAME) << name;
     EXPECT_TRUE(file.Bytes().empty());
     EXPECT_TRUE(writer.AddMember({std::string(127, 'x')}, Bytes{1}, false));
 }
 
-TEST(BunchWriterTest, ManySizesRoundTripThroughAnArchive)
-{
+TEST(BunchWriterTest, ManySizesRoundTripThroughAnArchive) {
     MemoryArchiveFile file;
     BunchWriter writer(file);
     std::vector<Bytes> contents;

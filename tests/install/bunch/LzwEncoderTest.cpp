@@ -11,8 +11,7 @@ namespace {
 using test::Bytes;
 using test::Decode;
 
-void ExpectRoundTrip(const Bytes& data, std::size_t portion = 65536)
-{
+void ExpectRoundTrip(const Bytes& data, std::size_t portion = 65536) {
     const Bytes stream = LzwEncode(data);
     const auto r = Decode(stream, portion);
     ASSERT_EQ(r.ending, LzwEnding::EndOfData);
@@ -20,29 +19,25 @@ void ExpectRoundTrip(const Bytes& data, std::size_t portion = 65536)
     EXPECT_TRUE(r.data == data);
 }
 
-TEST(LzwEncoderTest, EmptyDataIsJustEndCode)
-{
+TEST(LzwEncoderTest, EmptyDataIsJustEndCode) {
     const Bytes stream = LzwEncode({});
     EXPECT_EQ(stream, (Bytes{0x00, 0x01}));  // 256 in 9 bits, padded with zero bits
     ExpectRoundTrip({});
 }
 
-TEST(LzwEncoderTest, PartExamplesAreWhatTheEncoderWrites)
-{
+TEST(LzwEncoderTest, PartExamplesAreWhatTheEncoderWrites) {
     EXPECT_EQ(LzwEncode(test::ToBytes("ABAB")), (Bytes{0x41, 0x84, 0x0C, 0x04, 0x08}));
     EXPECT_EQ(LzwEncode(test::ToBytes("AAA")), (Bytes{0x41, 0x06, 0x02, 0x04}));
 }
 
-TEST(LzwEncoderTest, SmallSizes)
-{
+TEST(LzwEncoderTest, SmallSizes) {
     for (std::size_t n = 0; n <= 300; ++n) {
         ExpectRoundTrip(test::RandomBytes(n, unsigned(n), 4));
         ExpectRoundTrip(test::RandomBytes(n, unsigned(n)));
     }
 }
 
-TEST(LzwEncoderTest, SizesAroundBoundaries)
-{
+TEST(LzwEncoderTest, SizesAroundBoundaries) {
     for (std::size_t n : {511u, 512u, 513u, 1023u, 1024u, 1025u, 4095u, 4096u, 4097u, 65535u, 65536u, 65537u}) {
         ExpectRoundTrip(test::RandomBytes(n, 7));
         ExpectRoundTrip(test::TextLike(n, 7));
@@ -50,8 +45,7 @@ TEST(LzwEncoderTest, SizesAroundBoundaries)
     }
 }
 
-TEST(LzwEncoderTest, LongRunsMakeStringsLongerThan512Bytes)
-{
+TEST(LzwEncoderTest, LongRunsMakeStringsLongerThan512Bytes) {
     const Bytes run(300000, 'a');
     const Bytes stream = LzwEncode(run);
     EXPECT_LT(stream.size(), 2000u);
@@ -60,8 +54,7 @@ TEST(LzwEncoderTest, LongRunsMakeStringsLongerThan512Bytes)
     ExpectRoundTrip(run, 777);
 }
 
-TEST(LzwEncoderTest, RandomDataWidensToFourteenBitsAndResets)
-{
+TEST(LzwEncoderTest, RandomDataWidensToFourteenBitsAndResets) {
     const Bytes data = test::RandomBytes(1 << 20, 3);
     const auto r = Decode(LzwEncode(data));
     EXPECT_EQ(r.ending, LzwEnding::EndOfData);
@@ -70,8 +63,7 @@ TEST(LzwEncoderTest, RandomDataWidensToFourteenBitsAndResets)
     EXPECT_TRUE(r.data == data);
 }
 
-TEST(LzwEncoderTest, TextWidensAndResets)
-{
+TEST(LzwEncoderTest, TextWidensAndResets) {
     const Bytes data = test::TextLike(3 << 20, 5);
     const Bytes stream = LzwEncode(data);
     EXPECT_LT(stream.size(), data.size() / 2);
@@ -81,8 +73,7 @@ TEST(LzwEncoderTest, TextWidensAndResets)
     EXPECT_TRUE(r.data == data);
 }
 
-TEST(LzwEncoderTest, WritesInPiecesGiveTheSameStream)
-{
+TEST(LzwEncoderTest, WritesInPiecesGiveTheSameStream) {
     const Bytes data = test::TextLike(200000, 9);
     Bytes pieces;
     LzwEncoder encoder(pieces);
@@ -96,8 +87,7 @@ TEST(LzwEncoderTest, WritesInPiecesGiveTheSameStream)
     EXPECT_EQ(pieces, LzwEncode(data));
 }
 
-TEST(LzwEncoderTest, StreamEndsOnAByteBoundaryWithZeroBits)
-{
+TEST(LzwEncoderTest, StreamEndsOnAByteBoundaryWithZeroBits) {
     for (std::size_t n : {1u, 2u, 3u, 10u, 1000u}) {
         const Bytes stream = LzwEncode(test::RandomBytes(n, 11));
         // Decoding the stream consumes every byte: nothing follows the padding.
@@ -113,8 +103,7 @@ TEST(LzwEncoderTest, StreamEndsOnAByteBoundaryWithZeroBits)
     }
 }
 
-TEST(LzwEncoderTest, ManyMixedInputs)
-{
+TEST(LzwEncoderTest, ManyMixedInputs) {
     for (unsigned seed = 0; seed < 40; ++seed) {
         std::mt19937 rng(seed);
         const std::size_t n = rng() % 200000;

@@ -17,7 +17,9 @@ using test::ToBytes;
 class LzwTest : public ::testing::Test {
 protected:
     void SetUp() override { SetLzwMessageHandler(nullptr); }
-    void TearDown() override { SetLzwMessageHandler([](const char* t) { std::fputs(t, stderr); }); }
+    void TearDown() override {
+        SetLzwMessageHandler([](const char* t) { std::fputs(t, stderr); });
+    }
 };
 
 // A whole stream decoded: the bytes it gives and how it ends.
@@ -26,7 +28,7 @@ struct StreamCase {
     Bytes stream;
     Bytes expected;
     LzwEnding ending;
-    std::size_t portion = 65536;  // bytes asked of lzwRead at a time
+    std::size_t portion = 65536;   // bytes asked of lzwRead at a time
     std::size_t chunk = SIZE_MAX;  // bytes the read function delivers at most
     int widestCode = 0;            // the widest code seen; 0: not checked
 };
@@ -36,16 +38,13 @@ struct Code {
     int width;
 };
 
-Bytes Codes(std::initializer_list<Code> codes)
-{
+Bytes Codes(std::initializer_list<Code> codes) {
     CodeWriter w;
-    for (const Code& code : codes)
-        w.Put(code.value, code.width);
+    for (const Code& code : codes) w.Put(code.value, code.width);
     return w.Data();
 }
 
-StreamCase WidenAfterDictionaryReached511()
-{
+StreamCase WidenAfterDictionaryReached511() {
     CodeWriter w;
     Bytes expected;
     // 254 byte codes: the first defines nothing, the others define 259..511.
@@ -54,10 +53,10 @@ StreamCase WidenAfterDictionaryReached511()
         expected.push_back(std::uint8_t('a' + i % 20));
     }
     w.Put(258, 9);
-    w.Put(511, 10);    // the entry defined last: (code 252's string) + first byte of code 253
+    w.Put(511, 10);  // the entry defined last: (code 252's string) + first byte of code 253
     expected.push_back(std::uint8_t('a' + 252 % 20));
     expected.push_back(std::uint8_t('a' + 253 % 20));
-    w.Put(600, 10);    // above freeCode (513): garbage
+    w.Put(600, 10);  // above freeCode (513): garbage
     StreamCase c{"WidenAfterDictionaryReached511", w.Data(), expected, LzwEnding::GarbageCode};
     c.widestCode = 10;
     return c;
@@ -65,26 +64,22 @@ StreamCase WidenAfterDictionaryReached511()
 
 // Step 10: once the width is full, entries keep overwriting index codeMask + 1 until a
 // WidenCode arrives; the next entry after it reuses that index.
-StreamCase FullWidthOverwritesTheIndexAfterTheMask()
-{
+StreamCase FullWidthOverwritesTheIndexAfterTheMask() {
     CodeWriter w;
     Bytes expected;
-    for (int i = 0; i < 254; ++i)
-        w.Put('a', 9), expected.push_back('a');  // 259..511 defined; freeCode 512
-    w.Put('x', 9);      // defines 512 = "a" + "x"; freeCode stays 512
-    w.Put('y', 9);      // overwrites 512 = "x" + "y"
+    for (int i = 0; i < 254; ++i) w.Put('a', 9), expected.push_back('a');  // 259..511 defined; freeCode 512
+    w.Put('x', 9);  // defines 512 = "a" + "x"; freeCode stays 512
+    w.Put('y', 9);  // overwrites 512 = "x" + "y"
     w.Put(258, 9);
-    w.Put('z', 10);     // overwrites 512 = "y" + "z"; freeCode 513
-    w.Put(512, 10);     // "yz"; defines 513 = "z" + "y"
-    w.Put(513, 10);     // "zy"
+    w.Put('z', 10);  // overwrites 512 = "y" + "z"; freeCode 513
+    w.Put(512, 10);  // "yz"; defines 513 = "z" + "y"
+    w.Put(513, 10);  // "zy"
     w.Put(256, 10);
-    for (char c : std::string("xyzyzzy"))
-        expected.push_back(std::uint8_t(c));
+    for (char c : std::string("xyzyzzy")) expected.push_back(std::uint8_t(c));
     return {"FullWidthOverwritesTheIndexAfterTheMask", w.Data(), expected, LzwEnding::EndOfData};
 }
 
-StreamCase StringLongerThanTheOutputArea()
-{
+StreamCase StringLongerThanTheOutputArea() {
     // "a", then each code repeats the string being defined: lengths 1, 2, 3, ... so
     // that the last string is longer than 512 bytes.
     CodeWriter w;
@@ -104,21 +99,18 @@ StreamCase StringLongerThanTheOutputArea()
     return {"StringLongerThanTheOutputArea", w.Data(), Bytes(total, 'a'), LzwEnding::EndOfData};
 }
 
-StreamCase WidenBeyondFourteenBitsIsDamage()
-{
+StreamCase WidenBeyondFourteenBitsIsDamage() {
     CodeWriter w;
     w.Put('a', 9);
     int width = 9;
-    for (; width < 14; ++width)
-        w.Put(258, width);
+    for (; width < 14; ++width) w.Put(258, width);
     w.Put('b', 14);
     w.Put(258, 14);
     w.Put('c', 15);
     return {"WidenBeyondFourteenBitsIsDamage", w.Data(), ToBytes("ab"), LzwEnding::TooWide};
 }
 
-std::vector<StreamCase> StreamCases()
-{
+std::vector<StreamCase> StreamCases() {
     const Bytes abababa = Codes({{'a', 9}, {'b', 9}, {259, 9}, {261, 9}, {256, 9}});
     std::vector<StreamCase> cases = {
         {"PartExampleAbab", Bytes{0x41, 0x84, 0x0C, 0x04, 0x08}, ToBytes("ABAB"), LzwEnding::EndOfData},
@@ -126,43 +118,40 @@ std::vector<StreamCase> StreamCases()
         {"EmptyInputEndsAtOnce", Bytes{}, Bytes{}, LzwEnding::InputExhausted},
         {"ResetCodeInTheMiddle",
          Codes({{'A', 9},
-                {'B', 9},     // defines 259 = AB
-                {257, 9},     // reset
-                {'C', 9},     // first code again: defines nothing
-                {'D', 9},     // defines 259 = CD
-                {259, 9},     // CD, not AB
+                {'B', 9},  // defines 259 = AB
+                {257, 9},  // reset
+                {'C', 9},  // first code again: defines nothing
+                {'D', 9},  // defines 259 = CD
+                {259, 9},  // CD, not AB
                 {256, 9}}),
          ToBytes("ABCDCD"), LzwEnding::EndOfData},
         {"ResetReturnsToNineBits",
          Codes({{'A', 9},
-                {258, 9},     // widen to 10
+                {258, 9},  // widen to 10
                 {'B', 10},
-                {257, 10},    // reset, read at 10 bits
-                {'C', 9},     // 9 bits again
+                {257, 10},  // reset, read at 10 bits
+                {'C', 9},   // 9 bits again
                 {256, 9}}),
          ToBytes("ABC"), LzwEnding::EndOfData},
         WidenAfterDictionaryReached511(),
         FullWidthOverwritesTheIndexAfterTheMask(),
         StringLongerThanTheOutputArea(),
-        {"DataEndingWithoutEndCode", Codes({{'a', 9}, {'b', 9}, {259, 9}}), ToBytes("abab"),
-         LzwEnding::InputExhausted},
+        {"DataEndingWithoutEndCode", Codes({{'a', 9}, {'b', 9}, {259, 9}}), ToBytes("abab"), LzwEnding::InputExhausted},
         {"FreeCodeWithoutPredecessorIsGarbage", Codes({{259, 9}}), Bytes{}, LzwEnding::GarbageCode},
-        {"FreeCodeAfterAResetIsGarbage", Codes({{'a', 9}, {257, 9}, {259, 9}}), ToBytes("a"),
-         LzwEnding::GarbageCode},
+        {"FreeCodeAfterAResetIsGarbage", Codes({{'a', 9}, {257, 9}, {259, 9}}), ToBytes("a"), LzwEnding::GarbageCode},
         WidenBeyondFourteenBitsIsDamage(),
         {"OutputInOnePortion", abababa, ToBytes("abababa"), LzwEnding::EndOfData},
         {"OutputInPortionsOfOneByte", abababa, ToBytes("abababa"), LzwEnding::EndOfData, 1},
         // The read function has fread's convention: fewer items than asked means the end.
-        {"ShortReadIsTheEndOfTheInput", Codes({{'a', 9}, {'b', 9}, {256, 9}}), Bytes{}, LzwEnding::InputExhausted,
-         16, 1},
+        {"ShortReadIsTheEndOfTheInput", Codes({{'a', 9}, {'b', 9}, {256, 9}}), Bytes{}, LzwEnding::InputExhausted, 16,
+         1},
     };
     return cases;
 }
 
 class LzwStreamTest : public LzwTest, public ::testing::WithParamInterface<StreamCase> {};
 
-TEST_P(LzwStreamTest, DecodesTheWholeStream)
-{
+TEST_P(LzwStreamTest, DecodesTheWholeStream) {
     const StreamCase& c = GetParam();
     const auto r = Decode(c.stream, c.portion, c.chunk);
     EXPECT_EQ(r.data, c.expected);
@@ -175,8 +164,7 @@ TEST_P(LzwStreamTest, DecodesTheWholeStream)
 INSTANTIATE_TEST_SUITE_P(Streams, LzwStreamTest, ::testing::ValuesIn(StreamCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LzwTest, CodesOfTheExampleAreReadInOrder)
-{
+TEST_F(LzwTest, CodesOfTheExampleAreReadInOrder) {
     Bytes stream{0x41, 0x84, 0x0C, 0x04, 0x08};
     test::MemorySource source{&stream};
     auto s = lzwOpen(&source, test::MemorySource::Read);
@@ -188,8 +176,7 @@ TEST_F(LzwTest, CodesOfTheExampleAreReadInOrder)
     EXPECT_EQ(lzwClose(std::move(s)), 5u);
 }
 
-TEST_F(LzwTest, OpenStateIsAsSpecified)
-{
+TEST_F(LzwTest, OpenStateIsAsSpecified) {
     Bytes empty;
     test::MemorySource source{&empty};
     auto s = lzwOpen(&source, test::MemorySource::Read);
@@ -204,8 +191,7 @@ TEST_F(LzwTest, OpenStateIsAsSpecified)
     EXPECT_EQ(s->inValid, 0u);
 }
 
-TEST_F(LzwTest, PortionSmallerThanOneString)
-{
+TEST_F(LzwTest, PortionSmallerThanOneString) {
     CodeWriter w;
     w.Put('a', 9);
     w.Put(259, 9);  // "aa"
@@ -216,10 +202,10 @@ TEST_F(LzwTest, PortionSmallerThanOneString)
     auto s = lzwOpen(&source, test::MemorySource::Read);
     ASSERT_TRUE(s);
     std::uint8_t buffer[8];
-    EXPECT_EQ(lzwRead(*s, buffer, 2), 2u);   // "a" and the first of "aa"
-    EXPECT_EQ(lzwDecode(*s), 1u);            // the rest of "aa" waits, no code read
+    EXPECT_EQ(lzwRead(*s, buffer, 2), 2u);  // "a" and the first of "aa"
+    EXPECT_EQ(lzwDecode(*s), 1u);           // the rest of "aa" waits, no code read
     EXPECT_EQ(lzwRead(*s, buffer, 1), 1u);
-    EXPECT_EQ(lzwRead(*s, buffer, 8), 4u);   // "aaa" "b"
+    EXPECT_EQ(lzwRead(*s, buffer, 8), 4u);  // "aaa" "b"
     EXPECT_EQ(std::string(buffer, buffer + 4), "aaab");
     EXPECT_EQ(lzwRead(*s, buffer, 8), 0u);
     EXPECT_EQ(lzwRead(*s, buffer, 8), 0u);
@@ -227,8 +213,7 @@ TEST_F(LzwTest, PortionSmallerThanOneString)
     EXPECT_EQ(s->ending, LzwEnding::EndOfData);
 }
 
-TEST_F(LzwTest, CodeAboveFreeCodeIsGarbageAndEndsTheStream)
-{
+TEST_F(LzwTest, CodeAboveFreeCodeIsGarbageAndEndsTheStream) {
     CodeWriter w;
     w.Put('a', 9);
     w.Put(300, 9);
@@ -254,11 +239,10 @@ TEST_F(LzwTest, CodeAboveFreeCodeIsGarbageAndEndsTheStream)
 // this one replaces; here entries lead to lower ones only). Poke such an entry
 // into the tables: the walk of its string stops at the dictionary's size, as a garbage
 // code, and the output area stays bounded.
-TEST_F(LzwTest, EntryLeadingBackToItselfIsGarbage)
-{
+TEST_F(LzwTest, EntryLeadingBackToItselfIsGarbage) {
     CodeWriter w;
     w.Put('a', 9);
-    w.Put('b', 9);        // defines 259 = "ab"
+    w.Put('b', 9);  // defines 259 = "ab"
     w.Put(259, 9);
     w.Put(256, 9);
     Bytes stream = w.Data();
@@ -276,8 +260,7 @@ TEST_F(LzwTest, EntryLeadingBackToItselfIsGarbage)
 
 // lzwRead decodes strings that fit straight into the caller's buffer; lzwDecode goes
 // through the output area. Both give the same bytes.
-TEST_F(LzwTest, ReadAndDecodeAgree)
-{
+TEST_F(LzwTest, ReadAndDecodeAgree) {
     for (unsigned seed = 0; seed < 6; ++seed) {
         const Bytes text = seed % 2 ? test::TextLike(150000 + seed * 20000, seed) : Bytes(70000 * seed, 'r');
         const Bytes stream = LzwEncode(text);

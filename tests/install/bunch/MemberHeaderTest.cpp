@@ -6,12 +6,11 @@
 namespace install::bunch {
 namespace {
 
-TEST(MemberHeaderTest, LayoutOfTheFields)
-{
+TEST(MemberHeaderTest, LayoutOfTheFields) {
     const MemberHeader h = MemberHeader::Make(StorageMethod::Lzw, 9, 0x11223344u, 0x55667788u, 0x2E8F, 0x7BBF);
-    const std::array<std::uint8_t, 28> expected = {'b',  'c',  'h',  0,    2,    1,    9, 0, 0x44, 0x33,
+    const std::array<std::uint8_t, 28> expected = {'b',  'c',  'h',  0,    2,    1,    9,    0,    0x44, 0x33,
                                                    0x22, 0x11, 0x88, 0x77, 0x66, 0x55, 0xBF, 0x7B, 0x8F, 0x2E,
-                                                   0,    0,    0,    0,    0,    0,    0, 0};
+                                                   0,    0,    0,    0,    0,    0,    0,    0};
     EXPECT_EQ(h.bytes, expected);
     EXPECT_TRUE(h.HasMagic());
     EXPECT_EQ(h.Version(), 2);
@@ -23,17 +22,15 @@ TEST(MemberHeaderTest, LayoutOfTheFields)
     EXPECT_EQ(h.FatDate(), 0x2E8F);
 }
 
-TEST(MemberHeaderTest, SafeNames)
-{
+TEST(MemberHeaderTest, SafeNames) {
     for (const char* name : {"readme.txt", "SETUP.DLL", "a", "...", "a b", "x..y", ".profile"})
         EXPECT_TRUE(IsSafeMemberName(name)) << name;
-    for (const char* name : {"", ".", "..", "a\\b", "\\x", "a/b", "/etc/passwd", "C:", "C:x", "c:\\x", "..\\x",
-                             "../x", "a:b"})
+    for (const char* name :
+         {"", ".", "..", "a\\b", "\\x", "a/b", "/etc/passwd", "C:", "C:x", "c:\\x", "..\\x", "../x", "a:b"})
         EXPECT_FALSE(IsSafeMemberName(name)) << name;
 }
 
-TEST(MemberHeaderTest, NamesMatchWithoutRegardToCase)
-{
+TEST(MemberHeaderTest, NamesMatchWithoutRegardToCase) {
     EXPECT_TRUE(MemberNameEquals("Setup.DLL", "setup.dll"));
     EXPECT_TRUE(MemberNameEquals("", ""));
     EXPECT_FALSE(MemberNameEquals("setup.dll", "setup.dl"));

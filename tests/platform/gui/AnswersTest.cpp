@@ -53,8 +53,7 @@ TEST_F(AnswersTest, ADialogWithoutDefaultButtonIsLeftToTheProgram) {
     RecordingDialog dialog;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(dialog.Create(copy));
-    while (MessageLoop::PumpMessage()) {
-    }
+    while (MessageLoop::PumpMessage()) {}
     EXPECT_TRUE(dialog.IsWindow());
     dialog.DestroyWindow();  // the copy run ends it
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Dialog #108: 0\n");
@@ -67,9 +66,8 @@ TEST_F(AnswersTest, AnswersAreAppliedAsAUserActs) {
     InstallAnswerSource(&replay);
     RecordingDialog dialog;
     EXPECT_EQ(RunDialog(dialog), "Dialog TESTDLG: 2\n");
-    const std::vector<std::string> expected = {"init 8",          "command 130 256", "command 130 768",
-                                               "command 108 0",   "command 1000 0",  "command 2 0",
-                                               "PostNcDestroy"};
+    const std::vector<std::string> expected = {"init 8",         "command 130 256", "command 130 768", "command 108 0",
+                                               "command 1000 0", "command 2 0",     "PostNcDestroy"};
     EXPECT_EQ(dialog.log, expected);
 }
 
@@ -97,7 +95,9 @@ TEST_F(AnswersTest, RecordThenReplay) {
     AnswersReplay replay(path);
     InstallAnswerSource(&replay);
     RecordingDialog dialog;
-    dialog.onHelp = [&] { dialog.boxAnswers.push_back(MessageBox(&dialog, "Do you want to cancel ?", "Cancel", MB_YESNO)); };
+    dialog.onHelp = [&] {
+        dialog.boxAnswers.push_back(MessageBox(&dialog, "Do you want to cancel ?", "Cancel", MB_YESNO));
+    };
     EXPECT_EQ(RunDialog(dialog), "Cancel: Do you want to cancel ?\nDialog TESTDLG: 1\n");
     EXPECT_EQ(dialog.boxAnswers, std::vector<int>{IDNO});
 }

@@ -45,15 +45,14 @@ TEST_F(ApplicationTest, IdleCountRestartsAfterEveryMessageAndStopsAfterFalse) {
         case 2: app.frame.PostMessage(WM_COMMAND, 100); return false;  // waits for the message
         case 3: return true;
         case 4: app.frame.PostMessage(WM_COMMAND, 101); return true;  // the message comes first
-        case 5: app.frame.SetTimer(7, 1); return false;  // only the timer can wake the loop
-        case 6: PostQuitMessage(3); return true;  // ends the loop after this call
+        case 5: app.frame.SetTimer(7, 1); return false;               // only the timer can wake the loop
+        case 6: PostQuitMessage(3); return true;                      // ends the loop after this call
         default: ADD_FAILURE() << "idle call after the quit message"; return false;
         }
     };
     EXPECT_EQ(app.Run(), 3);
-    EXPECT_THAT(app.log, ElementsAre("idle 0 -> 1", "idle 1 -> 1", "idle 2 -> 0", "command 100",
-                                     "idle 0 -> 1", "idle 1 -> 1", "command 101", "idle 0 -> 0", "timer 7",
-                                     "idle 0 -> 1", "exit"));
+    EXPECT_THAT(app.log, ElementsAre("idle 0 -> 1", "idle 1 -> 1", "idle 2 -> 0", "command 100", "idle 0 -> 1",
+                                     "idle 1 -> 1", "command 101", "idle 0 -> 0", "timer 7", "idle 0 -> 1", "exit"));
 }
 
 TEST_F(ApplicationTest, FrameworkIdleWaitsAfterCountOne) {
@@ -71,8 +70,8 @@ TEST_F(ApplicationTest, FrameworkIdleWaitsAfterCountOne) {
         if (++timers == 2) PostQuitMessage(0);
     };
     EXPECT_EQ(app.Run(), 0);
-    EXPECT_THAT(app.log, ElementsAre("idle 0 -> 1", "idle 1 -> 0", "timer 1", "idle 0 -> 1", "idle 1 -> 0",
-                                     "timer 1", "exit"));
+    EXPECT_THAT(app.log,
+                ElementsAre("idle 0 -> 1", "idle 1 -> 0", "timer 1", "idle 0 -> 1", "idle 1 -> 0", "timer 1", "exit"));
 }
 
 TEST_F(ApplicationTest, PostQuitMessageCodeIsTheExitCode) {

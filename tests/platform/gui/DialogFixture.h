@@ -23,11 +23,19 @@ inline const ControlTemplate kControls[] = {
     {1000, "BUTTON", "&Help", kChild | BS_PUSHBUTTON | WS_TABSTOP, 116, 80, 50, 14},
 };
 
-inline const DialogTemplate kTestDialog = {"TESTDLG", 0, "Test", DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION |
-                                                                      WS_SYSMENU | DS_SETFONT,
-                                           10, 20, 170, 100, "MS Sans Serif", 8, kControls};
-inline const DialogTemplate kHiddenDialog = {"", 108, "Hidden", WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 170, 100,
-                                             "MS Sans Serif", 8, kControls};
+inline const DialogTemplate kTestDialog = {"TESTDLG",
+                                           0,
+                                           "Test",
+                                           DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
+                                           10,
+                                           20,
+                                           170,
+                                           100,
+                                           "MS Sans Serif",
+                                           8,
+                                           kControls};
+inline const DialogTemplate kHiddenDialog = {
+    "", 108, "Hidden", WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 170, 100, "MS Sans Serif", 8, kControls};
 
 // A dialog that writes down every command and focus notification it gets.
 class RecordingDialog : public Dialog {

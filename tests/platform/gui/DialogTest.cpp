@@ -39,10 +39,8 @@ TEST_F(DialogTest, ControlsHaveIdsKindsTextsAndPlacesInPixels) {
         Rect rect;
     };
     const Case cases[] = {
-        {130, ControlKind::Edit, {72, 7, 222, 27}},
-        {108, ControlKind::CheckBox, {15, 52, 105, 68}},
-        {107, ControlKind::TextBox, {6, 88, 231, 121}},
-        {1, ControlKind::DefPushButton, {6, 130, 81, 153}},
+        {130, ControlKind::Edit, {72, 7, 222, 27}},        {108, ControlKind::CheckBox, {15, 52, 105, 68}},
+        {107, ControlKind::TextBox, {6, 88, 231, 121}},    {1, ControlKind::DefPushButton, {6, 130, 81, 153}},
         {2, ControlKind::PushButton, {90, 130, 165, 153}},
     };
     for (const Case& c : cases) {
@@ -141,7 +139,7 @@ TEST_F(DialogTest, CommandMapsRouteByIdAndCode) {
     MappedDialog dialog;
     ASSERT_TRUE(dialog.Create(kTestDialog, &frame_));
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(7, BN_CLICKED));
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(8, BN_CLICKED));  // outside the range
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(8, BN_CLICKED));      // outside the range
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(130, EN_KILLFOCUS));  // a code the map does not take
     TypeText(*dialog.GetDlgItem(130), "x");
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1000, 1));  // the accelerator form, as F1 sends it

@@ -29,16 +29,14 @@ public:
 };
 
 const RuntimeClass Vehicle::classVehicle = {"Vehicle", sizeof(Vehicle), &Object::classObject, nullptr};
-const RuntimeClass Bicycle::classBicycle = {"Bicycle", sizeof(Bicycle), &Vehicle::classVehicle,
-                                            &CreateByName<Bicycle>};
+const RuntimeClass Bicycle::classBicycle = {"Bicycle", sizeof(Bicycle), &Vehicle::classVehicle, &CreateByName<Bicycle>};
 const RuntimeClass Tricycle::classTricycle = {"Tricycle", sizeof(Tricycle), &Vehicle::classVehicle,
                                               &CreateByName<Tricycle>};
 const ClassRegistration vehicleRegistration(Vehicle::classVehicle);
 const ClassRegistration bicycleRegistration(Bicycle::classBicycle);
 const ClassRegistration tricycleRegistration(Tricycle::classTricycle);
 
-TEST(RuntimeClassTest, FindsCreatableClassesByNameWithoutRegardToCase)
-{
+TEST(RuntimeClassTest, FindsCreatableClassesByNameWithoutRegardToCase) {
     EXPECT_EQ(FindCreatableClass("bICYCLE"), &Bicycle::classBicycle);
     EXPECT_EQ(FindCreatableClass("tricycle"), &Tricycle::classTricycle);
     // Vehicle has a record but cannot be created by name.
@@ -50,8 +48,7 @@ TEST(RuntimeClassTest, FindsCreatableClassesByNameWithoutRegardToCase)
     EXPECT_TRUE(listed);
 }
 
-TEST(RuntimeClassTest, CreatedObjectsKnowTheirClassAndItsBases)
-{
+TEST(RuntimeClassTest, CreatedObjectsKnowTheirClassAndItsBases) {
     std::unique_ptr<Object> object(Bicycle::classBicycle.CreateObject());
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetRuntimeClass(), &Bicycle::classBicycle);

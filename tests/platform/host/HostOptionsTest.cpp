@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 // Every field in one line, so that a failing case shows all that an option changed.
 std::string Describe(const HostOptions& options) {
     std::string text = "machine=" + options.machine.string() + " drives=";
-    for (const auto& [letter, directory] : options.drives) text += std::string(1, letter) + ":" + directory.string() + ";";
+    for (const auto& [letter, directory] : options.drives)
+        text += std::string(1, letter) + ":" + directory.string() + ";";
     text += " ui=" + std::to_string(static_cast<int>(options.ui));
     text += " windows=" + options.windows;
     text += " exe-runner=" + options.exeRunner;
@@ -72,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"Media", {"--media=/srv/cd"}, [](HostOptions& o) { o.drives['D'] = "/srv/cd"; }},
         OptionCase{"Drive", {"--drive=E:/data"}, [](HostOptions& o) { o.drives['E'] = "/data"; }},
         OptionCase{"DriveLowerCaseLetter", {"--drive=a:floppy"}, [](HostOptions& o) { o.drives['A'] = "floppy"; }},
-        OptionCase{"DriveDirectoryWithColon", {"--drive=F:/mnt/a:b"}, [](HostOptions& o) { o.drives['F'] = "/mnt/a:b"; }},
+        OptionCase{
+            "DriveDirectoryWithColon", {"--drive=F:/mnt/a:b"}, [](HostOptions& o) { o.drives['F'] = "/mnt/a:b"; }},
         OptionCase{"DriveDIsTheMedia", {"--drive=D:/srv/cd"}, [](HostOptions& o) { o.drives['D'] = "/srv/cd"; }},
         OptionCase{"UiAuto", {"--ui=auto"}, [](HostOptions& o) { o.ui = UiKind::Auto; }},
         OptionCase{"UiGui", {"--ui=gui"}, [](HostOptions& o) { o.ui = UiKind::Gui; }},
@@ -98,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         OptionCase{"DrivesAccumulate",
                    {"--drive=A:/fa", "--media=/cd", "--drive=b:/fb", "--drive=Z:/z"},
-                   [](HostOptions& o) { o.drives = {{'A', "/fa"}, {'B', "/fb"}, {'D', "/cd"}, {'Z', "/z"}}; }},
+                   [](HostOptions& o) {
+                       o.drives = {{'A', "/fa"}, {'B', "/fb"}, {'D', "/cd"}, {'Z', "/z"}};
+                   }},
         // A wrapper that passes its own defaults first lets the user's options override them.
         OptionCase{"LaterValueWins",
                    {"--machine=/one", "--ui=gui", "--machine=/two", "--ui=headless"},
@@ -109,13 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 TEST(HostOptionsTest, ScriptArgumentsPassUnchangedAndInOrder) {
-    const HostOptions options = ParseHostOptions(
-        {"first.dat", "--ui=headless", "/LANG:de", "-INSTDIR:A:\\disk1", "--machine=/m", "second.dat", "/EMPTY:",
-         "-machine=not-an-option", "-", "", "/X:--y", "third.dat"},
-        "");
-    const std::vector<std::string> expected = {"first.dat", "/LANG:de", "-INSTDIR:A:\\disk1", "second.dat",
-                                               "/EMPTY:",   "-machine=not-an-option", "-", "", "/X:--y",
-                                               "third.dat"};
+    const HostOptions options =
+        ParseHostOptions({"first.dat", "--ui=headless", "/LANG:de", "-INSTDIR:A:\\disk1", "--machine=/m", "second.dat",
+                          "/EMPTY:", "-machine=not-an-option", "-", "", "/X:--y", "third.dat"},
+                         "");
+    const std::vector<std::string> expected = {
+        "first.dat", "/LANG:de", "-INSTDIR:A:\\disk1", "second.dat", "/EMPTY:", "-machine=not-an-option", "-",
+        "",          "/X:--y",   "third.dat"};
     EXPECT_EQ(options.scriptArguments, expected);
     EXPECT_EQ(options.ui, UiKind::Headless);
     EXPECT_EQ(options.machine, fs::path("/m"));
@@ -140,7 +144,8 @@ TEST_P(BadOptionTest, ThrowsOneLineNamingTheProblem) {
         const std::string message = error.what();
         EXPECT_FALSE(message.empty());
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-        for (const std::string& text : GetParam().mentioned) EXPECT_NE(message.find(text), std::string::npos) << message;
+        for (const std::string& text : GetParam().mentioned)
+            EXPECT_NE(message.find(text), std::string::npos) << message;
     }
 }
 
@@ -149,23 +154,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{"UnknownOption", {"--bogus-option"}, {"--bogus-option"}},
         BadCase{"UnknownAfterGoodOnes", {"--ui=headless", "a.dat", "--frobnicate=1"}, {"--frobnicate=1"}},
-        BadCase{"BareDoubleDash", {"--"}, {"\"--\""}},
-        BadCase{"UiBogus", {"--ui=bogus"}, {"--ui", "bogus"}},
-        BadCase{"UiWithoutValue", {"--ui"}, {"--ui"}},
-        BadCase{"UiEmptyValue", {"--ui="}, {"--ui"}},
+        BadCase{"BareDoubleDash", {"--"}, {"\"--\""}}, BadCase{"UiBogus", {"--ui=bogus"}, {"--ui", "bogus"}},
+        BadCase{"UiWithoutValue", {"--ui"}, {"--ui"}}, BadCase{"UiEmptyValue", {"--ui="}, {"--ui"}},
         BadCase{"WindowsUnknown", {"--windows=98"}, {"--windows", "98"}},
         BadCase{"DriveWithoutColon", {"--drive=E/data"}, {"--drive", "E/data"}},
         BadCase{"DriveWithoutLetter", {"--drive=/data"}, {"--drive", "/data"}},
         BadCase{"DriveLetterNotALetter", {"--drive=1:/data"}, {"--drive", "1:/data"}},
         BadCase{"DriveWithoutDirectory", {"--drive=E:"}, {"--drive", "E:"}},
-        BadCase{"DriveWithoutValue", {"--drive"}, {"--drive"}},
-        BadCase{"DriveC", {"--drive=C:/data"}, {"C:"}},
-        BadCase{"DriveLowerCaseC", {"--drive=c:/data"}, {"C:"}},
-        BadCase{"MachineEmpty", {"--machine="}, {"--machine"}},
+        BadCase{"DriveWithoutValue", {"--drive"}, {"--drive"}}, BadCase{"DriveC", {"--drive=C:/data"}, {"C:"}},
+        BadCase{"DriveLowerCaseC", {"--drive=c:/data"}, {"C:"}}, BadCase{"MachineEmpty", {"--machine="}, {"--machine"}},
         BadCase{"MediaWithoutValue", {"--media"}, {"--media"}},
         BadCase{"ExeRunnerEmpty", {"--exe-runner="}, {"--exe-runner"}},
-        BadCase{"AnswersEmpty", {"--answers="}, {"--answers"}},
-        BadCase{"RecordEmpty", {"--record"}, {"--record"}},
+        BadCase{"AnswersEmpty", {"--answers="}, {"--answers"}}, BadCase{"RecordEmpty", {"--record"}, {"--record"}},
         BadCase{"HelpViewerEmpty", {"--help-viewer="}, {"--help-viewer"}},
         BadCase{"NoProgmanWithValue", {"--no-progman=yes"}, {"--no-progman"}}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });

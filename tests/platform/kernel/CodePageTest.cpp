@@ -6,8 +6,7 @@
 namespace platform::kernel::test {
 namespace {
 
-TEST(CodePageTest, KnownCharacters)
-{
+TEST(CodePageTest, KnownCharacters) {
     const std::pair<unsigned char, char32_t> cases[] = {
         {'A', U'A'},       {0x80, U'\u20AC'}, {0x85, U'\u2026'}, {0x93, U'\u201C'}, {0x9F, U'\u0178'},
         {0x81, U'\u0081'}, {0xA0, U'\u00A0'}, {0xE9, U'\u00E9'}, {0xFF, U'\u00FF'},
@@ -20,11 +19,9 @@ TEST(CodePageTest, KnownCharacters)
     EXPECT_EQ(UnicodeToCp1252(U'\u0080'), '?');  // 0x80 is the euro sign, not this control
 }
 
-TEST(CodePageTest, EveryByteSurvivesTheRoundTrip)
-{
+TEST(CodePageTest, EveryByteSurvivesTheRoundTrip) {
     std::string bytes;
-    for (int b = 1; b < 256; ++b)
-        bytes += static_cast<char>(b);
+    for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
     EXPECT_EQ(EncodeCp1252(DecodeCp1252(bytes)), bytes);
 }
 

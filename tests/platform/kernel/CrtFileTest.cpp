@@ -12,31 +12,26 @@ namespace fs = std::filesystem;
 
 using CrtFileTest = MachineFixture;
 
-TEST(CrtFileModeTest, AcceptsTheStandardModesOnly)
-{
+TEST(CrtFileModeTest, AcceptsTheStandardModesOnly) {
     const struct {
         const char* mode;
         bool valid;
     } cases[] = {
-        {"r", true},   {"w", true},    {"a", true},    {"r+", true},  {"w+", true},  {"a+", true},
-        {"rt", true},  {"rb", true},   {"wt", true},   {"wb", true},  {"at", true},  {"ab", true},
-        {"r+t", true}, {"r+b", true},  {"rt+", true},  {"rb+", true}, {"w+b", true}, {"ab+", true},
-        {"", false},   {"x", false},   {"+r", false},  {"rw", false}, {"r++", false}, {"rtb", false},
-        {"rbt", false}, {"r+b+", false}, {"wx", false}, {"R", false}, {"rc", false}, {"r ", false},
-        {"tr", false}, {"bw", false},
+        {"r", true},   {"w", true},    {"a", true},    {"r+", true},   {"w+", true},    {"a+", true},  {"rt", true},
+        {"rb", true},  {"wt", true},   {"wb", true},   {"at", true},   {"ab", true},    {"r+t", true}, {"r+b", true},
+        {"rt+", true}, {"rb+", true},  {"w+b", true},  {"ab+", true},  {"", false},     {"x", false},  {"+r", false},
+        {"rw", false}, {"r++", false}, {"rtb", false}, {"rbt", false}, {"r+b+", false}, {"wx", false}, {"R", false},
+        {"rc", false}, {"r ", false},  {"tr", false},  {"bw", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(CrtFile::IsValidMode(c.mode), c.valid) << '"' << c.mode << '"';
+    for (const auto& c : cases) EXPECT_EQ(CrtFile::IsValidMode(c.mode), c.valid) << '"' << c.mode << '"';
 }
 
-TEST_F(CrtFileTest, InvalidModeFailsWithInvalidParameter)
-{
+TEST_F(CrtFileTest, InvalidModeFailsWithInvalidParameter) {
     EXPECT_EQ(CrtFile::Open("C:\\x.txt", "rw").Error(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(fs::exists(C("x.txt")));
 }
 
-TEST_F(CrtFileTest, TextModeRoundTrip)
-{
+TEST_F(CrtFileTest, TextModeRoundTrip) {
     {
         auto file = CrtFile::Open("C:\\text.txt", "w");
         ASSERT_TRUE(file);
@@ -52,8 +47,7 @@ TEST_F(CrtFileTest, TextModeRoundTrip)
     EXPECT_EQ(file->ReadLine(512), std::nullopt);
 }
 
-TEST_F(CrtFileTest, BinaryModeKeepsBytes)
-{
+TEST_F(CrtFileTest, BinaryModeKeepsBytes) {
     {
         auto file = CrtFile::Open("C:\\bin.dat", "wb");
         ASSERT_TRUE(file);
@@ -66,9 +60,10 @@ TEST_F(CrtFileTest, BinaryModeKeepsBytes)
     EXPECT_EQ(file->ReadLine(100), "b\r\n");
 }
 
-TEST_F(CrtFileTest, TextReadingKeepsLoneCarriageReturnsAndStopsAtControlZ)
-{
-    WriteHostFile(C("dos.txt"), "a\rb\r\nc\n\x1A" "after");
+TEST_F(CrtFileTest, TextReadingKeepsLoneCarriageReturnsAndStopsAtControlZ) {
+    WriteHostFile(C("dos.txt"),
+                  "a\rb\r\nc\n\x1A"
+                  "after");
     auto file = CrtFile::Open("C:\\dos.txt", "r");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->ReadLine(100), "a\rb\n");
@@ -76,8 +71,7 @@ TEST_F(CrtFileTest, TextReadingKeepsLoneCarriageReturnsAndStopsAtControlZ)
     EXPECT_EQ(file->ReadLine(100), std::nullopt);
 }
 
-TEST_F(CrtFileTest, ReadLineSplitsLikeFgets)
-{
+TEST_F(CrtFileTest, ReadLineSplitsLikeFgets) {
     std::string line(600, 'x');
     WriteHostFile(C("long.txt"), line + "\r\nnext\r\n");
     auto file = CrtFile::Open("C:\\long.txt", "r");
@@ -92,8 +86,7 @@ TEST_F(CrtFileTest, ReadLineSplitsLikeFgets)
     EXPECT_EQ(file->ReadLine(0), std::nullopt);
 }
 
-TEST_F(CrtFileTest, CarriageReturnAtABlockBoundary)
-{
+TEST_F(CrtFileTest, CarriageReturnAtABlockBoundary) {
     // 64 KiB blocks: put the CR as the last byte of the first block.
     std::string text(65535, 'a');
     text += "\r\nend";
@@ -104,8 +97,7 @@ TEST_F(CrtFileTest, CarriageReturnAtABlockBoundary)
     EXPECT_EQ(file->ReadLine(100000), "end");
 }
 
-TEST_F(CrtFileTest, AppendWritesAtTheEnd)
-{
+TEST_F(CrtFileTest, AppendWritesAtTheEnd) {
     WriteHostFile(C("log.txt"), "first\r\n");
     {
         auto file = CrtFile::Open("C:\\log.txt", "a");
@@ -115,8 +107,7 @@ TEST_F(CrtFileTest, AppendWritesAtTheEnd)
     EXPECT_EQ(ReadHostFile(C("log.txt")), "first\r\nsecond\r\n");
 }
 
-TEST_F(CrtFileTest, ReadThenWriteInUpdateMode)
-{
+TEST_F(CrtFileTest, ReadThenWriteInUpdateMode) {
     WriteHostFile(C("upd.txt"), "line1\nline2\n");
     {
         auto file = CrtFile::Open("C:\\upd.txt", "r+b");
@@ -128,8 +119,7 @@ TEST_F(CrtFileTest, ReadThenWriteInUpdateMode)
     EXPECT_EQ(ReadHostFile(C("upd.txt")), "line1\nLINE2\n");
 }
 
-TEST_F(CrtFileTest, MissingFileAndReadOnlyStream)
-{
+TEST_F(CrtFileTest, MissingFileAndReadOnlyStream) {
     EXPECT_EQ(CrtFile::Open("C:\\none.txt", "r").Error(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(CrtFile::Open("C:\\nodir\\none.txt", "w").Error(), ERROR_PATH_NOT_FOUND);
     WriteHostFile(C("r.txt"), "x");
@@ -138,21 +128,18 @@ TEST_F(CrtFileTest, MissingFileAndReadOnlyStream)
     EXPECT_FALSE(file->Write("y"));
 }
 
-TEST_F(CrtFileTest, ReadsTenMegabytesLineByLineQuickly)
-{
+TEST_F(CrtFileTest, ReadsTenMegabytesLineByLineQuickly) {
     std::string line(99, 'L');
     line += "\r\n";
     std::string text;
     text.reserve(10 * 1024 * 1024 + line.size());
-    while (text.size() < 10 * 1024 * 1024)
-        text += line;
+    while (text.size() < 10 * 1024 * 1024) text += line;
     WriteHostFile(C("big.txt"), text);
     auto start = std::chrono::steady_clock::now();
     auto file = CrtFile::Open("C:\\big.txt", "r");
     ASSERT_TRUE(file);
     std::size_t lines = 0;
-    while (auto read = file->ReadLine(512))
-        ++lines;
+    while (auto read = file->ReadLine(512)) ++lines;
     auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(lines, text.size() / line.size());
     EXPECT_LT(elapsed, std::chrono::seconds(2));

@@ -10,16 +10,14 @@ namespace {
 
 using EnvironmentTest = MachineFixture;
 
-TEST_F(EnvironmentTest, Windows95Defaults)
-{
+TEST_F(EnvironmentTest, Windows95Defaults) {
     EXPECT_EQ(GetEnvironmentStrings(),
               (std::vector<std::string>{"COMSPEC=C:\\WINDOWS\\COMMAND.COM", "PATH=C:\\WINDOWS;C:\\WINDOWS\\COMMAND",
                                         "PROMPT=$p$g", "TEMP=C:\\WINDOWS\\TEMP", "TMP=C:\\WINDOWS\\TEMP",
                                         "winbootdir=C:\\WINDOWS", "windir=C:\\WINDOWS"}));
 }
 
-TEST_F(EnvironmentTest, Nt4Defaults)
-{
+TEST_F(EnvironmentTest, Nt4Defaults) {
     options_.windows = WindowsFlavor::NT4;
     Reopen();
     EXPECT_EQ(GetEnvironmentVariable("comspec"), "C:\\WINDOWS\\system32\\cmd.exe");
@@ -30,8 +28,7 @@ TEST_F(EnvironmentTest, Nt4Defaults)
     EXPECT_EQ(GetEnvironmentVariable("PROMPT"), std::nullopt);
 }
 
-TEST_F(EnvironmentTest, HostVariablesDoNotLeak)
-{
+TEST_F(EnvironmentTest, HostVariablesDoNotLeak) {
     ::setenv("KERNEL_TEST_TOKEN", "secret", 1);
     Reopen();
     EXPECT_EQ(GetEnvironmentVariable("KERNEL_TEST_TOKEN"), std::nullopt);
@@ -39,8 +36,7 @@ TEST_F(EnvironmentTest, HostVariablesDoNotLeak)
     ::unsetenv("KERNEL_TEST_TOKEN");
 }
 
-TEST_F(EnvironmentTest, SetReplacesInPlaceAndEmptyRemoves)
-{
+TEST_F(EnvironmentTest, SetReplacesInPlaceAndEmptyRemoves) {
     SetEnvironmentVariable("Path", std::string("C:\\APPS"));
     auto strings = GetEnvironmentStrings();
     ASSERT_GE(strings.size(), 2u);

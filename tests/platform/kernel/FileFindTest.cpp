@@ -11,37 +11,45 @@ namespace fs = std::filesystem;
 
 using FileFindTest = MachineFixture;
 
-std::vector<std::string> FindAll(const std::string& pattern, WinError* firstError = nullptr)
-{
+std::vector<std::string> FindAll(const std::string& pattern, WinError* firstError = nullptr) {
     std::vector<std::string> names;
     FindHandle handle;
     FindData data;
     WinError error = handle.FindFirst(pattern, data);
-    if (firstError)
-        *firstError = error;
-    if (error != ERROR_SUCCESS)
-        return names;
-    do
-        names.push_back(data.fileName);
+    if (firstError) *firstError = error;
+    if (error != ERROR_SUCCESS) return names;
+    do names.push_back(data.fileName);
     while (handle.FindNext(data) == ERROR_SUCCESS);
     EXPECT_EQ(handle.FindNext(data), ERROR_NO_MORE_FILES);
     return names;
 }
 
-TEST(DosPatternTest, MatchesAsTheSystemDoes)
-{
+TEST(DosPatternTest, MatchesAsTheSystemDoes) {
     const struct {
         const char* name;
         const char* pattern;
         bool matches;
     } cases[] = {
-        {"win.ini", "*.*", true},       {"README", "*.*", true},     {"a.b.c", "*.*", true},
-        {"win.ini", "*.INI", true},     {"system.ini", "*.ini", true}, {"win.ini.bak", "*.ini", false},
-        {"setup", "setup.*", true},     {"setup.exe", "SETUP.*", true}, {"setupx.exe", "setup.*", false},
-        {"a", "?", true},               {"ab", "?", false},          {"", "?", false},
-        {"abc.txt", "a?c.*", true},     {"README", "*.", true},      {"read.me", "*.", false},
-        {"x", "*", true},               {"anything", "a*g", true},   {"ag", "a*g", true},
-        {"file.txt", "FILE.TXT", true}, {"file.txt", "file.tx", false},
+        {"win.ini", "*.*", true},
+        {"README", "*.*", true},
+        {"a.b.c", "*.*", true},
+        {"win.ini", "*.INI", true},
+        {"system.ini", "*.ini", true},
+        {"win.ini.bak", "*.ini", false},
+        {"setup", "setup.*", true},
+        {"setup.exe", "SETUP.*", true},
+        {"setupx.exe", "setup.*", false},
+        {"a", "?", true},
+        {"ab", "?", false},
+        {"", "?", false},
+        {"abc.txt", "a?c.*", true},
+        {"README", "*.", true},
+        {"read.me", "*.", false},
+        {"x", "*", true},
+        {"anything", "a*g", true},
+        {"ag", "a*g", true},
+        {"file.txt", "FILE.TXT", true},
+        {"file.txt", "file.tx", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MatchesDosPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
@@ -49,8 +57,7 @@ TEST(DosPatternTest, MatchesAsTheSystemDoes)
 
 class FindTest : public MachineFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MachineFixture::SetUp();
         fs::create_directory(C("dir"));
         for (const char* name : {"win.ini", "SYSTEM.INI", "setup", "setup.exe", "a", "b.txt"})
@@ -59,8 +66,7 @@ protected:
     }
 };
 
-TEST_F(FindTest, PatternsTable)
-{
+TEST_F(FindTest, PatternsTable) {
     const struct {
         const char* pattern;
         std::vector<std::string> names;
@@ -72,12 +78,10 @@ TEST_F(FindTest, PatternsTable)
         {"C:\\dir\\b.txt", {"b.txt"}},
         {"C:/dir/*.", {".", "..", "a", "setup", "Sub"}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FindAll(c.pattern), c.names) << c.pattern;
+    for (const auto& c : cases) EXPECT_EQ(FindAll(c.pattern), c.names) << c.pattern;
 }
 
-TEST_F(FindTest, DotEntriesOnlyBelowTheRoot)
-{
+TEST_F(FindTest, DotEntriesOnlyBelowTheRoot) {
     auto names = FindAll("C:\\*.*");
     ASSERT_FALSE(names.empty());
     EXPECT_NE(names.front(), ".");
@@ -93,8 +97,7 @@ TEST_F(FindTest, DotEntriesOnlyBelowTheRoot)
     EXPECT_EQ(data.attributes, FILE_ATTRIBUTE_DIRECTORY);
 }
 
-TEST_F(FindTest, DataOfAnEntry)
-{
+TEST_F(FindTest, DataOfAnEntry) {
     WriteHostFile(C("dir/.profile"), "");
     WriteHostFile(C("dir/Long File Name.text"), "");
     FindHandle handle;
@@ -113,8 +116,7 @@ TEST_F(FindTest, DataOfAnEntry)
     EXPECT_EQ(data.fileName, "Sub");
 }
 
-TEST_F(FindTest, Errors)
-{
+TEST_F(FindTest, Errors) {
     WinError error = ERROR_SUCCESS;
     FindAll("C:\\none\\*.*", &error);
     EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
@@ -131,8 +133,7 @@ TEST_F(FindTest, Errors)
     EXPECT_FALSE(handle.IsOpen());
 }
 
-TEST_F(FindTest, RelativePatternUsesTheCurrentDirectory)
-{
+TEST_F(FindTest, RelativePatternUsesTheCurrentDirectory) {
     ASSERT_EQ(SetCurrentDirectory("C:\\dir"), ERROR_SUCCESS);
     EXPECT_EQ(FindAll("*.ini"), (std::vector<std::string>{"SYSTEM.INI", "win.ini"}));
     EXPECT_EQ(FindAll("C:*.exe"), (std::vector<std::string>{"setup.exe"}));

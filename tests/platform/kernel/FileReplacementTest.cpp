@@ -61,7 +61,8 @@ TEST_F(FileReplacementTest, PermissionsOfTheOldFileAreKept) {
     WriteHostFile(C("a.txt"), "old");
     fs::permissions(C("a.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(FileReplacement::Replace("C:\\a.txt", "new"), ERROR_SUCCESS);
-    EXPECT_EQ(fs::status(C("a.txt")).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(C("a.txt")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(FileReplacementTest, LinkInsideTheDriveKeepsPointingAtItsFile) {
@@ -81,8 +82,7 @@ TEST_F(FileReplacementTest, FailsAsOpeningForWritingWould) {
         WinError error;
     };
     for (const Case& c : {Case{"C:\\ro.txt", ERROR_ACCESS_DENIED}, Case{"C:\\dir", ERROR_ACCESS_DENIED},
-                          Case{"C:\\", ERROR_ACCESS_DENIED},
-                          Case{"C:\\missing\\a.txt", ERROR_PATH_NOT_FOUND}}) {
+                          Case{"C:\\", ERROR_ACCESS_DENIED}, Case{"C:\\missing\\a.txt", ERROR_PATH_NOT_FOUND}}) {
         EXPECT_EQ(FileReplacement::Replace(c.path, "new"), c.error) << c.path;
     }
     EXPECT_EQ(ReadHostFile(C("ro.txt")), "old");

@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 
 using FileSystemTest = MachineFixture;
 
-TEST_F(FileSystemTest, Attributes)
-{
+TEST_F(FileSystemTest, Attributes) {
     WriteHostFile(C("plain.txt"), "p");
     WriteHostFile(C(".hidden"), "h");
     WriteHostFile(C("ro.txt"), "r");
@@ -30,8 +29,7 @@ TEST_F(FileSystemTest, Attributes)
     EXPECT_EQ(GetFileAttributes("C:\\none\\x").Error(), ERROR_PATH_NOT_FOUND);
 }
 
-TEST_F(FileSystemTest, SetFileAttributesMapsReadOnlyToWritePermission)
-{
+TEST_F(FileSystemTest, SetFileAttributesMapsReadOnlyToWritePermission) {
     WriteHostFile(C("f.txt"), "f");
     fs::permissions(C("f.txt"), fs::perms(0664));
     ASSERT_EQ(SetFileAttributes("C:\\F.TXT", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), ERROR_SUCCESS);
@@ -42,8 +40,7 @@ TEST_F(FileSystemTest, SetFileAttributesMapsReadOnlyToWritePermission)
     EXPECT_EQ(SetFileAttributes("C:\\none", 0), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(FileSystemTest, DeleteFileErrors)
-{
+TEST_F(FileSystemTest, DeleteFileErrors) {
     WriteHostFile(C("ro.txt"), "r");
     fs::permissions(C("ro.txt"), fs::perms::owner_read);
     EXPECT_EQ(DeleteFile("C:\\ro.txt"), ERROR_ACCESS_DENIED);
@@ -56,8 +53,7 @@ TEST_F(FileSystemTest, DeleteFileErrors)
     EXPECT_FALSE(fs::exists(C("ro.txt")));
 }
 
-TEST_F(FileSystemTest, DeleteFileInUseIsASharingViolation)
-{
+TEST_F(FileSystemTest, DeleteFileInUseIsASharingViolation) {
     WriteHostFile(C("busy.txt"), "b");
     auto file = File::Create("C:\\busy.txt", GENERIC_READ, OPEN_EXISTING);
     ASSERT_TRUE(file);
@@ -66,16 +62,14 @@ TEST_F(FileSystemTest, DeleteFileInUseIsASharingViolation)
     EXPECT_EQ(DeleteFile("C:\\busy.txt"), ERROR_SUCCESS);
 }
 
-TEST_F(FileSystemTest, DeleteFileOfALinkInsideTheDriveKeepsTheTarget)
-{
+TEST_F(FileSystemTest, DeleteFileOfALinkInsideTheDriveKeepsTheTarget) {
     WriteHostFile(C("target.txt"), "t");
     fs::create_symlink("target.txt", C("link.txt"));
     EXPECT_EQ(DeleteFile("C:\\link.txt"), ERROR_SUCCESS);
     EXPECT_TRUE(fs::exists(C("target.txt")));
 }
 
-TEST_F(FileSystemTest, Directories)
-{
+TEST_F(FileSystemTest, Directories) {
     EXPECT_EQ(CreateDirectory("C:\\Apps"), ERROR_SUCCESS);
     EXPECT_TRUE(fs::is_directory(C("Apps")));
     EXPECT_EQ(CreateDirectory("C:\\APPS"), ERROR_ALREADY_EXISTS);
@@ -90,8 +84,7 @@ TEST_F(FileSystemTest, Directories)
     EXPECT_FALSE(fs::exists(C("Apps")));
 }
 
-TEST_F(FileSystemTest, MoveFile)
-{
+TEST_F(FileSystemTest, MoveFile) {
     WriteHostFile(C("a.txt"), "a");
     WriteHostFile(C("b.txt"), "b");
     EXPECT_EQ(MoveFile("C:\\a.txt", "C:\\B.TXT"), ERROR_ALREADY_EXISTS);
@@ -106,8 +99,7 @@ TEST_F(FileSystemTest, MoveFile)
     EXPECT_FALSE(fs::exists(C("b.txt")));
 }
 
-TEST_F(FileSystemTest, MoveFileAcrossDrives)
-{
+TEST_F(FileSystemTest, MoveFileAcrossDrives) {
     WriteHostFile(D("setup.ini"), "ini");
     EXPECT_EQ(MoveFile("D:\\setup.ini", "C:\\setup.ini"), ERROR_SUCCESS);
     EXPECT_EQ(ReadHostFile(C("setup.ini")), "ini");
@@ -116,8 +108,7 @@ TEST_F(FileSystemTest, MoveFileAcrossDrives)
     EXPECT_EQ(MoveFile("D:\\dir", "C:\\dir"), ERROR_NOT_SAME_DEVICE);
 }
 
-TEST_F(FileSystemTest, MoveFileAcrossHostFileSystemsCopies)
-{
+TEST_F(FileSystemTest, MoveFileAcrossHostFileSystemsCopies) {
     // /dev/shm is a file system of its own on most hosts; without it there is nothing to test.
     struct stat shm {};
     struct stat tmp {};
@@ -135,8 +126,7 @@ TEST_F(FileSystemTest, MoveFileAcrossHostFileSystemsCopies)
     fs::remove_all(pattern);
 }
 
-TEST_F(FileSystemTest, StatLikeTheRuntime)
-{
+TEST_F(FileSystemTest, StatLikeTheRuntime) {
     WriteHostFile(C("s.txt"), "12345");
     auto status = Stat("C:\\S.TXT");
     ASSERT_TRUE(status);
@@ -146,8 +136,7 @@ TEST_F(FileSystemTest, StatLikeTheRuntime)
     EXPECT_EQ(Stat("C:\\none").Error(), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(FileSystemTest, CurrentDirectoriesPerDrive)
-{
+TEST_F(FileSystemTest, CurrentDirectoriesPerDrive) {
     EXPECT_EQ(GetCurrentDirectory(), "D:\\");
     EXPECT_EQ(*GetDriveCurrentDirectory(0), "D:\\");
     EXPECT_EQ(*GetDriveCurrentDirectory(3), "C:\\");
@@ -163,8 +152,7 @@ TEST_F(FileSystemTest, CurrentDirectoriesPerDrive)
     EXPECT_EQ(GetDriveCurrentDirectory(27).Error(), ERROR_INVALID_DRIVE);
 }
 
-TEST_F(FileSystemTest, CurrentDirectoryFromTheOptions)
-{
+TEST_F(FileSystemTest, CurrentDirectoryFromTheOptions) {
     fs::create_directory(D("disk1"));
     options_.currentDirectory = "d:\\disk1";
     Reopen();
@@ -172,8 +160,7 @@ TEST_F(FileSystemTest, CurrentDirectoryFromTheOptions)
     EXPECT_EQ(*GetDriveCurrentDirectory(0), "D:\\disk1");
 }
 
-TEST_F(FileSystemTest, ShortPathNames)
-{
+TEST_F(FileSystemTest, ShortPathNames) {
     fs::create_directory(C("Program Files"));
     fs::create_directory(C("Programs Old"));
     fs::create_directory(C("Program Files/Long Application"));

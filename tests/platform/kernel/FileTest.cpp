@@ -19,8 +19,7 @@ using FileTest = MachineFixture;
 // A child process that holds a host file open (or only mapped) until it is released.
 class Holder {
 public:
-    Holder(const fs::path& path, bool mapOnly)
-    {
+    Holder(const fs::path& path, bool mapOnly) {
         int ready[2];
         int release[2];
         EXPECT_EQ(::pipe(ready), 0);
@@ -48,8 +47,7 @@ public:
         EXPECT_EQ(c, 'y');
         ::close(ready[0]);
     }
-    ~Holder()
-    {
+    ~Holder() {
         ::close(release_);
         int status = 0;
         ::waitpid(pid_, &status, 0);
@@ -60,8 +58,7 @@ private:
     int release_ = -1;
 };
 
-TEST_F(FileTest, Dispositions)
-{
+TEST_F(FileTest, Dispositions) {
     WriteHostFile(C("exists.txt"), "old content");
     EXPECT_EQ(File::Create("C:\\exists.txt", GENERIC_WRITE, CREATE_NEW).Error(), ERROR_FILE_EXISTS);
     EXPECT_EQ(File::Create("C:\\absent.txt", GENERIC_READ, OPEN_EXISTING).Error(), ERROR_FILE_NOT_FOUND);
@@ -87,8 +84,7 @@ TEST_F(FileTest, Dispositions)
     EXPECT_TRUE(fs::exists(C("new.txt")));
 }
 
-TEST_F(FileTest, CreatedFilesGetTheUmaskMode)
-{
+TEST_F(FileTest, CreatedFilesGetTheUmaskMode) {
     mode_t mask = ::umask(022);
     {
         auto file = File::Create("C:\\mode.txt", GENERIC_WRITE, CREATE_ALWAYS);
@@ -100,8 +96,7 @@ TEST_F(FileTest, CreatedFilesGetTheUmaskMode)
     EXPECT_EQ(status.st_mode & 0777, 0644u);
 }
 
-TEST_F(FileTest, ReadWriteSeekAndTimes)
-{
+TEST_F(FileTest, ReadWriteSeekAndTimes) {
     auto file = File::Create("C:\\data.bin", GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
     ASSERT_TRUE(file);
     EXPECT_EQ(*file->Write("hello world", 11), 11u);
@@ -123,8 +118,7 @@ TEST_F(FileTest, ReadWriteSeekAndTimes)
     EXPECT_EQ(file->Read(buffer, 1).Error(), ERROR_INVALID_HANDLE);
 }
 
-TEST_F(FileTest, ReadOnlyFileCannotBeOpenedForWriting)
-{
+TEST_F(FileTest, ReadOnlyFileCannotBeOpenedForWriting) {
     WriteHostFile(C("ro.txt"), "x");
     fs::permissions(C("ro.txt"), fs::perms::owner_read | fs::perms::group_read);
     EXPECT_TRUE(File::Create("C:\\ro.txt", GENERIC_READ, OPEN_EXISTING));
@@ -132,8 +126,7 @@ TEST_F(FileTest, ReadOnlyFileCannotBeOpenedForWriting)
     EXPECT_EQ(File::Create("C:\\ro.txt", GENERIC_WRITE, CREATE_ALWAYS).Error(), ERROR_ACCESS_DENIED);
 }
 
-TEST_F(FileTest, FileOpenInAnotherProcessIsASharingViolation)
-{
+TEST_F(FileTest, FileOpenInAnotherProcessIsASharingViolation) {
     WriteHostFile(C("busy.dll"), "code");
     {
         Holder holder(C("busy.dll"), false);
@@ -146,15 +139,13 @@ TEST_F(FileTest, FileOpenInAnotherProcessIsASharingViolation)
     EXPECT_TRUE(File::Create("C:\\busy.dll", GENERIC_WRITE, CREATE_ALWAYS));
 }
 
-TEST_F(FileTest, FileMappedInAnotherProcessIsASharingViolation)
-{
+TEST_F(FileTest, FileMappedInAnotherProcessIsASharingViolation) {
     WriteHostFile(C("mapped.dll"), "code");
     Holder holder(C("mapped.dll"), true);
     EXPECT_EQ(File::Create("C:\\mapped.dll", GENERIC_WRITE, OPEN_EXISTING).Error(), ERROR_SHARING_VIOLATION);
 }
 
-TEST_F(FileTest, FileOpenInThisProcessIsASharingViolation)
-{
+TEST_F(FileTest, FileOpenInThisProcessIsASharingViolation) {
     WriteHostFile(C("mine.txt"), "x");
     auto reader = File::Create("C:\\mine.txt", GENERIC_READ, OPEN_EXISTING);
     ASSERT_TRUE(reader);
@@ -163,8 +154,7 @@ TEST_F(FileTest, FileOpenInThisProcessIsASharingViolation)
     EXPECT_TRUE(File::Create("C:\\mine.txt", GENERIC_WRITE, OPEN_EXISTING));
 }
 
-TEST_F(FileTest, CreateHostWorksOutsideTheMachine)
-{
+TEST_F(FileTest, CreateHostWorksOutsideTheMachine) {
     fs::path path = temporary_ / "host.txt";
     {
         auto file = File::CreateHost(path, GENERIC_WRITE, CREATE_NEW);
@@ -176,8 +166,7 @@ TEST_F(FileTest, CreateHostWorksOutsideTheMachine)
     EXPECT_EQ(File::CreateHost(temporary_ / "x", GENERIC_READ, OPEN_EXISTING).Error(), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(FileTest, MoveKeepsTheHandle)
-{
+TEST_F(FileTest, MoveKeepsTheHandle) {
     auto file = File::Create("C:\\m.txt", GENERIC_WRITE, CREATE_NEW);
     ASSERT_TRUE(file);
     File moved = std::move(*file);

@@ -4,11 +4,11 @@
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileSystem.h"
 
-#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 extern char** environ;
 
@@ -21,28 +21,23 @@ namespace fs = std::filesystem;
 // "ready" once it does, so that the test never looks too early.
 class OtherProgram {
 public:
-    explicit OtherProgram(std::vector<std::string> argv)
-    {
+    explicit OtherProgram(std::vector<std::string> argv) {
         int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            return;
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         std::vector<char*> pointers;
-        for (std::string& argument : argv)
-            pointers.push_back(argument.data());
+        for (std::string& argument : argv) pointers.push_back(argument.data());
         pointers.push_back(nullptr);
-        if (posix_spawnp(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ) != 0)
-            pid_ = -1;
+        if (posix_spawnp(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         char text[6] = {};
         std::size_t got = 0;
         while (pid_ > 0 && got < sizeof text) {
             ssize_t n = ::read(out[0], text + got, sizeof text - got);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }
         ::close(out[0]);
@@ -51,10 +46,8 @@ public:
     ~OtherProgram() { End(); }
 
     bool Ready() const { return ready_; }
-    void End()
-    {
-        if (pid_ <= 0)
-            return;
+    void End() {
+        if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);
         int status = 0;
         ::waitpid(pid_, &status, 0);
@@ -68,8 +61,7 @@ private:
 
 using FileUseTest = MachineFixture;
 
-TEST_F(FileUseTest, FileUsedByAnotherProgramCannotBeWrittenUntilItLetsGo)
-{
+TEST_F(FileUseTest, FileUsedByAnotherProgramCannotBeWrittenUntilItLetsGo) {
     struct Case {
         const char* how;
         std::vector<std::string> argv;

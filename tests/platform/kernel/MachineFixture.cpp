@@ -9,8 +9,7 @@ namespace platform::kernel::test {
 
 namespace fs = std::filesystem;
 
-void MachineFixture::SetUp()
-{
+void MachineFixture::SetUp() {
     std::string pattern = (fs::temp_directory_path() / "kernel-test-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     temporary_ = pattern;
@@ -21,41 +20,32 @@ void MachineFixture::SetUp()
     Machine::Open(options_);
 }
 
-void MachineFixture::TearDown()
-{
+void MachineFixture::TearDown() {
     std::error_code error;
     // Read-only files and directories must not keep the tree from going.
     for (auto it = fs::recursive_directory_iterator(temporary_, error); !error && it != fs::end(it);
          it.increment(error)) {
-        if (!it->is_symlink())
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+        if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
     }
     fs::remove_all(temporary_, error);
 }
 
-Machine& MachineFixture::Reopen()
-{
-    return Machine::Open(options_);
-}
+Machine& MachineFixture::Reopen() { return Machine::Open(options_); }
 
-fs::path MachineFixture::C(const std::string& relative) const
-{
+fs::path MachineFixture::C(const std::string& relative) const {
     return relative.empty() ? temporary_ / "machine" / "drive_c" : temporary_ / "machine" / "drive_c" / relative;
 }
 
-fs::path MachineFixture::D(const std::string& relative) const
-{
+fs::path MachineFixture::D(const std::string& relative) const {
     return relative.empty() ? temporary_ / "media" : temporary_ / "media" / relative;
 }
 
-void MachineFixture::WriteHostFile(const fs::path& path, const std::string& content)
-{
+void MachineFixture::WriteHostFile(const fs::path& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary);
     out << content;
 }
 
-std::string MachineFixture::ReadHostFile(const fs::path& path)
-{
+std::string MachineFixture::ReadHostFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

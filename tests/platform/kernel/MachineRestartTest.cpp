@@ -13,14 +13,12 @@ namespace fs = std::filesystem;
 
 class MachineRestartTest : public MachineFixture {
 protected:
-    void WriteWininit(const std::string& renameLines)
-    {
+    void WriteWininit(const std::string& renameLines) {
         wininit_ = "[Rename]\r\n" + renameLines;
         WriteHostFile(C("windows/WININIT.INI"), wininit_);
     }
     // Operation, destination, source, replaced and error of every action in one line.
-    static std::vector<std::string> Describe(const RestartResult& result)
-    {
+    static std::vector<std::string> Describe(const RestartResult& result) {
         std::vector<std::string> lines;
         for (const RestartAction& action : result.actions) {
             const char* operation = action.operation == RestartOperation::Move     ? "move"
@@ -36,18 +34,18 @@ protected:
     std::string wininit_;
 };
 
-TEST_F(MachineRestartTest, CarriesOutEveryKindOfLine)
-{
+TEST_F(MachineRestartTest, CarriesOutEveryKindOfLine) {
     fs::create_directories(C("windows/system"));
     WriteHostFile(C("windows/system/foo.dll"), "old foo");
     WriteHostFile(C("windows/system/foo.tmp"), "new foo");
     WriteHostFile(C("APPS.TMP"), "new apps");
     WriteHostFile(C("gone.tmp"), "deleted");
-    WriteWininit("C:\\WINDOWS\\SYSTEM\\FOO.DLL=C:\\WINDOWS\\SYSTEM\\FOO.TMP\r\n"
-                 "C:\\APPS.DLL=C:\\APPS.TMP\r\n"
-                 "C:\\MISSING.DLL=C:\\MISSING.TMP\r\n"
-                 "NUL=C:\\GONE.TMP\r\n"
-                 "NUL=C:\\NEVER.TMP\r\n");
+    WriteWininit(
+        "C:\\WINDOWS\\SYSTEM\\FOO.DLL=C:\\WINDOWS\\SYSTEM\\FOO.TMP\r\n"
+        "C:\\APPS.DLL=C:\\APPS.TMP\r\n"
+        "C:\\MISSING.DLL=C:\\MISSING.TMP\r\n"
+        "NUL=C:\\GONE.TMP\r\n"
+        "NUL=C:\\NEVER.TMP\r\n");
 
     RestartResult result = RestartMachine();
 
@@ -74,8 +72,7 @@ TEST_F(MachineRestartTest, CarriesOutEveryKindOfLine)
     EXPECT_EQ(ReadHostFile(C("windows/WININIT.BAK")), wininit_);
 }
 
-TEST_F(MachineRestartTest, LinesRunInFileOrder)
-{
+TEST_F(MachineRestartTest, LinesRunInFileOrder) {
     WriteHostFile(C("a"), "a");
     WriteHostFile(C("b"), "b");
     WriteHostFile(C("c"), "c");
@@ -92,8 +89,7 @@ TEST_F(MachineRestartTest, LinesRunInFileOrder)
     EXPECT_EQ(ReadHostFile(C("X")), "x2");
 }
 
-TEST_F(MachineRestartTest, ReplacesAnOlderBackup)
-{
+TEST_F(MachineRestartTest, ReplacesAnOlderBackup) {
     WriteHostFile(C("windows/wininit.bak"), "older backup");
     WriteWininit("");
 
@@ -106,16 +102,14 @@ TEST_F(MachineRestartTest, ReplacesAnOlderBackup)
     EXPECT_FALSE(fs::exists(C("windows/WININIT.INI")));
 }
 
-TEST_F(MachineRestartTest, WithoutWininitThereIsNothingToDo)
-{
+TEST_F(MachineRestartTest, WithoutWininitThereIsNothingToDo) {
     RestartResult result = RestartMachine();
     EXPECT_TRUE(result.actions.empty());
     EXPECT_TRUE(result.Succeeded());
     EXPECT_FALSE(fs::exists(C("windows/WININIT.BAK")));
 }
 
-TEST_F(MachineRestartTest, UnreadableWininitChangesNothing)
-{
+TEST_F(MachineRestartTest, UnreadableWininitChangesNothing) {
     WriteHostFile(C("new.tmp"), "new");
     fs::create_directory(C("windows/WININIT.INI"));
 
@@ -126,8 +120,7 @@ TEST_F(MachineRestartTest, UnreadableWininitChangesNothing)
     EXPECT_FALSE(fs::exists(C("windows/WININIT.BAK")));
 }
 
-TEST_F(MachineRestartTest, NothingOutsideTheDrivesIsReachedThroughALink)
-{
+TEST_F(MachineRestartTest, NothingOutsideTheDrivesIsReachedThroughALink) {
     const fs::path outside = temporary_ / "outside";
     fs::create_directory(outside);
     WriteHostFile(outside / "victim.dll", "outside");
@@ -136,12 +129,13 @@ TEST_F(MachineRestartTest, NothingOutsideTheDrivesIsReachedThroughALink)
     fs::create_symlink(outside / "victim.dll", C("link.dll"));
     fs::create_symlink(outside / "secret", C("secret.lnk"));
     WriteHostFile(C("new.tmp"), "new");
-    WriteWininit("C:\\OUT\\VICTIM.DLL=C:\\NEW.TMP\r\n"
-                 "C:\\LINK.DLL=C:\\NEW.TMP\r\n"
-                 "C:\\GOT.DLL=C:\\OUT\\SECRET\r\n"
-                 "C:\\GOT.DLL=C:\\SECRET.LNK\r\n"
-                 "NUL=C:\\OUT\\VICTIM.DLL\r\n"
-                 "NUL=C:\\SECRET.LNK\r\n");
+    WriteWininit(
+        "C:\\OUT\\VICTIM.DLL=C:\\NEW.TMP\r\n"
+        "C:\\LINK.DLL=C:\\NEW.TMP\r\n"
+        "C:\\GOT.DLL=C:\\OUT\\SECRET\r\n"
+        "C:\\GOT.DLL=C:\\SECRET.LNK\r\n"
+        "NUL=C:\\OUT\\VICTIM.DLL\r\n"
+        "NUL=C:\\SECRET.LNK\r\n");
 
     RestartResult result = RestartMachine();
 
@@ -163,8 +157,7 @@ TEST_F(MachineRestartTest, NothingOutsideTheDrivesIsReachedThroughALink)
     EXPECT_FALSE(ExistsEntry(C("secret.lnk")));
 }
 
-TEST_F(MachineRestartTest, ALinkInsideTheDrivesIsReplacedItselfNotItsTarget)
-{
+TEST_F(MachineRestartTest, ALinkInsideTheDrivesIsReplacedItselfNotItsTarget) {
     fs::create_directory(C("shared"));
     WriteHostFile(C("shared/foo.dll"), "shared");
     fs::create_symlink("shared/foo.dll", C("foo.dll"));
@@ -177,8 +170,7 @@ TEST_F(MachineRestartTest, ALinkInsideTheDrivesIsReplacedItselfNotItsTarget)
     EXPECT_EQ(ReadHostFile(C("shared/foo.dll")), "shared");
 }
 
-TEST_F(MachineRestartTest, NeitherUseNorReadOnlyHoldsALineBack)
-{
+TEST_F(MachineRestartTest, NeitherUseNorReadOnlyHoldsALineBack) {
     WriteHostFile(C("busy.dll"), "old");
     WriteHostFile(C("ro.dll"), "old ro");
     fs::permissions(C("ro.dll"), fs::perms::owner_read);
@@ -198,8 +190,7 @@ TEST_F(MachineRestartTest, NeitherUseNorReadOnlyHoldsALineBack)
     EXPECT_EQ(std::string(buffer, *count), "old");
 }
 
-TEST_F(MachineRestartTest, DirectoriesAreNeitherMovedNorReplaced)
-{
+TEST_F(MachineRestartTest, DirectoriesAreNeitherMovedNorReplaced) {
     fs::create_directory(C("dir"));
     fs::create_directory(C("target"));
     WriteHostFile(C("new.tmp"), "new");

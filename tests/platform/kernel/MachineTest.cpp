@@ -12,8 +12,7 @@ namespace fs = std::filesystem;
 
 using MachineTest = MachineFixture;
 
-TEST_F(MachineTest, CreatesTheLayoutOfAWin95Machine)
-{
+TEST_F(MachineTest, CreatesTheLayoutOfAWin95Machine) {
     fs::path machine = temporary_ / "machine";
     EXPECT_TRUE(fs::is_symlink(machine / "dosdevices" / "c:"));
     EXPECT_EQ(fs::read_symlink(machine / "dosdevices" / "c:"), fs::path("../drive_c"));
@@ -25,8 +24,7 @@ TEST_F(MachineTest, CreatesTheLayoutOfAWin95Machine)
     EXPECT_EQ(Machine::Current().Directory(), machine);
 }
 
-TEST_F(MachineTest, Nt4HasSystem32)
-{
+TEST_F(MachineTest, Nt4HasSystem32) {
     options_.directory = temporary_ / "nt" / "deeper";
     options_.windows = WindowsFlavor::NT4;
     Reopen();
@@ -34,8 +32,7 @@ TEST_F(MachineTest, Nt4HasSystem32)
     EXPECT_FALSE(fs::exists(temporary_ / "nt/deeper/drive_c/windows/system"));
 }
 
-TEST_F(MachineTest, MountsAreAbsoluteLinksReplacedOnReopen)
-{
+TEST_F(MachineTest, MountsAreAbsoluteLinksReplacedOnReopen) {
     fs::path link = temporary_ / "machine" / "dosdevices" / "d:";
     EXPECT_EQ(fs::read_symlink(link), D());
     fs::create_directory(temporary_ / "other");
@@ -49,8 +46,7 @@ TEST_F(MachineTest, MountsAreAbsoluteLinksReplacedOnReopen)
     EXPECT_EQ(*root, temporary_ / "other");
 }
 
-TEST_F(MachineTest, KeepsAnExistingWindowsDirectoryOfAnyCase)
-{
+TEST_F(MachineTest, KeepsAnExistingWindowsDirectoryOfAnyCase) {
     fs::path machine = temporary_ / "hand";
     fs::create_directories(machine / "drive_c" / "WINDOWS" / "SYSTEM");
     options_.directory = machine;
@@ -59,27 +55,23 @@ TEST_F(MachineTest, KeepsAnExistingWindowsDirectoryOfAnyCase)
     EXPECT_FALSE(fs::exists(machine / "drive_c" / "WINDOWS" / "system"));
 }
 
-TEST_F(MachineTest, MountOfAMissingDirectoryThrowsNamingIt)
-{
+TEST_F(MachineTest, MountOfAMissingDirectoryThrowsNamingIt) {
     options_.mounts['E'] = temporary_ / "absent";
     try {
         Reopen();
         FAIL() << "no MachineError";
     } catch (const MachineError& error) {
-        EXPECT_NE(std::string(error.what()).find((temporary_ / "absent").string()), std::string::npos)
-            << error.what();
+        EXPECT_NE(std::string(error.what()).find((temporary_ / "absent").string()), std::string::npos) << error.what();
     }
 }
 
-TEST_F(MachineTest, DirectoryThatCannotBeCreatedThrows)
-{
+TEST_F(MachineTest, DirectoryThatCannotBeCreatedThrows) {
     WriteHostFile(temporary_ / "file", "x");
     options_.directory = temporary_ / "file" / "machine";
     EXPECT_THROW(Reopen(), MachineError);
 }
 
-TEST_F(MachineTest, MissingDriveAndDriveWithoutDisk)
-{
+TEST_F(MachineTest, MissingDriveAndDriveWithoutDisk) {
     EXPECT_EQ(Machine::Current().DriveRoot('Q').Error(), ERROR_PATH_NOT_FOUND);
     fs::create_directory(temporary_ / "floppy");
     options_.mounts['A'] = temporary_ / "floppy";
@@ -89,8 +81,7 @@ TEST_F(MachineTest, MissingDriveAndDriveWithoutDisk)
     EXPECT_EQ(Machine::Current().DriveRoot('A').Error(), ERROR_NOT_READY);
 }
 
-TEST_F(MachineTest, OpenMakesTheMachineCurrent)
-{
+TEST_F(MachineTest, OpenMakesTheMachineCurrent) {
     EXPECT_TRUE(Machine::HasCurrent());
     EXPECT_EQ(&Machine::Current(), &Reopen());
     EXPECT_EQ(Machine::Current().ModuleFileName(), "D:\\SETUP.EXE");

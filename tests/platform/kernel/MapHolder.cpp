@@ -7,8 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
         std::fputs("usage: map-holder FILE\nMaps FILE, closes it, prints \"ready\" and waits to be killed.\n",
                    argc == 2 ? stdout : stderr);
@@ -27,6 +26,5 @@ int main(int argc, char** argv)
     }
     std::puts("ready");
     std::fflush(stdout);
-    for (;;)
-        ::pause();
+    for (;;) ::pause();
 }

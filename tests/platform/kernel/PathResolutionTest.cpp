@@ -14,24 +14,16 @@ namespace fs = std::filesystem;
 
 using PathResolutionTest = MachineFixture;
 
-TEST_F(PathResolutionTest, ParsesTheFormsOfWindowsPaths)
-{
+TEST_F(PathResolutionTest, ParsesTheFormsOfWindowsPaths) {
     ASSERT_EQ(SetCurrentDirectory("C:\\WINDOWS"), ERROR_SUCCESS);
     const struct {
         const char* path;
         const char* expected;
     } cases[] = {
-        {"C:\\a\\b", "C:\\a\\b"},
-        {"c:/a//b/", "C:\\a\\b"},
-        {"C:sub", "C:\\WINDOWS\\sub"},
-        {"\\x", "C:\\x"},
-        {"rel\\y", "C:\\WINDOWS\\rel\\y"},
-        {"D:", "D:\\"},
-        {"D:file", "D:\\file"},
-        {"C:\\a\\.\\b\\..\\c", "C:\\a\\c"},
-        {"C:\\..\\..\\x", "C:\\x"},
-        {"..\\..\\..", "C:\\"},
-        {"C:\\name.", "C:\\name"},
+        {"C:\\a\\b", "C:\\a\\b"}, {"c:/a//b/", "C:\\a\\b"},           {"C:sub", "C:\\WINDOWS\\sub"},
+        {"\\x", "C:\\x"},         {"rel\\y", "C:\\WINDOWS\\rel\\y"},  {"D:", "D:\\"},
+        {"D:file", "D:\\file"},   {"C:\\a\\.\\b\\..\\c", "C:\\a\\c"}, {"C:\\..\\..\\x", "C:\\x"},
+        {"..\\..\\..", "C:\\"},   {"C:\\name.", "C:\\name"},
     };
     for (const auto& c : cases) {
         auto parts = ParseWindowsPath(c.path);
@@ -45,8 +37,7 @@ TEST_F(PathResolutionTest, ParsesTheFormsOfWindowsPaths)
     EXPECT_EQ(ParseWindowsPath("").Error(), ERROR_PATH_NOT_FOUND);
 }
 
-TEST_F(PathResolutionTest, FindsNamesWithoutRegardToCase)
-{
+TEST_F(PathResolutionTest, FindsNamesWithoutRegardToCase) {
     WriteHostFile(C("windows/win.ini"), "[windows]\n");
     auto resolved = ResolvePath("C:\\WINDOWS\\WIN.INI");
     ASSERT_TRUE(resolved);
@@ -55,8 +46,7 @@ TEST_F(PathResolutionTest, FindsNamesWithoutRegardToCase)
     EXPECT_EQ(resolved->names, (std::vector<std::string>{"windows", "win.ini"}));
 }
 
-TEST_F(PathResolutionTest, ExactNameWinsThenTheFirstInByteOrder)
-{
+TEST_F(PathResolutionTest, ExactNameWinsThenTheFirstInByteOrder) {
     WriteHostFile(C("readme.TXT"), "b");
     WriteHostFile(C("README.txt"), "a");
     WriteHostFile(C("ReadMe.txt"), "c");
@@ -64,16 +54,14 @@ TEST_F(PathResolutionTest, ExactNameWinsThenTheFirstInByteOrder)
     EXPECT_EQ(ResolvePath("C:\\readme.txt")->host, C("README.txt"));
 }
 
-TEST_F(PathResolutionTest, CreatesNewNamesAsWritten)
-{
+TEST_F(PathResolutionTest, CreatesNewNamesAsWritten) {
     ASSERT_EQ(CreateDirectory("C:\\WINDOWS\\NewDir"), ERROR_SUCCESS);
     auto file = File::Create("c:\\windows\\newdir\\MixedCase.Txt", GENERIC_WRITE, CREATE_NEW);
     ASSERT_TRUE(file) << file.Error();
     EXPECT_TRUE(fs::is_regular_file(C("windows/NewDir/MixedCase.Txt")));
 }
 
-TEST_F(PathResolutionTest, DotDotStaysAtTheDriveRoot)
-{
+TEST_F(PathResolutionTest, DotDotStaysAtTheDriveRoot) {
     WriteHostFile(temporary_ / "machine" / "secret", "s");
     EXPECT_EQ(File::Create("C:\\..\\secret", GENERIC_READ, OPEN_EXISTING).Error(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(File::Create("C:\\windows\\..\\..\\..\\secret", GENERIC_READ, OPEN_EXISTING).Error(),
@@ -84,8 +72,7 @@ TEST_F(PathResolutionTest, DotDotStaysAtTheDriveRoot)
     EXPECT_FALSE(fs::exists(temporary_ / "created"));
 }
 
-TEST_F(PathResolutionTest, RelativePathsUseTheCurrentDirectoryOfTheirDrive)
-{
+TEST_F(PathResolutionTest, RelativePathsUseTheCurrentDirectoryOfTheirDrive) {
     fs::create_directory(D("disk1"));
     WriteHostFile(D("disk1/a.txt"), "a");
     WriteHostFile(C("windows/b.txt"), "b");
@@ -96,8 +83,7 @@ TEST_F(PathResolutionTest, RelativePathsUseTheCurrentDirectoryOfTheirDrive)
     EXPECT_EQ(ResolvePath("\\windows")->host, C("windows"));
 }
 
-TEST_F(PathResolutionTest, MissingComponentsGiveTheirErrors)
-{
+TEST_F(PathResolutionTest, MissingComponentsGiveTheirErrors) {
     EXPECT_EQ(File::Create("C:\\nodir\\x", GENERIC_READ, OPEN_EXISTING).Error(), ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(File::Create("C:\\windows\\nofile", GENERIC_READ, OPEN_EXISTING).Error(), ERROR_FILE_NOT_FOUND);
     WriteHostFile(C("file"), "f");
@@ -105,8 +91,7 @@ TEST_F(PathResolutionTest, MissingComponentsGiveTheirErrors)
     EXPECT_EQ(File::Create("C:\\file\\x", GENERIC_WRITE, CREATE_ALWAYS).Error(), ERROR_PATH_NOT_FOUND);
 }
 
-TEST_F(PathResolutionTest, MissingDriveAndDriveWithoutDisk)
-{
+TEST_F(PathResolutionTest, MissingDriveAndDriveWithoutDisk) {
     EXPECT_EQ(File::Create("Q:\\x", GENERIC_READ, OPEN_EXISTING).Error(), ERROR_PATH_NOT_FOUND);
     fs::create_directory(temporary_ / "floppy");
     options_.mounts['A'] = temporary_ / "floppy";
@@ -118,8 +103,7 @@ TEST_F(PathResolutionTest, MissingDriveAndDriveWithoutDisk)
 
 class EscapingLinkTest : public MachineFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MachineFixture::SetUp();
         fs::create_directory(temporary_ / "outside");
         WriteHostFile(temporary_ / "outside" / "target.txt", "outside");
@@ -128,8 +112,7 @@ protected:
     }
 };
 
-TEST_F(EscapingLinkTest, IsNeverOpened)
-{
+TEST_F(EscapingLinkTest, IsNeverOpened) {
     EXPECT_EQ(File::Create("C:\\filelink", GENERIC_READ, OPEN_EXISTING).Error(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(File::Create("C:\\filelink", GENERIC_WRITE, CREATE_ALWAYS).Error(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(File::Create("C:\\dirlink\\target.txt", GENERIC_READ, OPEN_EXISTING).Error(), ERROR_ACCESS_DENIED);
@@ -140,16 +123,14 @@ TEST_F(EscapingLinkTest, IsNeverOpened)
     EXPECT_FALSE(fs::exists(temporary_ / "outside" / "new.txt"));
 }
 
-TEST_F(EscapingLinkTest, IsAnOpaqueEntry)
-{
+TEST_F(EscapingLinkTest, IsAnOpaqueEntry) {
     auto attributes = GetFileAttributes("C:\\dirlink");
     ASSERT_TRUE(attributes);
     EXPECT_EQ(*attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
     EXPECT_EQ(ResolvePath("C:\\DIRLINK")->kind, EntryKind::OpaqueLink);
 }
 
-TEST_F(EscapingLinkTest, DeleteRemovesOnlyTheLink)
-{
+TEST_F(EscapingLinkTest, DeleteRemovesOnlyTheLink) {
     EXPECT_EQ(DeleteFile("C:\\filelink"), ERROR_SUCCESS);
     EXPECT_EQ(DeleteFile("C:\\dirlink"), ERROR_SUCCESS);
     EXPECT_FALSE(fs::exists(fs::symlink_status(C("filelink"))));
@@ -157,8 +138,7 @@ TEST_F(EscapingLinkTest, DeleteRemovesOnlyTheLink)
     EXPECT_EQ(ReadHostFile(temporary_ / "outside" / "target.txt"), "outside");
 }
 
-TEST_F(PathResolutionTest, LinksInsideTheDrivesAreFollowed)
-{
+TEST_F(PathResolutionTest, LinksInsideTheDrivesAreFollowed) {
     fs::create_directory(C("real"));
     WriteHostFile(C("real/f.txt"), "inside");
     fs::create_symlink("real", C("alias"));
@@ -173,8 +153,7 @@ TEST_F(PathResolutionTest, LinksInsideTheDrivesAreFollowed)
     EXPECT_EQ(ResolvePath("C:\\up")->kind, EntryKind::OpaqueLink);
 }
 
-TEST_F(PathResolutionTest, DeepPathsResolveQuickly)
-{
+TEST_F(PathResolutionTest, DeepPathsResolveQuickly) {
     fs::path host = C();
     std::string windows = "C:";
     for (int i = 0; i < 8; ++i) {
@@ -182,11 +161,9 @@ TEST_F(PathResolutionTest, DeepPathsResolveQuickly)
         windows += "\\LEVEL" + std::to_string(i);
     }
     fs::create_directories(host);
-    for (int i = 0; i < 200; ++i)
-        WriteHostFile(host.parent_path() / ("f" + std::to_string(i)), "");
+    for (int i = 0; i < 200; ++i) WriteHostFile(host.parent_path() / ("f" + std::to_string(i)), "");
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 200; ++i)
-        ASSERT_TRUE(ResolvePath(windows));
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(ResolvePath(windows));
     auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_LT(elapsed, std::chrono::seconds(2));
 }

@@ -10,8 +10,7 @@ namespace fs = std::filesystem;
 
 using Renames = std::vector<PendingRename>;
 
-TEST(PendingRenamesParse, KeepsEveryLineOfTheSectionInFileOrder)
-{
+TEST(PendingRenamesParse, KeepsEveryLineOfTheSectionInFileOrder) {
     struct Case {
         const char* name;
         std::string text;
@@ -38,12 +37,10 @@ TEST(PendingRenamesParse, KeepsEveryLineOfTheSectionInFileOrder)
         {"lines before any section", "C:\\A=C:\\B\n[Rename]\n", {}},
         {"empty text", "", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ParsePendingRenames(c.text), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(ParsePendingRenames(c.text), c.expected) << c.name;
 }
 
-TEST(PendingRenamesParse, NulInAnyCaseIsADeletion)
-{
+TEST(PendingRenamesParse, NulInAnyCaseIsADeletion) {
     EXPECT_TRUE((PendingRename{"nul", "C:\\X"}.IsDeletion()));
     EXPECT_TRUE((PendingRename{"NUL", "C:\\X"}.IsDeletion()));
     EXPECT_FALSE((PendingRename{"C:\\NUL.DLL", "C:\\X"}.IsDeletion()));
@@ -51,8 +48,7 @@ TEST(PendingRenamesParse, NulInAnyCaseIsADeletion)
 
 using PendingRenamesTest = MachineFixture;
 
-TEST_F(PendingRenamesTest, ReadsWininitOfTheMachine)
-{
+TEST_F(PendingRenamesTest, ReadsWininitOfTheMachine) {
     EXPECT_EQ(WininitPath(), "C:\\WINDOWS\\WININIT.INI");
     auto none = PendingRenames();
     ASSERT_TRUE(none);
@@ -65,8 +61,7 @@ TEST_F(PendingRenamesTest, ReadsWininitOfTheMachine)
     EXPECT_EQ(*renames, (Renames{{"NUL", "C:\\A.TMP"}, {"NUL", "C:\\B.TMP"}}));
 }
 
-TEST_F(PendingRenamesTest, UnreadableWininitIsAnError)
-{
+TEST_F(PendingRenamesTest, UnreadableWininitIsAnError) {
     fs::create_directory(C("windows/WININIT.INI"));
     EXPECT_EQ(PendingRenames().Error(), ERROR_ACCESS_DENIED);
 }

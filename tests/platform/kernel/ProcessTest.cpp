@@ -16,32 +16,27 @@ namespace fs = std::filesystem;
 // A machine with a working directory C:\WORK and helpers that put programs on it.
 class ProcessTest : public MachineFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MachineFixture::SetUp();
         fs::create_directories(C("WORK"));
         ASSERT_EQ(SetCurrentDirectory("C:\\WORK"), ERROR_SUCCESS);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetExeRunner("");
         MachineFixture::TearDown();
     }
 
-    static void WriteScript(const fs::path& path, const std::string& body)
-    {
+    static void WriteScript(const fs::path& path, const std::string& body) {
         fs::create_directories(path.parent_path());
         WriteHostFile(path, "#!/bin/sh\n" + body);
         fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
     }
 
     // Starts the command line and waits for it; the exit code, or the start's error.
-    static std::uint32_t RunToEnd(const std::string& commandLine, WinError& error)
-    {
+    static std::uint32_t RunToEnd(const std::string& commandLine, WinError& error) {
         auto process = CreateProcess(commandLine);
         error = process.Error();
-        if (!process)
-            return 0;
+        if (!process) return 0;
         EXPECT_EQ(process->Wait(INFINITE), WAIT_OBJECT_0);
         return process->ExitCode();
     }
@@ -55,8 +50,7 @@ struct StartErrorCase {
 
 class ProcessStartError : public ProcessTest, public ::testing::WithParamInterface<StartErrorCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ProcessTest::SetUp();
         WriteHostFile(C("text.exe"), "not a program");
         WriteHostFile(C("empty.exe"), "");
@@ -69,8 +63,7 @@ protected:
     }
 };
 
-TEST_P(ProcessStartError, GivesTheSystemsCode)
-{
+TEST_P(ProcessStartError, GivesTheSystemsCode) {
     auto process = CreateProcess(GetParam().commandLine);
     EXPECT_FALSE(process);
     EXPECT_EQ(process.Error(), GetParam().error);
@@ -91,11 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StartErrorCase{"WindowsProgramWithoutRunner", "\"C:\\win.exe\" /q", ERROR_BAD_EXE_FORMAT}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProcessTest, HostProgramGetsArgumentsEnvironmentAndDirectoryWithoutAShell)
-{
-    WriteScript(D("tools/show.sh"), "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > out.txt\n"
-                                    "printf '%s|%s|%s|%s\\n' \"$FOO\" \"$PATH\" \"${HOME-no home}\" \"$PWD\" >> out.txt\n"
-                                    "exit 7\n");
+TEST_F(ProcessTest, HostProgramGetsArgumentsEnvironmentAndDirectoryWithoutAShell) {
+    WriteScript(D("tools/show.sh"),
+                "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > out.txt\n"
+                "printf '%s|%s|%s|%s\\n' \"$FOO\" \"$PATH\" \"${HOME-no home}\" \"$PWD\" >> out.txt\n"
+                "exit 7\n");
     SetEnvironmentVariable("FOO", "bar");
     WinError error = ERROR_SUCCESS;
     const std::uint32_t exitCode =
@@ -109,8 +102,7 @@ TEST_F(ProcessTest, HostProgramGetsArgumentsEnvironmentAndDirectoryWithoutAShell
     EXPECT_FALSE(fs::exists(C("WORK/hit")));
 }
 
-TEST_F(ProcessTest, UnquotedNameWithBlanksIsTriedUpToEachBlank)
-{
+TEST_F(ProcessTest, UnquotedNameWithBlanksIsTriedUpToEachBlank) {
     WriteScript(C("Program Files/My Tool/run.sh"), "printf '%s\\n' \"$@\" > args.txt\n");
     WinError error = ERROR_SUCCESS;
     RunToEnd("C:\\Program Files\\My Tool\\run.sh first second", error);
@@ -121,8 +113,7 @@ TEST_F(ProcessTest, UnquotedNameWithBlanksIsTriedUpToEachBlank)
     EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
 }
 
-TEST_F(ProcessTest, WindowsProgramRunsThroughTheRunnerWithTheHostsAndTheMachinesVariables)
-{
+TEST_F(ProcessTest, WindowsProgramRunsThroughTheRunnerWithTheHostsAndTheMachinesVariables) {
     WriteScript(temporary_ / "runner/run-wine",
                 "printf '%s\\n' \"$@\" > runner.txt\n"
                 "printf '%s|%s|%s\\n' \"$FOO\" \"$windir\" \"$PATH\" >> runner.txt\n");
@@ -141,8 +132,7 @@ TEST_F(ProcessTest, WindowsProgramRunsThroughTheRunnerWithTheHostsAndTheMachines
     EXPECT_EQ(CreateProcess("setuphlp").Error(), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(ProcessTest, WaitTimesOutWhileTheProgramRuns)
-{
+TEST_F(ProcessTest, WaitTimesOutWhileTheProgramRuns) {
     WriteScript(C("WORK/slow.sh"), "while [ ! -e stop ]; do /bin/sleep 0.01; done\nexit 3\n");
     auto process = CreateProcess("slow.sh");
     ASSERT_TRUE(process);
@@ -156,22 +146,19 @@ TEST_F(ProcessTest, WaitTimesOutWhileTheProgramRuns)
     EXPECT_EQ(process->Wait(0), WAIT_FAILED);
 }
 
-TEST_F(ProcessTest, ProgramEndedByASignalReportsItAsAShellDoes)
-{
+TEST_F(ProcessTest, ProgramEndedByASignalReportsItAsAShellDoes) {
     WriteScript(C("WORK/killed.sh"), "kill -9 $$\n");
     WinError error = ERROR_SUCCESS;
     EXPECT_EQ(RunToEnd("killed.sh", error), 128u + 9u);
 }
 
-TEST_F(ProcessTest, WinExecKeepsItsOwnResultConvention)
-{
+TEST_F(ProcessTest, WinExecKeepsItsOwnResultConvention) {
     WriteScript(C("WORK/ok.sh"), "printf started > started.txt\n");
     WriteHostFile(C("WORK/win.exe"), "MZ");
     WriteHostFile(C("WORK/text.exe"), "text");
     EXPECT_GT(WinExec("ok.sh", 1), 31u);
     // WinExec does not wait; the program shows that it ran before the machine goes.
-    for (int attempt = 0; attempt < 500 && ReadHostFile(C("WORK/started.txt")).empty(); ++attempt)
-        ::usleep(10 * 1000);
+    for (int attempt = 0; attempt < 500 && ReadHostFile(C("WORK/started.txt")).empty(); ++attempt) ::usleep(10 * 1000);
     EXPECT_EQ(ReadHostFile(C("WORK/started.txt")), "started");
     EXPECT_EQ(WinExec("missing.exe", 1), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(WinExec("C:\\nodir\\x.exe", 1), ERROR_PATH_NOT_FOUND);

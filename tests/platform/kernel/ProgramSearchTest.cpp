@@ -15,16 +15,14 @@ namespace fs = std::filesystem;
 // A machine whose current directory is C:\WORK.
 class ProgramSearchTest : public MachineFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MachineFixture::SetUp();
         fs::create_directories(C("WORK"));
         ASSERT_EQ(SetCurrentDirectory("C:\\WORK"), ERROR_SUCCESS);
     }
 };
 
-TEST_F(ProgramSearchTest, SearchOrderIsOwnDirectoryCurrentSystemWindowsThenPath)
-{
+TEST_F(ProgramSearchTest, SearchOrderIsOwnDirectoryCurrentSystemWindowsThenPath) {
     fs::create_directories(C("BIN"));
     SetEnvironmentVariable("PATH", "C:\\NOWHERE;C:\\BIN");
     const std::vector<std::pair<fs::path, std::string>> places = {
@@ -33,8 +31,7 @@ TEST_F(ProgramSearchTest, SearchOrderIsOwnDirectoryCurrentSystemWindowsThenPath)
         {C("windows/system/tool.exe"), GetSystemDirectory() + "\\tool.exe"},
         {C("windows/tool.exe"), GetWindowsDirectory() + "\\tool.exe"},
         {C("BIN/tool.exe"), "C:\\BIN\\tool.exe"}};
-    for (const auto& [host, windows] : places)
-        WriteHostFile(host, "MZ");
+    for (const auto& [host, windows] : places) WriteHostFile(host, "MZ");
     // A directory of the name does not count.
     fs::create_directories(C("WORK/other.exe"));
     WriteHostFile(C("BIN/other.exe"), "MZ");
@@ -48,8 +45,7 @@ TEST_F(ProgramSearchTest, SearchOrderIsOwnDirectoryCurrentSystemWindowsThenPath)
     EXPECT_EQ(FindProgram("tool").Error(), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(ProgramSearchTest, ExeIsAddedOnlyWithoutExtensionAndANamedDirectoryIsNotSearched)
-{
+TEST_F(ProgramSearchTest, ExeIsAddedOnlyWithoutExtensionAndANamedDirectoryIsNotSearched) {
     WriteHostFile(C("windows/tool.com"), "MZ");
     WriteHostFile(C("windows/tool.exe"), "MZ");
     WriteHostFile(C("WORK/readme"), "text");

@@ -6,18 +6,16 @@
 namespace platform::kernel {
 namespace {
 
-TEST(ShortNameTest, ValidNames)
-{
+TEST(ShortNameTest, ValidNames) {
     for (const char* name : {"A", "README", "readme.txt", "SETUP.EXE", "12345678.123", "~$A-B_C.{}", ".", ".."})
         EXPECT_TRUE(IsValidShortName(name)) << name;
     for (const char* name : {"", "123456789", "a.1234", "a.b.c", "has space", "a+b", ".profile", "name.", "x[1]"})
         EXPECT_FALSE(IsValidShortName(name)) << name;
 }
 
-TEST(ShortNameTest, GeneratesNumberedNamesInListingOrder)
-{
-    std::vector<std::string> names = {"Programs Old", "Program Files", "PROGRA~1", "readme.txt", "Long Name.html",
-                                      ".profile", "a+b=c.txt"};
+TEST(ShortNameTest, GeneratesNumberedNamesInListingOrder) {
+    std::vector<std::string> names = {"Programs Old",   "Program Files", "PROGRA~1", "readme.txt",
+                                      "Long Name.html", ".profile",      "a+b=c.txt"};
     auto shortNames = GenerateShortNames(names);
     EXPECT_EQ(shortNames[1], "PROGRA~2");  // PROGRA~1 exists as a name of its own
     EXPECT_EQ(shortNames[0], "PROGRA~3");
@@ -28,11 +26,9 @@ TEST(ShortNameTest, GeneratesNumberedNamesInListingOrder)
     EXPECT_EQ(shortNames[6], "A_B_C~1.TXT");
 }
 
-TEST(ShortNameTest, TenthNameShortensTheBasis)
-{
+TEST(ShortNameTest, TenthNameShortensTheBasis) {
     std::vector<std::string> names;
-    for (int i = 0; i < 10; ++i)
-        names.push_back("Document number " + std::to_string(i));
+    for (int i = 0; i < 10; ++i) names.push_back("Document number " + std::to_string(i));
     auto shortNames = GenerateShortNames(names);
     EXPECT_EQ(shortNames[0], "DOCUME~1");
     EXPECT_EQ(shortNames[8], "DOCUME~9");

@@ -8,16 +8,14 @@ namespace {
 
 using SystemTest = MachineFixture;
 
-TEST_F(SystemTest, Windows95)
-{
+TEST_F(SystemTest, Windows95) {
     EXPECT_EQ(GetVersion(), 0xC3B60004u);
     EXPECT_EQ(GetWindowsDirectory(), "C:\\WINDOWS");
     EXPECT_EQ(GetSystemDirectory(), "C:\\WINDOWS\\SYSTEM");
     EXPECT_EQ(GetModuleFileName(), "D:\\SETUP.EXE");
 }
 
-TEST_F(SystemTest, WindowsNt4)
-{
+TEST_F(SystemTest, WindowsNt4) {
     options_.windows = WindowsFlavor::NT4;
     options_.moduleFileName = "C:\\SETUP\\INSTALL.EXE";
     Reopen();
@@ -27,15 +25,13 @@ TEST_F(SystemTest, WindowsNt4)
     EXPECT_EQ(GetModuleFileName(), "C:\\SETUP\\INSTALL.EXE");
 }
 
-TEST(SystemErrorModeTest, ReturnsThePreviousMode)
-{
+TEST(SystemErrorModeTest, ReturnsThePreviousMode) {
     std::uint32_t original = SetErrorMode(SEM_FAILCRITICALERRORS);
     EXPECT_EQ(SetErrorMode(0), SEM_FAILCRITICALERRORS);
     EXPECT_EQ(SetErrorMode(original), 0u);
 }
 
-TEST(SystemDebugOutputTest, WritesToStandardErrorUnchanged)
-{
+TEST(SystemDebugOutputTest, WritesToStandardErrorUnchanged) {
     ::testing::internal::CaptureStderr();
     OutputDebugString("line one\nno newline");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "line one\nno newline");

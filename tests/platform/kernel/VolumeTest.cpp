@@ -12,23 +12,20 @@ namespace fs = std::filesystem;
 
 HostDiskSpace fakeSpace;
 
-int FakeQuery(const fs::path&, HostDiskSpace& space)
-{
+int FakeQuery(const fs::path&, HostDiskSpace& space) {
     space = fakeSpace;
     return 0;
 }
 
 class VolumeTest : public MachineFixture {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         SetHostDiskSpaceQuery(nullptr);
         MachineFixture::TearDown();
     }
 };
 
-TEST_F(VolumeTest, LabelIsTheFirstLineOfTheLabelFile)
-{
+TEST_F(VolumeTest, LabelIsTheFirstLineOfTheLabelFile) {
     WriteHostFile(D(".windows-label"), "DISK1\r\nsecond line\n");
     auto information = GetVolumeInformation(std::string("D:\\"), 16);
     ASSERT_TRUE(information);
@@ -38,16 +35,14 @@ TEST_F(VolumeTest, LabelIsTheFirstLineOfTheLabelFile)
     EXPECT_EQ(GetVolumeInformation(std::nullopt)->label, "DISK1");
 }
 
-TEST_F(VolumeTest, LabelThatDoesNotFitFails)
-{
+TEST_F(VolumeTest, LabelThatDoesNotFitFails) {
     WriteHostFile(D(".windows-label"), std::string(15, 'L') + "\n");
     EXPECT_TRUE(GetVolumeInformation(std::string("D:\\"), 16));
     WriteHostFile(D(".windows-label"), std::string(16, 'L') + "\n");
     EXPECT_EQ(GetVolumeInformation(std::string("D:\\"), 16).Error(), ERROR_MORE_DATA);
 }
 
-TEST_F(VolumeTest, SerialNumberIsStablePerDrive)
-{
+TEST_F(VolumeTest, SerialNumberIsStablePerDrive) {
     auto c1 = GetVolumeInformation(std::string("C:\\"));
     auto c2 = GetVolumeInformation(std::string("c:\\"));
     auto d = GetVolumeInformation(std::string("D:\\"));
@@ -55,8 +50,7 @@ TEST_F(VolumeTest, SerialNumberIsStablePerDrive)
     EXPECT_NE(c1->serialNumber, d->serialNumber);
 }
 
-TEST_F(VolumeTest, Errors)
-{
+TEST_F(VolumeTest, Errors) {
     EXPECT_EQ(GetVolumeInformation(std::string("Q:\\")).Error(), ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(GetDiskFreeSpace(std::string("Q:\\")).Error(), ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(GetDiskFreeSpace(std::string("\\\\srv\\share\\")).Error(), ERROR_BAD_NETPATH);
@@ -68,8 +62,7 @@ TEST_F(VolumeTest, Errors)
     EXPECT_EQ(GetDiskFreeSpace(std::string("A:\\")).Error(), ERROR_NOT_READY);
 }
 
-TEST_F(VolumeTest, RealDiskAnswers)
-{
+TEST_F(VolumeTest, RealDiskAnswers) {
     auto space = GetDiskFreeSpace(std::string("C:\\"));
     ASSERT_TRUE(space);
     std::uint64_t cluster = std::uint64_t{space->bytesPerSector} * space->sectorsPerCluster;
@@ -78,8 +71,7 @@ TEST_F(VolumeTest, RealDiskAnswers)
     EXPECT_LE(space->freeClusters, space->totalClusters);
 }
 
-TEST_F(VolumeTest, FreeSpaceIsCappedAt2GiB)
-{
+TEST_F(VolumeTest, FreeSpaceIsCappedAt2GiB) {
     SetHostDiskSpaceQuery(FakeQuery);
     fakeSpace = {4096, 100'000'000, 200'000'000};  // 400 GB free of 800 GB
     auto space = GetDiskFreeSpace(std::string("C:\\"));
@@ -95,8 +87,7 @@ TEST_F(VolumeTest, FreeSpaceIsCappedAt2GiB)
     EXPECT_EQ(space->totalClusters, 5000u);
 }
 
-TEST_F(VolumeTest, SmallClusters)
-{
+TEST_F(VolumeTest, SmallClusters) {
     SetHostDiskSpaceQuery(FakeQuery);
     fakeSpace = {512, 3, 10};
     auto space = GetDiskFreeSpace(std::nullopt);

@@ -8,8 +8,7 @@
 namespace platform::kernel {
 namespace {
 
-TEST(WinErrorTest, MapsHostErrors)
-{
+TEST(WinErrorTest, MapsHostErrors) {
     const struct {
         int error;
         WinError expected;
@@ -32,12 +31,10 @@ TEST(WinErrorTest, MapsHostErrors)
         {EINVAL, ERROR_INVALID_PARAMETER},
         {ENOMEDIUM, ERROR_NOT_READY},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(WinErrorFromErrno(c.error), c.expected) << "errno " << c.error;
+    for (const auto& c : cases) EXPECT_EQ(WinErrorFromErrno(c.error), c.expected) << "errno " << c.error;
 }
 
-TEST(WinErrorTest, ResultCarriesValueOrError)
-{
+TEST(WinErrorTest, ResultCarriesValueOrError) {
     Result<int> value(7);
     EXPECT_TRUE(value.Ok());
     EXPECT_EQ(*value, 7);

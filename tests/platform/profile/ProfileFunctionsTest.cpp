@@ -5,9 +5,9 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cstring>
 
 namespace platform::profile::test {
 namespace {

@@ -25,25 +25,30 @@ TEST_P(ProfileTextRead, FindsTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileTextRead,
-    ::testing::Values(
-        ReadCase{"Plain", "[s]\r\nk=v\r\n", "s", "k", "v"},
-        ReadCase{"NamesWithoutCase", "[Boot]\r\nShell=x\r\n", "BOOT", "shell", "x"},
-        ReadCase{"BlanksAroundTrimmed", "  [ s ] \r\n  k  =  a b  \r\n", "s", "k", "a b"},
-        ReadCase{"DoubleQuotesRemoved", "[s]\nk=\" a \"\n", "s", "k", " a "},
-        ReadCase{"SingleQuotesRemoved", "[s]\nk='x'\n", "s", "k", "x"},
-        ReadCase{"OnePairOnly", "[s]\nk=\"\"x\"\"\n", "s", "k", "\"x\""},
-        ReadCase{"UnmatchedQuoteKept", "[s]\nk=x\"\n", "s", "k", "x\""},
-        ReadCase{"EmptyValue", "[s]\nk=\n", "s", "k", ""},
-        ReadCase{"FirstKeyWins", "[s]\nk=1\nk=2\n", "s", "k", "1"},
-        ReadCase{"FirstSectionOnly", "[s]\na=1\n[t]\n[s]\nk=2\n", "s", "k", std::nullopt},
-        ReadCase{"CommentIsNoKey", "[s]\n;k=1\n", "s", ";k", std::nullopt},
-        ReadCase{"LineWithoutEqualsHasNoValue", "[s]\nk\n", "s", "k", std::nullopt},
-        ReadCase{"KeyBeforeAnySection", "k=1\n[s]\n", "s", "k", std::nullopt},
-        ReadCase{"CrOnlyLineEnds", "[s]\rk=v\r", "s", "k", "v"},
-        ReadCase{"NoFinalLineEnd", "[s]\r\nk=v", "s", "k", "v"},
-        ReadCase{"SectionWithoutBracketIsNoSection", "[s\nk=v\n", "s", "k", std::nullopt},
-        ReadCase{"BinaryBytesInValue", std::string("[s]\nk=a\0\xff" "b\n", 11), "s", "k",
-                 std::string("a\0\xff" "b", 4)}),
+    ::testing::Values(ReadCase{"Plain", "[s]\r\nk=v\r\n", "s", "k", "v"},
+                      ReadCase{"NamesWithoutCase", "[Boot]\r\nShell=x\r\n", "BOOT", "shell", "x"},
+                      ReadCase{"BlanksAroundTrimmed", "  [ s ] \r\n  k  =  a b  \r\n", "s", "k", "a b"},
+                      ReadCase{"DoubleQuotesRemoved", "[s]\nk=\" a \"\n", "s", "k", " a "},
+                      ReadCase{"SingleQuotesRemoved", "[s]\nk='x'\n", "s", "k", "x"},
+                      ReadCase{"OnePairOnly", "[s]\nk=\"\"x\"\"\n", "s", "k", "\"x\""},
+                      ReadCase{"UnmatchedQuoteKept", "[s]\nk=x\"\n", "s", "k", "x\""},
+                      ReadCase{"EmptyValue", "[s]\nk=\n", "s", "k", ""},
+                      ReadCase{"FirstKeyWins", "[s]\nk=1\nk=2\n", "s", "k", "1"},
+                      ReadCase{"FirstSectionOnly", "[s]\na=1\n[t]\n[s]\nk=2\n", "s", "k", std::nullopt},
+                      ReadCase{"CommentIsNoKey", "[s]\n;k=1\n", "s", ";k", std::nullopt},
+                      ReadCase{"LineWithoutEqualsHasNoValue", "[s]\nk\n", "s", "k", std::nullopt},
+                      ReadCase{"KeyBeforeAnySection", "k=1\n[s]\n", "s", "k", std::nullopt},
+                      ReadCase{"CrOnlyLineEnds", "[s]\rk=v\r", "s", "k", "v"},
+                      ReadCase{"NoFinalLineEnd", "[s]\r\nk=v", "s", "k", "v"},
+                      ReadCase{"SectionWithoutBracketIsNoSection", "[s\nk=v\n", "s", "k", std::nullopt},
+                      ReadCase{"BinaryBytesInValue",
+                               std::string("[s]\nk=a\0\xff"
+                                           "b\n",
+                                           11),
+                               "s", "k",
+                               std::string("a\0\xff"
+                                           "b",
+                                           4)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileText, KeyNamesAreThoseOfTheFirstSectionInFileOrder) {
@@ -91,15 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"FileLineEndsKept", "[s]\ra=1\r", [](ProfileText& t) { return Set(t, "t", "k", "v"); },
                  "[s]\ra=1\r\r[t]\rk=v\r"},
         EditCase{"OtherBytesUntouched", std::string("\xff\x01junk\n[s]\nk=1\n\0tail\n", 21),
-                 [](ProfileText& t) { return Set(t, "s", "k", "2"); }, std::string("\xff\x01junk\n[s]\nk=2\n\0tail\n", 21)},
+                 [](ProfileText& t) { return Set(t, "s", "k", "2"); },
+                 std::string("\xff\x01junk\n[s]\nk=2\n\0tail\n", 21)},
         EditCase{"DeleteKeyEverywhereInSection", "[s]\na=1\nk=1\n[t]\nk=0\n[s]\nk=2\n",
                  [](ProfileText& t) { return t.DeleteKey("s", "K"); }, "[s]\na=1\n[t]\nk=0\n[s]\n"},
         EditCase{"DeleteMissingKey", "[s]\na=1\n", [](ProfileText& t) { return t.DeleteKey("s", "b"); }, "[s]\na=1\n",
                  false},
         EditCase{"DeleteSectionWithAllItsLines", "[a]\nx=1\n[s]\nk=1\n; c\n\n[b]\ny=1\n[S]\nz=1",
                  [](ProfileText& t) { return t.DeleteSection("s"); }, "[a]\nx=1\n[b]\ny=1\n"},
-        EditCase{"DeleteMissingSection", "[a]\n", [](ProfileText& t) { return t.DeleteSection("s"); }, "[a]\n",
-                 false}),
+        EditCase{"DeleteMissingSection", "[a]\n", [](ProfileText& t) { return t.DeleteSection("s"); }, "[a]\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

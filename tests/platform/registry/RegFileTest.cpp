@@ -43,27 +43,26 @@ TEST_P(RegFileBadLines, NameTheFirstBadLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegFileBadLines,
-    ::testing::Values(
-        BadLine{"Windows Registry Editor Version 5.00\n", 1, "REGEDIT4"},
-        BadLine{"", 1, "REGEDIT4"},
-        BadLine{"REGEDIT4\n\"a\"=\"b\"\n", 2, "before the first [key]"},
-        BadLine{"REGEDIT4\n[HKEY_USERS\\x]\n", 2, "unknown root key \"HKEY_USERS\""},
-        BadLine{"REGEDIT4\n[HKLM\\x]\n", 2, "unknown root key"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a\\\\b]\n", 2, "empty key name"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a\n", 2, "must end with"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=\"open\n", 3, "closing quote"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=\"a\\n\"\n", 3, "backslash"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=\"a\" x\n", 3, "after the closing quote"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=dword:123456789\n", 3, "dword:"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=dword:12g4\n", 3, "dword:"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,2x\n", 3, "hex data"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,\n", 3, "ends with a comma"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex(z):01\n", 3, "hex(n):"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,\\\n  02,\\\n  zz\n", 5, "hex data"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,\\\n", 3, "ends inside"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=-\n", 3, "value data must be"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\nv=1\n", 3, "neither"},
-        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n", 2, "longer than 255"}));
+    ::testing::Values(BadLine{"Windows Registry Editor Version 5.00\n", 1, "REGEDIT4"}, BadLine{"", 1, "REGEDIT4"},
+                      BadLine{"REGEDIT4\n\"a\"=\"b\"\n", 2, "before the first [key]"},
+                      BadLine{"REGEDIT4\n[HKEY_USERS\\x]\n", 2, "unknown root key \"HKEY_USERS\""},
+                      BadLine{"REGEDIT4\n[HKLM\\x]\n", 2, "unknown root key"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a\\\\b]\n", 2, "empty key name"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a\n", 2, "must end with"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=\"open\n", 3, "closing quote"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=\"a\\n\"\n", 3, "backslash"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=\"a\" x\n", 3, "after the closing quote"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=dword:123456789\n", 3, "dword:"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=dword:12g4\n", 3, "dword:"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,2x\n", 3, "hex data"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,\n", 3, "ends with a comma"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex(z):01\n", 3, "hex(n):"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,\\\n  02,\\\n  zz\n", 5, "hex data"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,\\\n", 3, "ends inside"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=-\n", 3, "value data must be"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\nv=1\n", 3, "neither"},
+                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n", 2,
+                              "longer than 255"}));
 
 TEST_F(RegFile, ABadLineLeavesTheRegistryUnchanged) {
     const std::string before = Export();
@@ -72,18 +71,11 @@ TEST_F(RegFile, ABadLineLeavesTheRegistryUnchanged) {
 }
 
 TEST_F(RegFile, ImportTakesWhatRegeditWrites) {
-    const std::string file = Crlf({"REGEDIT4",
-                                   "",
-                                   "; a comment",
-                                   "[HKEY_LOCAL_MACHINE\\Software\\Tavrin\\Mavrex\\MVXIP]",
-                                   "\"MapServerAddress\"=dword:0501a8c0",
-                                   "@=\"C:\\\\Mavrex \\\"quoted\\\"\"",
-                                   "  \"Path\"=hex(2):25,77,69,6e,64,69,72,25,00",
-                                   "\"Blob\"=hex:00,01,\\",
-                                   "  02,ff",
-                                   "",
-                                   "[hkey_classes_root\\.mvx]",
-                                   "@=\"\""});
+    const std::string file =
+        Crlf({"REGEDIT4", "", "; a comment", "[HKEY_LOCAL_MACHINE\\Software\\Tavrin\\Mavrex\\MVXIP]",
+              "\"MapServerAddress\"=dword:0501a8c0", "@=\"C:\\\\Mavrex \\\"quoted\\\"\"",
+              "  \"Path\"=hex(2):25,77,69,6e,64,69,72,25,00", "\"Blob\"=hex:00,01,\\", "  02,ff", "",
+              "[hkey_classes_root\\.mvx]", "@=\"\""});
     const RegFileCounts counts = ImportRegFile(ParseRegFile(file));
     EXPECT_EQ(counts.keys, 2u);
     EXPECT_EQ(counts.values, 5u);

@@ -48,7 +48,8 @@ protected:
     // The value's bytes, or "<error N>".
     static std::string Read(HKEY key, const std::string& name, DWORD* type = nullptr) {
         DWORD size = 0;
-        if (WinError error = RegQueryValueEx(key, name, type, nullptr, &size)) return "<error " + std::to_string(error) + ">";
+        if (WinError error = RegQueryValueEx(key, name, type, nullptr, &size))
+            return "<error " + std::to_string(error) + ">";
         std::string data(size, '\0');
         if (WinError error = RegQueryValueEx(key, name, type, reinterpret_cast<BYTE*>(data.data()), &size))
             return "<error " + std::to_string(error) + ">";

@@ -27,11 +27,13 @@ std::vector<std::string> SubkeyNames(HKEY key) {
 TEST_F(Registry, CreateMakesIntermediateKeysAndGivesTheClassToTheLastOne) {
     HKEY key = 0;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Tavrin\\Mavrex", "Mavrex", 0, KEY_ALL_ACCESS, &key,
-                             &disposition), 0u);
+    ASSERT_EQ(
+        RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Tavrin\\Mavrex", "Mavrex", 0, KEY_ALL_ACCESS, &key, &disposition),
+        0u);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\tavrin\\MAVREX", "", 0, KEY_ALL_ACCESS, &key, &disposition), 0u);
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\tavrin\\MAVREX", "", 0, KEY_ALL_ACCESS, &key, &disposition),
+              0u);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     RegCloseKey(key);
 

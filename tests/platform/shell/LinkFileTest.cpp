@@ -8,16 +8,13 @@
 namespace platform::shell::test {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values)
-{
+std::string Bytes(std::initializer_list<int> values) {
     std::string bytes;
-    for (int value : values)
-        bytes += static_cast<char>(value);
+    for (int value : values) bytes += static_cast<char>(value);
     return bytes;
 }
 
-std::string Utf16(std::u16string_view text)
-{
+std::string Utf16(std::u16string_view text) {
     std::string bytes;
     for (char16_t unit : text) {
         bytes += static_cast<char>(unit & 0xFF);
@@ -26,26 +23,26 @@ std::string Utf16(std::u16string_view text)
     return bytes;
 }
 
-TEST(LinkFileTest, MinimalLinkIsHeaderLinkInfoAndTerminalBlock)
-{
+TEST(LinkFileTest, MinimalLinkIsHeaderLinkInfoAndTerminalBlock) {
     ShellLinkData link;
     link.targetPath = "C:\\A.EXE";
-    const std::string expected =
-        Bytes({0x4C, 0, 0, 0, 0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46,  // size, CLSID
-               0x82, 0, 0, 0,                                                                // HasLinkInfo, IsUnicode
-               0, 0, 0, 0}) +                                                                // attributes
-        std::string(24, '\0') +                                                              // three times
-        Bytes({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) +  // size, icon index, SW_SHOWNORMAL
-        std::string(12, '\0') +                        // hot key and reserved
-        Bytes({0x37, 0, 0, 0, 0x1C, 0, 0, 0, 1, 0, 0, 0, 0x1C, 0, 0, 0, 0x2D, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0,
-               0x11, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0}) +  // volume: fixed, no label
-        std::string("C:\\A.EXE", 9) + std::string(1, '\0') +               // local path, empty suffix
-        std::string(4, '\0');
+    const std::string expected = Bytes({0x4C, 0, 0,    0, 0x01, 0x14, 0x02, 0, 0, 0,
+                                        0,    0, 0xC0, 0, 0,    0,    0,    0, 0, 0x46,  // size, CLSID
+                                        0x82, 0, 0,    0,                                // HasLinkInfo, IsUnicode
+                                        0,    0, 0,    0}) +                             // attributes
+                                 std::string(24, '\0') +                                 // three times
+                                 Bytes({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) +  // size, icon index, SW_SHOWNORMAL
+                                 std::string(12, '\0') +                        // hot key and reserved
+                                 Bytes({0x37, 0, 0, 0, 0x1C, 0, 0, 0, 1,    0, 0, 0, 0x1C, 0, 0, 0,
+                                        0x2D, 0, 0, 0, 0,    0, 0, 0, 0x36, 0, 0, 0, 0x11, 0, 0, 0,
+                                        3,    0, 0, 0, 0,    0, 0, 0, 0x10, 0, 0, 0, 0}) +  // volume: fixed, no label
+                                 std::string("C:\\A.EXE", 9) +
+                                 std::string(1, '\0') +  // local path, empty suffix
+                                 std::string(4, '\0');
     EXPECT_EQ(EncodeShellLink(link), expected);
 }
 
-TEST(LinkFileTest, FieldsLieAtTheirOffsetsAndStringsInTheFormatsOrder)
-{
+TEST(LinkFileTest, FieldsLieAtTheirOffsetsAndStringsInTheFormatsOrder) {
     ShellLinkData link;
     link.targetPath = "C:\\MV\\APP.EXE";
     link.volumeLabel = "SYSTEM";
@@ -81,14 +78,12 @@ TEST(LinkFileTest, FieldsLieAtTheirOffsetsAndStringsInTheFormatsOrder)
     EXPECT_EQ(bytes.substr(info + Read32(bytes, info + 16), 14), std::string("C:\\MV\\APP.EXE", 14));
 
     const std::string strings = bytes.substr(info + infoSize);
-    const std::string expected = Bytes({7, 0}) + Utf16(u"Morvane") + Bytes({5, 0}) + Utf16(u"C:\\MV") +
-                                 Bytes({6, 0}) + Utf16(u"/x \"y\"") + Bytes({13, 0}) + Utf16(u"C:\\MV\\APP.ICO") +
-                                 std::string(4, '\0');
+    const std::string expected = Bytes({7, 0}) + Utf16(u"Morvane") + Bytes({5, 0}) + Utf16(u"C:\\MV") + Bytes({6, 0}) +
+                                 Utf16(u"/x \"y\"") + Bytes({13, 0}) + Utf16(u"C:\\MV\\APP.ICO") + std::string(4, '\0');
     EXPECT_EQ(strings, expected);
 }
 
-TEST(LinkFileTest, PathBeyondAsciiIsAlsoStoredInUtf16)
-{
+TEST(LinkFileTest, PathBeyondAsciiIsAlsoStoredInUtf16) {
     ShellLinkData link;
     link.targetPath = "C:\\Caf\xC3\xA9\\\xE2\x82\xAC.exe";  // UTF-8: C:\Café\€.exe
     const std::string bytes = *EncodeShellLink(link);
@@ -98,8 +93,7 @@ TEST(LinkFileTest, PathBeyondAsciiIsAlsoStoredInUtf16)
     EXPECT_EQ(bytes.substr(info + Read32(bytes, info + 28), 28), Utf16(u"C:\\Caf\u00E9\\\u20AC.exe") + Bytes({0, 0}));
 }
 
-TEST(LinkFileTest, StringTooLongForItsCountIsRefused)
-{
+TEST(LinkFileTest, StringTooLongForItsCountIsRefused) {
     ShellLinkData link;
     link.targetPath = "C:\\A.EXE";
     link.arguments = std::string(kMaxLinkStringUnits, 'a');

@@ -21,8 +21,7 @@ struct ParseCase {
 
 class ProgmanCommandTest : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(ProgmanCommandTest, ReadsCommandsInOrder)
-{
+TEST_P(ProgmanCommandTest, ReadsCommandsInOrder) {
     const std::vector<ProgmanCommand> commands = ParseProgmanCommands(GetParam().input);
     ASSERT_EQ(commands.size(), GetParam().commands.size());
     for (std::size_t i = 0; i < commands.size(); ++i) {
@@ -38,27 +37,39 @@ INSTANTIATE_TEST_SUITE_P(
     Language, ProgmanCommandTest,
     ::testing::Values(
         ParseCase{"Empty", "  ", {}},
-        ParseCase{"NoArguments", "[ExitProgman] [Reload()]",
+        ParseCase{"NoArguments",
+                  "[ExitProgman] [Reload()]",
                   {{"[ExitProgman]", "ExitProgman", {}, ""}, {"[Reload()]", "Reload", {}, ""}}},
-        ParseCase{"SeveralCommands", "[CreateGroup(Morvane)]\r\n[ShowGroup( Morvane , 1 )]",
+        ParseCase{"SeveralCommands",
+                  "[CreateGroup(Morvane)]\r\n[ShowGroup( Morvane , 1 )]",
                   {{"[CreateGroup(Morvane)]", "CreateGroup", {"Morvane"}, ""},
                    {"[ShowGroup( Morvane , 1 )]", "ShowGroup", {"Morvane", "1"}, ""}}},
         ParseCase{"QuotedArgumentsKeepCommasBracketsAndBlanks",
                   R"([AddItem("C:\Program Files\MV\MV.EXE /a,b", " Morvane [Client] ",,0)])",
-                  {{R"([AddItem("C:\Program Files\MV\MV.EXE /a,b", " Morvane [Client] ",,0)])", "AddItem",
-                    {R"(C:\Program Files\MV\MV.EXE /a,b)", " Morvane [Client] ", "", "0"}, ""}}},
-        ParseCase{"EmptyArgumentsAreKept", "[AddItem(a.exe,,)]", {{"[AddItem(a.exe,,)]", "AddItem", {"a.exe", "", ""}, ""}}},
-        ParseCase{"ExtraBracketsAreNoName", "[[CreateGroup(X)]]",
+                  {{R"([AddItem("C:\Program Files\MV\MV.EXE /a,b", " Morvane [Client] ",,0)])",
+                    "AddItem",
+                    {R"(C:\Program Files\MV\MV.EXE /a,b)", " Morvane [Client] ", "", "0"},
+                    ""}}},
+        ParseCase{
+            "EmptyArgumentsAreKept", "[AddItem(a.exe,,)]", {{"[AddItem(a.exe,,)]", "AddItem", {"a.exe", "", ""}, ""}}},
+        ParseCase{"ExtraBracketsAreNoName",
+                  "[[CreateGroup(X)]]",
                   {{"[[CreateGroup(X)]", "", {}, "no command name"}, {"]", "", {}, "text outside brackets"}}},
-        ParseCase{"TextOutsideBrackets", "CreateGroup(X)[Reload]",
+        ParseCase{"TextOutsideBrackets",
+                  "CreateGroup(X)[Reload]",
                   {{"CreateGroup(X)", "", {}, "text outside brackets"}, {"[Reload]", "Reload", {}, ""}}},
-        ParseCase{"MissingParenthesisSkipsToTheClosingBracket", "[CreateGroup(X][Reload]",
+        ParseCase{"MissingParenthesisSkipsToTheClosingBracket",
+                  "[CreateGroup(X][Reload]",
                   {{"[CreateGroup(X]", "CreateGroup", {}, "expected ',' or ')'"}, {"[Reload]", "Reload", {}, ""}}},
-        ParseCase{"QuotesInsideAnArgumentAreKept", R"([AddItem("C:\My Dir\A.EXE" /x "1,2",A)])",
-                  {{R"([AddItem("C:\My Dir\A.EXE" /x "1,2",A)])", "AddItem", {R"("C:\My Dir\A.EXE" /x "1,2")", "A"}, ""}}},
-        ParseCase{"UnclosedQuoteTakesTheRest", R"([CreateGroup("X)][Reload])",
+        ParseCase{
+            "QuotesInsideAnArgumentAreKept",
+            R"([AddItem("C:\My Dir\A.EXE" /x "1,2",A)])",
+            {{R"([AddItem("C:\My Dir\A.EXE" /x "1,2",A)])", "AddItem", {R"("C:\My Dir\A.EXE" /x "1,2")", "A"}, ""}}},
+        ParseCase{"UnclosedQuoteTakesTheRest",
+                  R"([CreateGroup("X)][Reload])",
                   {{R"([CreateGroup("X)][Reload])", "CreateGroup", {}, "missing closing quote"}}},
-        ParseCase{"BracketInsideArguments", "[CreateGroup(X[Reload]",
+        ParseCase{"BracketInsideArguments",
+                  "[CreateGroup(X[Reload]",
                   {{"[CreateGroup(X[Reload]", "CreateGroup", {}, "expected ',' or ')'"}}},
         ParseCase{"MissingClosingBracket", "[Reload()", {{"[Reload()", "Reload", {}, "missing ']'"}}},
         ParseCase{"EndInsideArguments", "[AddItem(a", {{"[AddItem(a", "AddItem", {}, "missing ')'"}}}),

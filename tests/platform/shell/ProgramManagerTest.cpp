@@ -11,22 +11,17 @@ namespace fs = std::filesystem;
 
 class ProgramManagerTest : public kernel::test::MachineFixture {
 protected:
-    fs::path Programs(const std::string& relative = "") const
-    {
-        return C("windows/Start Menu/Programs") / relative;
-    }
+    fs::path Programs(const std::string& relative = "") const { return C("windows/Start Menu/Programs") / relative; }
 
     // Carries out the text and expects it to be ignored nowhere.
-    void ExecuteClean(const std::string& text)
-    {
+    void ExecuteClean(const std::string& text) {
         EXPECT_EQ(progman_.Execute(text), std::vector<std::string>{}) << text;
     }
 
     ProgramManager progman_;
 };
 
-TEST_F(ProgramManagerTest, InstallScriptOfThePeriodMakesAFolderWithLinks)
-{
+TEST_F(ProgramManagerTest, InstallScriptOfThePeriodMakesAFolderWithLinks) {
     fs::create_directories(C("MV"));
     WriteHostFile(C("MV/MVCLIENT.EXE"), "MZ");
     ExecuteClean("[CreateGroup(Morvane Network)][ShowGroup(Morvane Network,1)]");
@@ -39,12 +34,12 @@ TEST_F(ProgramManagerTest, InstallScriptOfThePeriodMakesAFolderWithLinks)
     EXPECT_EQ(LnkInfo(Programs("Morvane Network/README.lnk"))["Local path"], "C:\\MV\\README.TXT");
 }
 
-TEST_F(ProgramManagerTest, AddItemCarriesEveryOptionalField)
-{
+TEST_F(ProgramManagerTest, AddItemCarriesEveryOptionalField) {
     fs::create_directories(C("Program Files/MV"));
     WriteHostFile(C("Program Files/MV/MV.EXE"), "MZ");
-    ExecuteClean("[CreateGroup(\"Morvane, Inc.\")]"
-                 "[AddItem(\"C:\\Program Files\\MV\\MV.EXE\" /cfg \"a b\",Client,C:\\MV\\MV.ICO,2,10,20,C:\\MV,1601,1)]");
+    ExecuteClean(
+        "[CreateGroup(\"Morvane, Inc.\")]"
+        "[AddItem(\"C:\\Program Files\\MV\\MV.EXE\" /cfg \"a b\",Client,C:\\MV\\MV.ICO,2,10,20,C:\\MV,1601,1)]");
     // The system drops the trailing dot of a folder name.
     const fs::path link = Programs("Morvane, Inc/Client.lnk");
     auto info = LnkInfo(link);
@@ -68,8 +63,7 @@ struct SplitCase {
 
 class ItemCommandLine : public ProgramManagerTest, public ::testing::WithParamInterface<SplitCase> {};
 
-TEST_P(ItemCommandLine, SplitsIntoProgramAndArguments)
-{
+TEST_P(ItemCommandLine, SplitsIntoProgramAndArguments) {
     fs::create_directories(C("Program Files/MV"));
     WriteHostFile(C("Program Files/MV/MV.EXE"), "MZ");
     WriteHostFile(C("windows/notepad.exe"), "MZ");
@@ -80,17 +74,16 @@ TEST_P(ItemCommandLine, SplitsIntoProgramAndArguments)
     EXPECT_EQ(info["Command line arguments"], GetParam().arguments);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Splits, ItemCommandLine,
-    ::testing::Values(
-        SplitCase{"UnquotedPathWithBlanks", "C:\\Program Files\\MV\\MV.EXE /s", "MV", "C:\\Program Files\\MV\\MV.EXE", "/s"},
-        SplitCase{"FoundBySearch", "notepad C:\\MV\\README.TXT", "notepad", "C:\\WINDOWS\\notepad.exe",
-                  "C:\\MV\\README.TXT"},
-        SplitCase{"NotYetThereSplitsAtTheFirstBlank", "C:\\MV\\SETUP.EXE -u", "SETUP", "C:\\MV\\SETUP.EXE", "-u"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Splits, ItemCommandLine,
+                         ::testing::Values(SplitCase{"UnquotedPathWithBlanks", "C:\\Program Files\\MV\\MV.EXE /s", "MV",
+                                                     "C:\\Program Files\\MV\\MV.EXE", "/s"},
+                                           SplitCase{"FoundBySearch", "notepad C:\\MV\\README.TXT", "notepad",
+                                                     "C:\\WINDOWS\\notepad.exe", "C:\\MV\\README.TXT"},
+                                           SplitCase{"NotYetThereSplitsAtTheFirstBlank", "C:\\MV\\SETUP.EXE -u",
+                                                     "SETUP", "C:\\MV\\SETUP.EXE", "-u"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProgramManagerTest, DeleteAndReplaceItemsAndGroups)
-{
+TEST_F(ProgramManagerTest, DeleteAndReplaceItemsAndGroups) {
     ExecuteClean("[CreateGroup(Morvane\\Tools)][AddItem(C:\\A.EXE,One)][AddItem(C:\\B.EXE,Two)]");
     ASSERT_TRUE(fs::exists(Programs("Morvane/Tools/One.lnk")));
     ExecuteClean("[ShowGroup(MORVANE\\tools,1)][DeleteItem(one)][ReplaceItem(Two)][AddItem(C:\\C.EXE,Two)]");
@@ -110,24 +103,24 @@ TEST_F(ProgramManagerTest, DeleteAndReplaceItemsAndGroups)
               std::vector<std::string>{"Program Manager ignored [AddItem(C:\\A.EXE)]: no current group"});
 }
 
-TEST_F(ProgramManagerTest, MalformedAndFailingCommandsAreReportedAndSkipped)
-{
+TEST_F(ProgramManagerTest, MalformedAndFailingCommandsAreReportedAndSkipped) {
     const std::vector<std::string> reports = progman_.Execute(
         "[CreateGrup(X)][AddItem(C:\\A.EXE)][CreateGroup(..\\..\\SYSTEM)][CreateGroup(G)][DeleteItem(a,b)]"
         "[AddItem(C:\\A.EXE,bad\\name)][DeleteItem(none)][ShowGroup(Nope,1)][ShowGroup(G,max)]"
         "[AddItem(C:\\A.EXE,,,x)][AddItem(,Empty)][Reload][ExitProgman(1)][DeleteGroup(Nope)][AddItem(C:\\A.EXE,Ok)]");
-    EXPECT_EQ(reports, (std::vector<std::string>{
-                           "Program Manager ignored [CreateGrup(X)]: unknown command",
-                           "Program Manager ignored [AddItem(C:\\A.EXE)]: no current group",
-                           "Program Manager ignored [CreateGroup(..\\..\\SYSTEM)]: invalid group name \"..\\..\\SYSTEM\"",
-                           "Program Manager ignored [DeleteItem(a,b)]: wrong number of arguments",
-                           "Program Manager ignored [AddItem(C:\\A.EXE,bad\\name)]: invalid item name \"bad\\name\"",
-                           "Program Manager ignored [DeleteItem(none)]: no item \"none\"",
-                           "Program Manager ignored [ShowGroup(Nope,1)]: no group \"Nope\"",
-                           "Program Manager ignored [ShowGroup(G,max)]: the show command is not a number",
-                           "Program Manager ignored [AddItem(C:\\A.EXE,,,x)]: field 4 is not a number",
-                           "Program Manager ignored [AddItem(,Empty)]: no command line",
-                           "Program Manager ignored [DeleteGroup(Nope)]: no group \"Nope\""}));
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{
+                  "Program Manager ignored [CreateGrup(X)]: unknown command",
+                  "Program Manager ignored [AddItem(C:\\A.EXE)]: no current group",
+                  "Program Manager ignored [CreateGroup(..\\..\\SYSTEM)]: invalid group name \"..\\..\\SYSTEM\"",
+                  "Program Manager ignored [DeleteItem(a,b)]: wrong number of arguments",
+                  "Program Manager ignored [AddItem(C:\\A.EXE,bad\\name)]: invalid item name \"bad\\name\"",
+                  "Program Manager ignored [DeleteItem(none)]: no item \"none\"",
+                  "Program Manager ignored [ShowGroup(Nope,1)]: no group \"Nope\"",
+                  "Program Manager ignored [ShowGroup(G,max)]: the show command is not a number",
+                  "Program Manager ignored [AddItem(C:\\A.EXE,,,x)]: field 4 is not a number",
+                  "Program Manager ignored [AddItem(,Empty)]: no command line",
+                  "Program Manager ignored [DeleteGroup(Nope)]: no group \"Nope\""}));
     EXPECT_TRUE(fs::exists(Programs("G/Ok.lnk")));
     EXPECT_FALSE(fs::exists(C("windows/SYSTEM.lnk")));
 }

@@ -16,8 +16,7 @@ using kernel::test::MachineFixture;
 
 using ShellLinkTest = MachineFixture;
 
-TEST_F(ShellLinkTest, LnkinfoReadsEveryFieldTheEngineWrites)
-{
+TEST_F(ShellLinkTest, LnkinfoReadsEveryFieldTheEngineWrites) {
     fs::create_directories(C("MV"));
     WriteHostFile(C("MV/APP.EXE"), std::string(1234, 'x'));
     std::ofstream(C(".windows-label")) << "SYSTEM\n";
@@ -45,8 +44,7 @@ TEST_F(ShellLinkTest, LnkinfoReadsEveryFieldTheEngineWrites)
     EXPECT_EQ(ShowCommandOf(ReadHostFile(C("Morvane.lnk"))), 3u);
 }
 
-TEST_F(ShellLinkTest, LnkinfoReadsTextBeyondAscii)
-{
+TEST_F(ShellLinkTest, LnkinfoReadsTextBeyondAscii) {
     ShellLink link;
     link.SetPath("C:\\Caf\xC3\xA9\\\xC3\xBC.exe");
     link.SetDescription("Men\xFC");  // code page 1252
@@ -56,8 +54,7 @@ TEST_F(ShellLinkTest, LnkinfoReadsTextBeyondAscii)
     EXPECT_EQ(info["Description"], "Men\xC3\xBC");
 }
 
-TEST_F(ShellLinkTest, DefaultsAreANormalWindowAndNoStrings)
-{
+TEST_F(ShellLinkTest, DefaultsAreANormalWindowAndNoStrings) {
     ShellLink link;
     link.SetPath("APP.EXE");
     ASSERT_EQ(link.Save("C:\\plain.lnk"), kernel::ERROR_SUCCESS);
@@ -68,16 +65,14 @@ TEST_F(ShellLinkTest, DefaultsAreANormalWindowAndNoStrings)
     EXPECT_EQ(LnkInfo(C("plain.lnk"))["Local path"], "D:\\APP.EXE");
 }
 
-TEST_F(ShellLinkTest, ReplacesAnExistingLinkWholeAndLeavesNothingElse)
-{
+TEST_F(ShellLinkTest, ReplacesAnExistingLinkWholeAndLeavesNothingElse) {
     WriteHostFile(C("old.lnk"), std::string(4096, 'o'));
     ShellLink link;
     link.SetPath("C:\\A.EXE");
     ASSERT_EQ(link.Save("C:\\OLD.LNK"), kernel::ERROR_SUCCESS);
     EXPECT_EQ(LnkInfo(C("old.lnk"))["Local path"], "C:\\A.EXE");
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(C()))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(C())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"old.lnk", "windows"}));
 }
@@ -91,8 +86,7 @@ struct SaveErrorCase {
 
 class ShellLinkSaveError : public MachineFixture, public ::testing::WithParamInterface<SaveErrorCase> {};
 
-TEST_P(ShellLinkSaveError, FailsWithoutWritingAnything)
-{
+TEST_P(ShellLinkSaveError, FailsWithoutWritingAnything) {
     fs::create_directories(C("dir.lnk"));
     ShellLink link;
     link.SetPath(GetParam().target);
@@ -103,12 +97,13 @@ TEST_P(ShellLinkSaveError, FailsWithoutWritingAnything)
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ShellLinkSaveError,
-    ::testing::Values(SaveErrorCase{"MissingDirectory", "C:\\A.EXE", "C:\\missing\\a.lnk", kernel::ERROR_PATH_NOT_FOUND},
-                      SaveErrorCase{"LinkIsADirectory", "C:\\A.EXE", "C:\\dir.lnk", kernel::ERROR_ACCESS_DENIED},
-                      SaveErrorCase{"NetworkTarget", "\\\\server\\share\\a.exe", "C:\\a.lnk", kernel::ERROR_BAD_NETPATH},
-                      SaveErrorCase{"InvalidTarget", "C:\\a|b.exe", "C:\\a.lnk", kernel::ERROR_INVALID_NAME},
-                      SaveErrorCase{"LinkPathTooLong", "C:\\A.EXE", "C:\\" + std::string(253, 'l') + ".lnk",
-                                    kernel::ERROR_FILENAME_EXCED_RANGE}),
+    ::testing::Values(
+        SaveErrorCase{"MissingDirectory", "C:\\A.EXE", "C:\\missing\\a.lnk", kernel::ERROR_PATH_NOT_FOUND},
+        SaveErrorCase{"LinkIsADirectory", "C:\\A.EXE", "C:\\dir.lnk", kernel::ERROR_ACCESS_DENIED},
+        SaveErrorCase{"NetworkTarget", "\\\\server\\share\\a.exe", "C:\\a.lnk", kernel::ERROR_BAD_NETPATH},
+        SaveErrorCase{"InvalidTarget", "C:\\a|b.exe", "C:\\a.lnk", kernel::ERROR_INVALID_NAME},
+        SaveErrorCase{"LinkPathTooLong", "C:\\A.EXE", "C:\\" + std::string(253, 'l') + ".lnk",
+                      kernel::ERROR_FILENAME_EXCED_RANGE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

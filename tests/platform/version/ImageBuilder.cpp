@@ -7,22 +7,18 @@ namespace platform::version::test {
 
 namespace {
 
-void Append16(std::vector<std::uint8_t>& out, std::uint16_t value)
-{
+void Append16(std::vector<std::uint8_t>& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-void Append32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
+void Append32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     Append16(out, static_cast<std::uint16_t>(value));
     Append16(out, static_cast<std::uint16_t>(value >> 16));
 }
 
-void PadTo(std::vector<std::uint8_t>& out, std::size_t alignment)
-{
-    while (out.size() % alignment != 0)
-        out.push_back(0);
+void PadTo(std::vector<std::uint8_t>& out, std::size_t alignment) {
+    while (out.size() % alignment != 0) out.push_back(0);
 }
 
 // One node of a VS_VERSIONINFO tree.
@@ -33,8 +29,7 @@ struct Node {
     std::vector<Node> children;
 };
 
-std::vector<std::uint8_t> TextValue(const std::string& text, VersionLayout layout)
-{
+std::vector<std::uint8_t> TextValue(const std::string& text, VersionLayout layout) {
     std::vector<std::uint8_t> bytes;
     for (char c : text) {
         if (layout == VersionLayout::Wide32)
@@ -50,15 +45,13 @@ std::vector<std::uint8_t> TextValue(const std::string& text, VersionLayout layou
 }
 
 // Offsets are aligned from the start of the output, which is the resource's start.
-void AppendNode(std::vector<std::uint8_t>& out, const Node& node, VersionLayout layout)
-{
+void AppendNode(std::vector<std::uint8_t>& out, const Node& node, VersionLayout layout) {
     const bool wide = layout == VersionLayout::Wide32;
     const std::size_t start = out.size();
     Append16(out, 0);
     const std::size_t valueLength = wide && node.text ? node.value.size() / 2 : node.value.size();
     Append16(out, static_cast<std::uint16_t>(valueLength));
-    if (wide)
-        Append16(out, node.text ? 1 : 0);
+    if (wide) Append16(out, node.text ? 1 : 0);
     const std::vector<std::uint8_t> key = TextValue(node.key, layout);
     out.insert(out.end(), key.begin(), key.end());
     PadTo(out, 4);
@@ -70,8 +63,7 @@ void AppendNode(std::vector<std::uint8_t>& out, const Node& node, VersionLayout 
     Put16(out, start, static_cast<std::uint16_t>(out.size() - start));
 }
 
-std::vector<std::uint8_t> FixedFileInfo(const VersionSpec& spec)
-{
+std::vector<std::uint8_t> FixedFileInfo(const VersionSpec& spec) {
     std::vector<std::uint8_t> fixed;
     Append32(fixed, 0xFEEF04BDu);
     Append32(fixed, 0x00010000);  // dwStrucVersion
@@ -91,20 +83,17 @@ std::vector<std::uint8_t> FixedFileInfo(const VersionSpec& spec)
 
 }  // namespace
 
-void Put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value)
-{
+void Put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value) {
     bytes.at(offset) = static_cast<std::uint8_t>(value);
     bytes.at(offset + 1) = static_cast<std::uint8_t>(value >> 8);
 }
 
-void Put32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value)
-{
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
     Put16(bytes, offset, static_cast<std::uint16_t>(value));
     Put16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
-std::vector<std::uint8_t> BuildVersionResource(const VersionSpec& spec, VersionLayout layout)
-{
+std::vector<std::uint8_t> BuildVersionResource(const VersionSpec& spec, VersionLayout layout) {
     Node root{"VS_VERSION_INFO", FixedFileInfo(spec), false, {}};
     Node fileVersion{"FileVersion", TextValue("1.0", layout), true, {}};
     Node table{"040904E4", {}, true, {fileVersion}};
@@ -122,8 +111,7 @@ std::vector<std::uint8_t> BuildVersionResource(const VersionSpec& spec, VersionL
     return out;
 }
 
-Image BuildPe(const std::vector<std::uint8_t>& versionResource, bool pe32Plus)
-{
+Image BuildPe(const std::vector<std::uint8_t>& versionResource, bool pe32Plus) {
     constexpr std::uint32_t FileAlignment = 0x200;
     constexpr std::uint32_t ResourceRva = 0x2000;
     Image image;
@@ -167,10 +155,9 @@ Image BuildPe(const std::vector<std::uint8_t>& versionResource, bool pe32Plus)
     image.resourceSection = textHeader + 40;
     const char* names[] = {".text", ".rsrc"};
     for (int i = 0; i < 2; ++i) {
-        for (int c = 0; names[i][c] != '\0'; ++c)
-            out[textHeader + 40 * i + c] = static_cast<std::uint8_t>(names[i][c]);
+        for (int c = 0; names[i][c] != '\0'; ++c) out[textHeader + 40 * i + c] = static_cast<std::uint8_t>(names[i][c]);
     }
-    Put32(out, textHeader + 8, 0x10);    // VirtualSize
+    Put32(out, textHeader + 8, 0x10);     // VirtualSize
     Put32(out, textHeader + 12, 0x1000);  // VirtualAddress
     Put32(out, textHeader + 16, FileAlignment);
     Put32(out, textHeader + 20, 0x200);  // PointerToRawData
@@ -216,8 +203,7 @@ Image BuildPe(const std::vector<std::uint8_t>& versionResource, bool pe32Plus)
     Put32(out, image.dataEntry + 4, static_cast<std::uint32_t>(versionResource.size()));
 
     Put16(out, typeName, 4);
-    for (int i = 0; i < 4; ++i)
-        Put16(out, typeName + 2 + 2 * i, static_cast<std::uint8_t>("TYPE"[i]));
+    for (int i = 0; i < 4; ++i) Put16(out, typeName + 2 + 2 * i, static_cast<std::uint8_t>("TYPE"[i]));
 
     out.insert(out.end(), versionResource.begin(), versionResource.end());
     image.versionEnd = out.size();
@@ -234,8 +220,7 @@ Image BuildPe(const std::vector<std::uint8_t>& versionResource, bool pe32Plus)
     return image;
 }
 
-Image BuildNe(const std::vector<std::uint8_t>& versionResource)
-{
+Image BuildNe(const std::vector<std::uint8_t>& versionResource) {
     constexpr std::uint16_t AlignShift = 4;
     Image image;
     std::vector<std::uint8_t>& out = image.bytes;
@@ -268,8 +253,7 @@ Image BuildNe(const std::vector<std::uint8_t>& versionResource)
     Append16(out, 0);
     const std::size_t residentNames = out.size();
     out.push_back(4);
-    for (char c : std::string("TEST"))
-        out.push_back(static_cast<std::uint8_t>(c));
+    for (char c : std::string("TEST")) out.push_back(static_cast<std::uint8_t>(c));
     Append16(out, 0);
     out.push_back(0);
     Put16(out, image.newHeader + 0x24, static_cast<std::uint16_t>(image.resourceTable - image.newHeader));

@@ -49,8 +49,7 @@ struct Image {
     std::size_t versionEnd = 0;
 
     // Offsets inside the resource directory, as its entries hold them.
-    std::uint32_t ResourceOffset(std::size_t fileOffset) const
-    {
+    std::uint32_t ResourceOffset(std::size_t fileOffset) const {
         return static_cast<std::uint32_t>(fileOffset - resourceStart);
     }
 };

@@ -14,8 +14,7 @@
 namespace platform::version::test {
 namespace {
 
-TEST(NeResourcesTest, FindsTheVersionDataPastTheOtherTypes)
-{
+TEST(NeResourcesTest, FindsTheVersionDataPastTheOtherTypes) {
     const auto resource = BuildVersionResource(VersionSpec{}, VersionLayout::Narrow16);
     const Image image = BuildNe(resource);
     const auto range = FindNeVersionResource(MemoryByteSource(image.bytes), image.newHeader);
@@ -28,8 +27,7 @@ TEST(NeResourcesTest, FindsTheVersionDataPastTheOtherTypes)
 
 // A length rounded up to the alignment may reach past the end of a file that was not
 // padded; the resource is still read.
-TEST(NeResourcesTest, LengthPastAnUnpaddedEnd)
-{
+TEST(NeResourcesTest, LengthPastAnUnpaddedEnd) {
     const auto resource = BuildVersionResource(VersionSpec{}, VersionLayout::Narrow16);
     Image image = BuildNe(resource);
     Put16(image.bytes, image.versionNameInfo + 2, static_cast<std::uint16_t>((resource.size() >> 4) + 1));
@@ -47,7 +45,8 @@ const Damage damages[] = {
     {"resource table past the end", [](Image& i) { Put16(i.bytes, i.newHeader + 0x24, 0xFFF0); }},
     {"no resource table",
      [](Image& i) {
-         const auto residentNames = static_cast<std::uint16_t>(i.bytes[i.newHeader + 0x26] | (i.bytes[i.newHeader + 0x27] << 8));
+         const auto residentNames =
+             static_cast<std::uint16_t>(i.bytes[i.newHeader + 0x26] | (i.bytes[i.newHeader + 0x27] << 8));
          Put16(i.bytes, i.newHeader + 0x24, residentNames);
      }},
     {"alignment shift of 40", [](Image& i) { Put16(i.bytes, i.resourceTable, 40); }},
@@ -68,8 +67,7 @@ const Damage damages[] = {
     {"fixed file information without its signature", [](Image& i) { i.bytes[i.versionData + 20] ^= 0xFF; }},
 };
 
-TEST(NeResourcesTest, DamageGivesNoVersion)
-{
+TEST(NeResourcesTest, DamageGivesNoVersion) {
     const Image pristine = BuildNe(BuildVersionResource(VersionSpec{}, VersionLayout::Narrow16));
     ASSERT_TRUE(ReadVersionResource(MemoryByteSource(pristine.bytes)));
     for (const Damage& damage : damages) {

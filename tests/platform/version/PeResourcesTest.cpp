@@ -14,8 +14,7 @@
 namespace platform::version::test {
 namespace {
 
-TEST(PeResourcesTest, FindsTheVersionData)
-{
+TEST(PeResourcesTest, FindsTheVersionData) {
     for (bool pe32Plus : {false, true}) {
         const auto resource = BuildVersionResource(VersionSpec{}, VersionLayout::Wide32);
         const Image image = BuildPe(resource, pe32Plus);
@@ -37,7 +36,9 @@ const Damage damages[] = {
     {"no PE signature", [](Image& i) { i.bytes[i.newHeader + 2] = 'X'; }},
     {"unknown optional header", [](Image& i) { Put16(i.bytes, i.optionalHeader, 0x107); }},
     {"optional header without the resource directory",
-     [](Image& i) { Put16(i.bytes, i.newHeader + 20, static_cast<std::uint16_t>(i.rvaCountField - i.optionalHeader)); }},
+     [](Image& i) {
+         Put16(i.bytes, i.newHeader + 20, static_cast<std::uint16_t>(i.rvaCountField - i.optionalHeader));
+     }},
     {"two data directories only", [](Image& i) { Put32(i.bytes, i.rvaCountField, 2); }},
     {"no sections", [](Image& i) { Put16(i.bytes, i.newHeader + 6, 0); }},
     {"65535 sections", [](Image& i) { Put16(i.bytes, i.newHeader + 6, 0xFFFF); }},
@@ -45,8 +46,7 @@ const Damage damages[] = {
     {"resource RVA near 4 GiB", [](Image& i) { Put32(i.bytes, i.resourceDataDirectory, 0xFFFFFFF0u); }},
     {"resource section's data past the end", [](Image& i) { Put32(i.bytes, i.resourceSection + 20, 0x7FFFFFF0u); }},
     {"resource section without raw data", [](Image& i) { Put32(i.bytes, i.resourceSection + 16, 0); }},
-    {"resource directory size smaller than its root",
-     [](Image& i) { Put32(i.bytes, i.resourceDataDirectory + 4, 8); }},
+    {"resource directory size smaller than its root", [](Image& i) { Put32(i.bytes, i.resourceDataDirectory + 4, 8); }},
     {"root with 65535 named and 65535 id entries",
      [](Image& i) {
          Put16(i.bytes, i.resourceStart + 12, 0xFFFF);
@@ -59,8 +59,7 @@ const Damage damages[] = {
      [](Image& i) { Put32(i.bytes, i.versionTypeEntry + 4, i.ResourceOffset(i.dataEntry)); }},
     {"language leads to a directory",
      [](Image& i) { Put32(i.bytes, i.languageDirectory + 20, 0x80000000u | i.ResourceOffset(i.nameDirectory)); }},
-    {"subdirectory past the resource directory",
-     [](Image& i) { Put32(i.bytes, i.versionTypeEntry + 4, 0xFFFFFFFFu); }},
+    {"subdirectory past the resource directory", [](Image& i) { Put32(i.bytes, i.versionTypeEntry + 4, 0xFFFFFFFFu); }},
     {"data entry past the resource directory", [](Image& i) { Put32(i.bytes, i.languageDirectory + 20, 0x7FFFFFF8u); }},
     {"version data RVA in no section", [](Image& i) { Put32(i.bytes, i.dataEntry, 0x50000); }},
     {"version data size of 4 GiB", [](Image& i) { Put32(i.bytes, i.dataEntry + 4, 0xFFFFFFFFu); }},
@@ -76,8 +75,7 @@ const Damage damages[] = {
 
 class PeDamageTest : public ::testing::TestWithParam<bool> {};
 
-TEST_P(PeDamageTest, GivesNoVersion)
-{
+TEST_P(PeDamageTest, GivesNoVersion) {
     const Image pristine = BuildPe(BuildVersionResource(VersionSpec{}, VersionLayout::Wide32), GetParam());
     ASSERT_TRUE(ReadVersionResource(MemoryByteSource(pristine.bytes)));
     for (const Damage& damage : damages) {

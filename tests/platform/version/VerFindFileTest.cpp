@@ -19,15 +19,14 @@ struct Found {
     std::string destination;
 };
 
-Found Find(std::uint32_t flags, const char* name, const char* appDir, const char* windowsDir = nullptr)
-{
+Found Find(std::uint32_t flags, const char* name, const char* appDir, const char* windowsDir = nullptr) {
     char current[260] = "garbage";
     char destination[260] = "garbage";
     std::uint32_t currentLength = sizeof current;
     std::uint32_t destinationLength = sizeof destination;
     Found found;
-    found.result = VerFindFileA(flags, name, windowsDir, appDir, current, &currentLength, destination,
-                                &destinationLength);
+    found.result =
+        VerFindFileA(flags, name, windowsDir, appDir, current, &currentLength, destination, &destinationLength);
     found.current = current;
     found.destination = destination;
     EXPECT_EQ(currentLength, found.current.size() + 1);
@@ -35,8 +34,7 @@ Found Find(std::uint32_t flags, const char* name, const char* appDir, const char
     return found;
 }
 
-TEST_F(VerFindFileTest, WhereTheCopyIsAndWhereItGoes)
-{
+TEST_F(VerFindFileTest, WhereTheCopyIsAndWhereItGoes) {
     struct Case {
         const char* name;
         std::vector<std::string> copies;  // host directories below drive C: holding lib.dll
@@ -51,31 +49,44 @@ TEST_F(VerFindFileTest, WhereTheCopyIsAndWhereItGoes)
         {"private, in the Windows directory", {"windows"}, 0, "C:\\WINDOWS", "C:\\APP", VFF_CURNEDEST},
         {"private, in the system directory", {"windows/system"}, 0, "C:\\WINDOWS\\SYSTEM", "C:\\APP", VFF_CURNEDEST},
         {"private, in the application and the system", {"APP", "windows/system"}, 0, "C:\\APP", "C:\\APP", 0},
-        {"private, in the Windows and the system directory", {"windows", "windows/system"}, 0, "C:\\WINDOWS",
-         "C:\\APP", VFF_CURNEDEST},
+        {"private, in the Windows and the system directory",
+         {"windows", "windows/system"},
+         0,
+         "C:\\WINDOWS",
+         "C:\\APP",
+         VFF_CURNEDEST},
         {"shared, nowhere", {}, VFFF_ISSHAREDFILE, "", "C:\\WINDOWS\\SYSTEM", 0},
-        {"shared, in the system directory", {"windows/system"}, VFFF_ISSHAREDFILE, "C:\\WINDOWS\\SYSTEM",
-         "C:\\WINDOWS\\SYSTEM", 0},
+        {"shared, in the system directory",
+         {"windows/system"},
+         VFFF_ISSHAREDFILE,
+         "C:\\WINDOWS\\SYSTEM",
+         "C:\\WINDOWS\\SYSTEM",
+         0},
         {"shared, in the application", {"APP"}, VFFF_ISSHAREDFILE, "C:\\APP", "C:\\WINDOWS\\SYSTEM", VFF_CURNEDEST},
-        {"shared, in the application and the system", {"APP", "windows/system"}, VFFF_ISSHAREDFILE,
-         "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\SYSTEM", 0},
-        {"shared, in the Windows directory", {"windows"}, VFFF_ISSHAREDFILE, "C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM",
+        {"shared, in the application and the system",
+         {"APP", "windows/system"},
+         VFFF_ISSHAREDFILE,
+         "C:\\WINDOWS\\SYSTEM",
+         "C:\\WINDOWS\\SYSTEM",
+         0},
+        {"shared, in the Windows directory",
+         {"windows"},
+         VFFF_ISSHAREDFILE,
+         "C:\\WINDOWS",
+         "C:\\WINDOWS\\SYSTEM",
          VFF_CURNEDEST},
     };
     for (const Case& c : cases) {
-        for (const std::string& directory : c.copies)
-            WriteHostFile(C(directory + "/lib.dll"), "old");
+        for (const std::string& directory : c.copies) WriteHostFile(C(directory + "/lib.dll"), "old");
         const Found found = Find(c.flags, "LIB.DLL", "C:\\APP");
         EXPECT_EQ(found.result, c.result) << c.name;
         EXPECT_EQ(found.current, c.current) << c.name;
         EXPECT_EQ(found.destination, c.destination) << c.name;
-        for (const std::string& directory : c.copies)
-            std::filesystem::remove(C(directory + "/lib.dll"));
+        for (const std::string& directory : c.copies) std::filesystem::remove(C(directory + "/lib.dll"));
     }
 }
 
-TEST_F(VerFindFileTest, DirectoriesAreReturnedAsWritten)
-{
+TEST_F(VerFindFileTest, DirectoriesAreReturnedAsWritten) {
     WriteHostFile(C("APP/lib.dll"), "old");
     const Found found = Find(0, "lib.dll", "c:\\app\\");
     EXPECT_EQ(found.result, 0u);
@@ -84,16 +95,14 @@ TEST_F(VerFindFileTest, DirectoriesAreReturnedAsWritten)
 }
 
 // The same directory written another way is still the destination.
-TEST_F(VerFindFileTest, SameDirectoryWrittenDifferentlyIsNoOtherPlace)
-{
+TEST_F(VerFindFileTest, SameDirectoryWrittenDifferentlyIsNoOtherPlace) {
     WriteHostFile(C("windows/system/lib.dll"), "old");
     const Found found = Find(0, "lib.dll", "c:\\windows\\.\\SYSTEM");
     EXPECT_EQ(found.result, 0u);
     EXPECT_EQ(found.current, "c:\\windows\\.\\SYSTEM");
 }
 
-TEST_F(VerFindFileTest, DirectoryOfTheSameNameIsNoCopy)
-{
+TEST_F(VerFindFileTest, DirectoryOfTheSameNameIsNoCopy) {
     std::filesystem::create_directories(C("APP/lib.dll"));
     WriteHostFile(C("windows/lib.dll"), "old");
     const Found found = Find(0, "lib.dll", "C:\\APP");
@@ -101,8 +110,7 @@ TEST_F(VerFindFileTest, DirectoryOfTheSameNameIsNoCopy)
     EXPECT_EQ(found.current, "C:\\WINDOWS");
 }
 
-TEST_F(VerFindFileTest, GivenWindowsDirectory)
-{
+TEST_F(VerFindFileTest, GivenWindowsDirectory) {
     std::filesystem::create_directories(C("OTHERWIN"));
     WriteHostFile(C("OTHERWIN/lib.dll"), "old");
     WriteHostFile(C("windows/lib.dll"), "old");
@@ -111,8 +119,7 @@ TEST_F(VerFindFileTest, GivenWindowsDirectory)
     EXPECT_EQ(found.current, "C:\\OTHERWIN");
 }
 
-TEST_F(VerFindFileTest, CopyInUse)
-{
+TEST_F(VerFindFileTest, CopyInUse) {
     WriteHostFile(C("APP/lib.dll"), "old");
     WriteHostFile(C("windows/system/shared.dll"), "old");
     EXPECT_EQ(Find(0, "lib.dll", "C:\\APP").result, 0u);
@@ -127,8 +134,7 @@ TEST_F(VerFindFileTest, CopyInUse)
     ::close(system);
 }
 
-TEST_F(VerFindFileTest, BuffersTooSmall)
-{
+TEST_F(VerFindFileTest, BuffersTooSmall) {
     WriteHostFile(C("windows/lib.dll"), "old");
     char current[4] = "xxx";
     char destination[260];

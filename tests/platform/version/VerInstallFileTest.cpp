@@ -28,8 +28,7 @@ class VerInstallFileTest : public VersionMachine {
 protected:
     // Installs D:\NEW.DLL as C:\APP\LIB.DLL.
     static Installed Install(std::uint32_t flags, const char* curDir = "C:\\APP", const char* destDir = "C:\\APP",
-                             const char* source = "NEW.DLL")
-    {
+                             const char* source = "NEW.DLL") {
         char temporary[260] = "garbage";
         std::uint32_t length = sizeof temporary;
         Installed installed;
@@ -40,16 +39,14 @@ protected:
     }
 
     // The host path of a Windows path below C:\APP that a result names.
-    fs::path AppHost(const std::string& windowsPath) const
-    {
+    fs::path AppHost(const std::string& windowsPath) const {
         const std::string prefix = "C:\\APP\\";
         EXPECT_TRUE(windowsPath.starts_with(prefix)) << windowsPath;
         return C("APP/" + windowsPath.substr(prefix.size()));
     }
 
     // The result left the destination as it was and the new file in the temporary file it names.
-    void ExpectTemporaryLeft(const Installed& installed, const std::string& oldContent, const std::string& newContent)
-    {
+    void ExpectTemporaryLeft(const Installed& installed, const std::string& oldContent, const std::string& newContent) {
         EXPECT_NE(installed.result & VIF_TEMPFILE, 0u);
         EXPECT_EQ(ReadHostFile(C("APP/LIB.DLL")), oldContent);
         ASSERT_EQ(TemporaryNames(C("APP")).size(), 1u);
@@ -57,8 +54,7 @@ protected:
         EXPECT_EQ(ReadHostFile(AppHost(installed.temporary)), newContent);
     }
 
-    void ExpectInstalled(const Installed& installed, const std::string& newContent)
-    {
+    void ExpectInstalled(const Installed& installed, const std::string& newContent) {
         EXPECT_EQ(installed.result, 0u);
         EXPECT_EQ(installed.temporary, "");
         EXPECT_EQ(ReadHostFile(C("APP/LIB.DLL")), newContent);
@@ -66,8 +62,7 @@ protected:
     }
 };
 
-TEST_F(VerInstallFileTest, VersionsDecide)
-{
+TEST_F(VerInstallFileTest, VersionsDecide) {
     VersionSpec german;
     german.language = 0x0407;
     struct Case {
@@ -91,10 +86,8 @@ TEST_F(VerInstallFileTest, VersionsDecide)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(C("APP/LIB.DLL"));
-        for (const std::string& name : TemporaryNames(C("APP")))
-            fs::remove(C("APP/" + name));
-        if (c.installed)
-            WriteBytes(C("APP/LIB.DLL"), *c.installed);
+        for (const std::string& name : TemporaryNames(C("APP"))) fs::remove(C("APP/" + name));
+        if (c.installed) WriteBytes(C("APP/LIB.DLL"), *c.installed);
         WriteBytes(D("NEW.DLL"), c.source);
 
         const Installed installed = Install(c.flags);
@@ -108,15 +101,14 @@ TEST_F(VerInstallFileTest, VersionsDecide)
 
 // The new file takes the destination's name in one rename: the old file is never
 // overwritten in place, so a second name of it keeps the old content whole.
-TEST_F(VerInstallFileTest, DestinationIsReplacedNotOverwritten)
-{
+TEST_F(VerInstallFileTest, DestinationIsReplacedNotOverwritten) {
     WriteBytes(C("APP/LIB.DLL"), VersionedImage(1, 0));
     fs::create_hard_link(C("APP/LIB.DLL"), C("APP/second-name.dll"));
     const std::string source = VersionedImage(2, 0);
     WriteBytes(D("NEW.DLL"), source);
     // Whole seconds: file times of the machine keep 100 ns, the host's keep 1 ns.
-    const fs::file_time_type sourceTime(
-        std::chrono::floor<std::chrono::seconds>(fs::last_write_time(D("NEW.DLL")).time_since_epoch() - std::chrono::hours(3)));
+    const fs::file_time_type sourceTime(std::chrono::floor<std::chrono::seconds>(
+        fs::last_write_time(D("NEW.DLL")).time_since_epoch() - std::chrono::hours(3)));
     fs::last_write_time(D("NEW.DLL"), sourceTime);
 
     ExpectInstalled(Install(0), source);
@@ -124,8 +116,7 @@ TEST_F(VerInstallFileTest, DestinationIsReplacedNotOverwritten)
     EXPECT_EQ(fs::last_write_time(C("APP/LIB.DLL")), sourceTime);
 }
 
-TEST_F(VerInstallFileTest, DestinationInUse)
-{
+TEST_F(VerInstallFileTest, DestinationInUse) {
     WriteBytes(C("APP/LIB.DLL"), VersionedImage(1, 0));
     WriteBytes(D("NEW.DLL"), VersionedImage(2, 0));
     int held = ::open(C("APP/LIB.DLL").c_str(), O_RDONLY);
@@ -136,8 +127,7 @@ TEST_F(VerInstallFileTest, DestinationInUse)
     ExpectTemporaryLeft(installed, VersionedImage(1, 0), VersionedImage(2, 0));
 }
 
-TEST_F(VerInstallFileTest, ReadOnlyDestination)
-{
+TEST_F(VerInstallFileTest, ReadOnlyDestination) {
     WriteBytes(C("APP/LIB.DLL"), VersionedImage(1, 0));
     MakeReadOnly(C("APP/LIB.DLL"));
     WriteBytes(D("NEW.DLL"), VersionedImage(2, 0));
@@ -146,8 +136,7 @@ TEST_F(VerInstallFileTest, ReadOnlyDestination)
     ExpectTemporaryLeft(installed, VersionedImage(1, 0), VersionedImage(2, 0));
 }
 
-TEST_F(VerInstallFileTest, DestinationIsADirectory)
-{
+TEST_F(VerInstallFileTest, DestinationIsADirectory) {
     fs::create_directories(C("APP/LIB.DLL"));
     WriteBytes(D("NEW.DLL"), VersionedImage(2, 0));
     const Installed installed = Install(0);
@@ -156,8 +145,7 @@ TEST_F(VerInstallFileTest, DestinationIsADirectory)
     EXPECT_EQ(ReadHostFile(AppHost(installed.temporary)), VersionedImage(2, 0));
 }
 
-TEST_F(VerInstallFileTest, MissingSource)
-{
+TEST_F(VerInstallFileTest, MissingSource) {
     WriteBytes(C("APP/LIB.DLL"), "old");
     const Installed installed = Install(0);
     EXPECT_EQ(installed.result, VIF_CANNOTREADSRC);
@@ -166,8 +154,7 @@ TEST_F(VerInstallFileTest, MissingSource)
     EXPECT_TRUE(TemporaryNames(C("APP")).empty());
 }
 
-TEST_F(VerInstallFileTest, MissingDestinationDirectory)
-{
+TEST_F(VerInstallFileTest, MissingDestinationDirectory) {
     WriteBytes(D("NEW.DLL"), "new");
     const Installed installed = Install(0, "", "C:\\NOWHERE");
     EXPECT_EQ(installed.result, VIF_CANNOTCREATE);
@@ -178,16 +165,14 @@ TEST_F(VerInstallFileTest, MissingDestinationDirectory)
 // A file size limit makes writes fail as a full disk does, without needing one.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+    explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = saved_;
         limit.rlim_cur = bytes;
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit()
-    {
+    ~FileSizeLimit() {
         ::setrlimit(RLIMIT_FSIZE, &saved_);
         std::signal(SIGXFSZ, previousHandler_);
     }
@@ -197,8 +182,7 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-TEST_F(VerInstallFileTest, OutOfSpace)
-{
+TEST_F(VerInstallFileTest, OutOfSpace) {
     WriteBytes(C("APP/LIB.DLL"), "old");
     WriteBytes(D("NEW.DLL"), std::string(256 * 1024, 'x'));
     Installed installed;
@@ -212,8 +196,7 @@ TEST_F(VerInstallFileTest, OutOfSpace)
     EXPECT_TRUE(TemporaryNames(C("APP")).empty());
 }
 
-TEST_F(VerInstallFileTest, OldCopyElsewhere)
-{
+TEST_F(VerInstallFileTest, OldCopyElsewhere) {
     struct Case {
         const char* name;
         std::uint32_t flags;
@@ -234,8 +217,7 @@ TEST_F(VerInstallFileTest, OldCopyElsewhere)
         WriteBytes(D("NEW.DLL"), VersionedImage(2, 0));
         int held = c.holdOld ? ::open(C("windows/system/lib.dll").c_str(), O_RDONLY) : -1;
         const Installed installed = Install(c.flags, "C:\\WINDOWS\\SYSTEM");
-        if (held >= 0)
-            ::close(held);
+        if (held >= 0) ::close(held);
         EXPECT_EQ(installed.result, c.expected);
         EXPECT_EQ(ReadHostFile(C("APP/LIB.DLL")), VersionedImage(2, 0));
         EXPECT_EQ(fs::exists(C("windows/system/lib.dll")), c.oldRemains);
@@ -244,8 +226,7 @@ TEST_F(VerInstallFileTest, OldCopyElsewhere)
 
 // The copy elsewhere is the one compared: an older source stays out even when the
 // destination itself holds nothing yet.
-TEST_F(VerInstallFileTest, ComparesWithTheCopyElsewhere)
-{
+TEST_F(VerInstallFileTest, ComparesWithTheCopyElsewhere) {
     WriteBytes(C("windows/system/lib.dll"), VersionedImage(3, 0));
     WriteBytes(D("NEW.DLL"), VersionedImage(2, 0));
     const Installed installed = Install(0, "C:\\WINDOWS\\SYSTEM");
@@ -256,15 +237,13 @@ TEST_F(VerInstallFileTest, ComparesWithTheCopyElsewhere)
 
 // The current directory written another way is the destination itself: deleting "the
 // old copy" there would delete the file just installed.
-TEST_F(VerInstallFileTest, CurrentDirectoryWrittenDifferentlyIsTheDestination)
-{
+TEST_F(VerInstallFileTest, CurrentDirectoryWrittenDifferentlyIsTheDestination) {
     WriteBytes(C("APP/LIB.DLL"), VersionedImage(1, 0));
     WriteBytes(D("NEW.DLL"), VersionedImage(2, 0));
     ExpectInstalled(Install(0, "c:\\windows\\..\\app\\"), VersionedImage(2, 0));
 }
 
-TEST_F(VerInstallFileTest, TemporaryNameDoesNotFit)
-{
+TEST_F(VerInstallFileTest, TemporaryNameDoesNotFit) {
     WriteBytes(C("APP/LIB.DLL"), VersionedImage(2, 0));
     WriteBytes(D("NEW.DLL"), VersionedImage(1, 0));
     char temporary[8];
@@ -278,16 +257,14 @@ TEST_F(VerInstallFileTest, TemporaryNameDoesNotFit)
 }
 
 // The sequence of the engine's versioned copy: find, then install where the finder says.
-TEST_F(VerInstallFileTest, AfterVerFindFile)
-{
+TEST_F(VerInstallFileTest, AfterVerFindFile) {
     WriteBytes(C("windows/lib.dll"), VersionedImage(1, 0));
     WriteBytes(D("NEW.DLL"), VersionedImage(1, 5));
     char current[260];
     char destination[260];
     std::uint32_t currentLength = sizeof current;
     std::uint32_t destinationLength = sizeof destination;
-    ASSERT_EQ(VerFindFileA(0, "LIB.DLL", nullptr, "C:\\APP", current, &currentLength, destination,
-                           &destinationLength),
+    ASSERT_EQ(VerFindFileA(0, "LIB.DLL", nullptr, "C:\\APP", current, &currentLength, destination, &destinationLength),
               VFF_CURNEDEST);
     const Installed installed = Install(0, current, destination);
     ExpectInstalled(installed, VersionedImage(1, 5));

@@ -13,21 +13,16 @@ namespace {
 // key, the fixed file information, then StringFileInfo and VarFileInfo.
 constexpr std::size_t StringFileInfo = 40 + 52;
 
-std::size_t VarFileInfo(const std::vector<std::uint8_t>& resource)
-{
+std::size_t VarFileInfo(const std::vector<std::uint8_t>& resource) {
     const std::size_t length = resource[StringFileInfo] | (resource[StringFileInfo + 1] << 8);
     return (StringFileInfo + length + 3) & ~std::size_t{3};
 }
 
 // The Translation block: VarFileInfo's header (6 bytes), its key "VarFileInfo" (24 bytes)
 // and padding to 32.
-std::size_t Translation(const std::vector<std::uint8_t>& resource)
-{
-    return VarFileInfo(resource) + 32;
-}
+std::size_t Translation(const std::vector<std::uint8_t>& resource) { return VarFileInfo(resource) + 32; }
 
-VersionSpec Spec()
-{
+VersionSpec Spec() {
     VersionSpec spec;
     spec.fileVersionMS = 0x00030002;
     spec.language = 0x040C;
@@ -35,8 +30,7 @@ VersionSpec Spec()
     return spec;
 }
 
-TEST(VersionBlockTest, ReadsTheTranslationPastStringFileInfo)
-{
+TEST(VersionBlockTest, ReadsTheTranslationPastStringFileInfo) {
     const auto resource = BuildVersionResource(Spec(), VersionLayout::Wide32);
     const auto info = ParseVersionBlock(resource, VersionLayout::Wide32);
     ASSERT_TRUE(info);
@@ -51,8 +45,7 @@ struct ChildDamage {
     std::uint16_t length;
 };
 
-TEST(VersionBlockTest, DamagedChildrenCostOnlyTheTranslation)
-{
+TEST(VersionBlockTest, DamagedChildrenCostOnlyTheTranslation) {
     const ChildDamage damages[] = {
         {"StringFileInfo of length 0", [](const auto&) { return StringFileInfo; }, 0},
         {"StringFileInfo past the root", [](const auto&) { return StringFileInfo; }, 0xFFF0},
@@ -72,8 +65,7 @@ TEST(VersionBlockTest, DamagedChildrenCostOnlyTheTranslation)
     }
 }
 
-TEST(VersionBlockTest, TranslationValueTooShort)
-{
+TEST(VersionBlockTest, TranslationValueTooShort) {
     auto resource = BuildVersionResource(Spec(), VersionLayout::Wide32);
     Put16(resource, Translation(resource) + 2, 2);
     const auto info = ParseVersionBlock(resource, VersionLayout::Wide32);
@@ -81,8 +73,7 @@ TEST(VersionBlockTest, TranslationValueTooShort)
     EXPECT_FALSE(info->hasTranslation);
 }
 
-TEST(VersionBlockTest, EveryPrefixOfTheTreeGivesNoVersion)
-{
+TEST(VersionBlockTest, EveryPrefixOfTheTreeGivesNoVersion) {
     for (VersionLayout layout : {VersionLayout::Narrow16, VersionLayout::Wide32}) {
         const auto resource = BuildVersionResource(Spec(), layout);
         ASSERT_TRUE(ParseVersionBlock(resource, layout));

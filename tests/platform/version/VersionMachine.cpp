@@ -7,39 +7,33 @@ namespace platform::version::test {
 
 namespace fs = std::filesystem;
 
-void VersionMachine::SetUp()
-{
+void VersionMachine::SetUp() {
     MachineFixture::SetUp();
     fs::create_directories(C("APP"));
 }
 
-std::string VersionMachine::VersionedImage(std::uint32_t ms, std::uint32_t ls, VersionSpec spec)
-{
+std::string VersionMachine::VersionedImage(std::uint32_t ms, std::uint32_t ls, VersionSpec spec) {
     spec.fileVersionMS = ms;
     spec.fileVersionLS = ls;
     const auto bytes = BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), false).bytes;
     return std::string(bytes.begin(), bytes.end());
 }
 
-void VersionMachine::WriteBytes(const fs::path& path, const std::string& bytes)
-{
+void VersionMachine::WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<std::string> VersionMachine::TemporaryNames(const fs::path& directory)
-{
+std::vector<std::string> VersionMachine::TemporaryNames(const fs::path& directory) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(directory)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() == 11 && name.starts_with("VER") && name.ends_with(".TMP"))
-            names.push_back(name);
+        if (name.size() == 11 && name.starts_with("VER") && name.ends_with(".TMP")) names.push_back(name);
     }
     return names;
 }
 
-void VersionMachine::MakeReadOnly(const fs::path& path)
-{
+void VersionMachine::MakeReadOnly(const fs::path& path) {
     fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
 }

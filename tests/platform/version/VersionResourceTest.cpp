@@ -12,28 +12,25 @@
 namespace platform::version::test {
 namespace {
 
-std::optional<FileVersionInfo> Read(const std::vector<std::uint8_t>& bytes)
-{
+std::optional<FileVersionInfo> Read(const std::vector<std::uint8_t>& bytes) {
     return ReadVersionResource(MemoryByteSource(bytes));
 }
 
-VersionSpec DistinctSpec()
-{
+VersionSpec DistinctSpec() {
     // Every field differs from the others, so a field read from the wrong place shows.
     VersionSpec spec;
     spec.fileVersionMS = 0x00040003;
     spec.fileVersionLS = 0x00020001;
     spec.productVersionMS = 0x00080007;
     spec.productVersionLS = 0x00060005;
-    spec.fileType = 3;      // VFT_DRV
-    spec.fileSubtype = 6;   // VFT2_DRV_NETWORK
+    spec.fileType = 3;     // VFT_DRV
+    spec.fileSubtype = 6;  // VFT2_DRV_NETWORK
     spec.language = 0x0407;
     spec.codePage = 850;
     return spec;
 }
 
-void ExpectSpec(const std::optional<FileVersionInfo>& info, const VersionSpec& spec)
-{
+void ExpectSpec(const std::optional<FileVersionInfo>& info, const VersionSpec& spec) {
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->fileVersionMS, spec.fileVersionMS);
     EXPECT_EQ(info->fileVersionLS, spec.fileVersionLS);
@@ -48,26 +45,22 @@ void ExpectSpec(const std::optional<FileVersionInfo>& info, const VersionSpec& s
     }
 }
 
-TEST(VersionResourceTest, Pe32)
-{
+TEST(VersionResourceTest, Pe32) {
     const VersionSpec spec = DistinctSpec();
     ExpectSpec(Read(BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), false).bytes), spec);
 }
 
-TEST(VersionResourceTest, Pe32Plus)
-{
+TEST(VersionResourceTest, Pe32Plus) {
     const VersionSpec spec = DistinctSpec();
     ExpectSpec(Read(BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), true).bytes), spec);
 }
 
-TEST(VersionResourceTest, Ne)
-{
+TEST(VersionResourceTest, Ne) {
     const VersionSpec spec = DistinctSpec();
     ExpectSpec(Read(BuildNe(BuildVersionResource(spec, VersionLayout::Narrow16)).bytes), spec);
 }
 
-TEST(VersionResourceTest, WithoutTranslation)
-{
+TEST(VersionResourceTest, WithoutTranslation) {
     VersionSpec spec = DistinctSpec();
     spec.translation = false;
     ExpectSpec(Read(BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), false).bytes), spec);
@@ -75,29 +68,21 @@ TEST(VersionResourceTest, WithoutTranslation)
 }
 
 // A 16-bit tree in a PE file or a 32-bit one in an NE file is not what either format holds.
-TEST(VersionResourceTest, LayoutFollowsTheFormat)
-{
+TEST(VersionResourceTest, LayoutFollowsTheFormat) {
     const VersionSpec spec = DistinctSpec();
     EXPECT_FALSE(Read(BuildPe(BuildVersionResource(spec, VersionLayout::Narrow16), false).bytes));
     EXPECT_FALSE(Read(BuildNe(BuildVersionResource(spec, VersionLayout::Wide32)).bytes));
 }
 
-TEST(VersionResourceTest, NotAnImage)
-{
+TEST(VersionResourceTest, NotAnImage) {
     const std::string text = "MZ is where this text starts, but it is no program at all.";
     const std::vector<std::uint8_t> cases[] = {
-        {},
-        {'M'},
-        {'M', 'Z'},
-        std::vector<std::uint8_t>(text.begin(), text.end()),
-        std::vector<std::uint8_t>(4096, 0),
+        {}, {'M'}, {'M', 'Z'}, std::vector<std::uint8_t>(text.begin(), text.end()), std::vector<std::uint8_t>(4096, 0),
     };
-    for (const auto& bytes : cases)
-        EXPECT_FALSE(Read(bytes)) << bytes.size() << " bytes";
+    for (const auto& bytes : cases) EXPECT_FALSE(Read(bytes)) << bytes.size() << " bytes";
 }
 
-TEST(VersionResourceTest, ImageWithoutResources)
-{
+TEST(VersionResourceTest, ImageWithoutResources) {
     Image image = BuildPe(BuildVersionResource(DistinctSpec(), VersionLayout::Wide32), false);
     Put32(image.bytes, image.resourceDataDirectory, 0);
     Put32(image.bytes, image.resourceDataDirectory + 4, 0);
@@ -105,8 +90,7 @@ TEST(VersionResourceTest, ImageWithoutResources)
 }
 
 // Every prefix of an image lacks something the version needs: none may read past its end.
-TEST(VersionResourceTest, EveryTruncationGivesNoVersion)
-{
+TEST(VersionResourceTest, EveryTruncationGivesNoVersion) {
     const VersionSpec spec = DistinctSpec();
     const Image images[] = {
         BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), false),
@@ -124,8 +108,7 @@ TEST(VersionResourceTest, EveryTruncationGivesNoVersion)
 
 // Any one damaged byte of the headers and directories gives the version or none, never
 // another one: offsets that go astray must not find data that merely looks right.
-TEST(VersionResourceTest, DamagedHeaderBytesGiveTheVersionOrNone)
-{
+TEST(VersionResourceTest, DamagedHeaderBytesGiveTheVersionOrNone) {
     const VersionSpec spec = DistinctSpec();
     const Image images[] = {
         BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), false),

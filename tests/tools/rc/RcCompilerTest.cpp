@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
 namespace tools::rc {
 namespace {
@@ -14,15 +14,13 @@ namespace fs = std::filesystem;
 
 class RcCompilerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         directory_ = fs::temp_directory_path() / ("rc-test-" + std::to_string(::getpid()));
         fs::create_directories(directory_);
     }
     void TearDown() override { fs::remove_all(directory_); }
 
-    RcScript Parse(const std::string& source)
-    {
+    RcScript Parse(const std::string& source) {
         const fs::path path = directory_ / "test.rc";
         std::ofstream(path, std::ios::binary) << source;
         return ParseRcFile(path);
@@ -31,8 +29,7 @@ protected:
     fs::path directory_;
 };
 
-TEST_F(RcCompilerTest, SymbolsStandForTheirNumbersEverywhere)
-{
+TEST_F(RcCompilerTest, SymbolsStandForTheirNumbersEverywhere) {
     const RcScript script = Parse(
         "#define IDS_HELLO 12  // a comment after the number\n"
         "#define IDD_NUMBERED 108\n"
@@ -62,10 +59,10 @@ TEST_F(RcCompilerTest, SymbolsStandForTheirNumbersEverywhere)
     EXPECT_EQ(script.dialogs[1].name, "NAMED");
 }
 
-TEST_F(RcCompilerTest, HeaderHoldsTheScriptsSymbolsInOrderAndNotTheSystems)
-{
-    const std::string header = WriteIdsHeader(Parse("#define IDS_B 2\n#define IDC_A 0x3E8\n"
-                                                    "STRINGTABLE\nBEGIN\n    IDOK, \"ok\"\nEND\n"));
+TEST_F(RcCompilerTest, HeaderHoldsTheScriptsSymbolsInOrderAndNotTheSystems) {
+    const std::string header =
+        WriteIdsHeader(Parse("#define IDS_B 2\n#define IDC_A 0x3E8\n"
+                             "STRINGTABLE\nBEGIN\n    IDOK, \"ok\"\nEND\n"));
     EXPECT_NE(header.find("namespace resources {\n\ninline constexpr int IDS_B = 2;\n"
                           "inline constexpr int IDC_A = 1000;\n\n}"),
               std::string::npos)
@@ -73,8 +70,7 @@ TEST_F(RcCompilerTest, HeaderHoldsTheScriptsSymbolsInOrderAndNotTheSystems)
     EXPECT_EQ(header.find("IDOK"), std::string::npos) << header;
 }
 
-TEST_F(RcCompilerTest, BadSymbolsAreErrorsWithTheirLine)
-{
+TEST_F(RcCompilerTest, BadSymbolsAreErrorsWithTheirLine) {
     const struct {
         const char* source;
         const char* message;

@@ -60,8 +60,8 @@ TEST(RegistryStore, TwoEnginesWritingAtOnceBothSucceed) {
         EXPECT_EQ(result.stdErr, "");
     }
     for (const std::string key : {"First", "Second"}) {
-        const RunResult exported =
-            RunTool(first.Root(), {first.MachineDir().string(), "export-registry", "-", "HKEY_LOCAL_MACHINE\\Software\\" + key});
+        const RunResult exported = RunTool(first.Root(), {first.MachineDir().string(), "export-registry", "-",
+                                                          "HKEY_LOCAL_MACHINE\\Software\\" + key});
         const std::vector<int> numbers = ValueNumbers(exported.stdOut);
         ASSERT_EQ(numbers.size(), static_cast<std::size_t>(kCount)) << key;
         for (int i = 0; i < kCount; ++i) EXPECT_EQ(numbers[static_cast<std::size_t>(i)], i);
@@ -79,8 +79,8 @@ TEST(RegistryStore, AKilledEngineLeavesAPrefixOfItsWrites) {
     bool killedMidway = false;
     for (int round = 0; round < 8; ++round) {
         const RunResult killed = RunEngineKilled(run.Root(), arguments, 40 + 45 * round);
-        const RunResult exported =
-            RunTool(run.Root(), {run.MachineDir().string(), "export-registry", "-", "HKEY_LOCAL_MACHINE\\Software\\Kill"});
+        const RunResult exported = RunTool(
+            run.Root(), {run.MachineDir().string(), "export-registry", "-", "HKEY_LOCAL_MACHINE\\Software\\Kill"});
         if (killed.signal == 0) {
             // The script ended before the kill: everything is there.
             EXPECT_EQ(killed.exitCode, 0);

@@ -61,7 +61,8 @@ TEST_F(RestartVerbs, PendingOfAnUnreadableWininitFails) {
     fs::create_directory(C("windows/WININIT.INI"));
     const RunResult result = Tool({"pending"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.stdErr, "setup-machine: cannot read \"C:\\WINDOWS\\WININIT.INI\" of " + Machine() + " (error 5)\n");
+    EXPECT_EQ(result.stdErr,
+              "setup-machine: cannot read \"C:\\WINDOWS\\WININIT.INI\" of " + Machine() + " (error 5)\n");
 }
 
 TEST_F(RestartVerbs, RestartCarriesOutTheLinesAndReportsTheFailedOne) {
@@ -83,7 +84,8 @@ TEST_F(RestartVerbs, RestartCarriesOutTheLinesAndReportsTheFailedOne) {
               "renamed C:\\WINDOWS\\WININIT.BAK <- C:\\WINDOWS\\WININIT.INI\n");
     EXPECT_EQ(result.stdErr,
               "setup-machine: cannot move \"C:\\MISSING.TMP\" to \"C:\\MISSING.DLL\" (error 2)\n"
-              "setup-machine: the restart of " + Machine() + ": 1 of 5 actions failed\n");
+              "setup-machine: the restart of " +
+                  Machine() + ": 1 of 5 actions failed\n");
     EXPECT_EQ(ReadHostFile(C("windows/system/foo.dll")), "new");
     EXPECT_FALSE(fs::exists(C("windows/system/foo.tmp")));
     EXPECT_EQ(ReadHostFile(C("APP.DLL")), "app");

@@ -45,9 +45,13 @@ TEST_F(SetupMachine, HelpAndUsageErrors) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(result.stdOut.find("usage: setup-machine DIR init"), std::string::npos);
     EXPECT_NE(result.stdOut.find("export-registry FILE [KEY]"), std::string::npos);
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"dir"}, {"dir", "fly"}, {"dir", "init", "x"}, {"dir", "mount", "1:", "."},
-          {"dir", "import-registry"}, {"dir", "export-registry", "a", "b", "c"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                      {"dir"},
+                                                      {"dir", "fly"},
+                                                      {"dir", "init", "x"},
+                                                      {"dir", "mount", "1:", "."},
+                                                      {"dir", "import-registry"},
+                                                      {"dir", "export-registry", "a", "b", "c"}}) {
         result = RunTool(run_.Root(), arguments);
         EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(arguments);
         EXPECT_NE(result.stdErr.find("usage:"), std::string::npos);
@@ -89,8 +93,8 @@ TEST_F(SetupMachine, ExportThenImportReproducesTheRegistry) {
     for (int i = 0; i < 100; ++i) bytes += (i ? "," : "") + std::string("ab");
     WriteHostFile(File("in.reg"),
                   "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Tavrin]\n@=\"default\"\n\"q\"=\"a \\\"b\\\" c\\\\\"\n"
-                  "\"d\"=dword:deadbeef\n\"m\"=hex(7):61,00,62,00,00\n" + bytes +
-                  "\n[HKEY_CLASSES_ROOT\\.mvx]\n@=\"Mavrex.Document\"\n[HKEY_CURRENT_USER\\Empty]\n");
+                  "\"d\"=dword:deadbeef\n\"m\"=hex(7):61,00,62,00,00\n" +
+                      bytes + "\n[HKEY_CLASSES_ROOT\\.mvx]\n@=\"Mavrex.Document\"\n[HKEY_CURRENT_USER\\Empty]\n");
     ASSERT_EQ(Tool({"import-registry", File("in.reg").string()}).exitCode, 0);
     ASSERT_EQ(Tool({"export-registry", File("out.reg").string()}).exitCode, 0);
     const std::string exported = ReadHostFile(File("out.reg"));

@@ -1,11 +1,11 @@
 #include "ToolRun.h"
 
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
-#include <stdexcept>
 #include <sys/wait.h>
+#include <chrono>
+#include <csignal>
+#include <stdexcept>
 #include <thread>
 
 extern char** environ;

@@ -51,18 +51,18 @@ private:
 std::vector<std::uint8_t> BandsPicture() {
     MetafileBuilder b;
     b.Record(0x0103, {MM_ANISOTROPIC});
-    b.Record(0x020B, {0, 0});      // window origin (y, x)
-    b.Record(0x020C, {100, 100});  // window extent
+    b.Record(0x020B, {0, 0});                 // window origin (y, x)
+    b.Record(0x020C, {100, 100});             // window extent
     b.Record(0x02FA, {PS_NULL, 0, 0, 0, 0});  // a null pen: object 0
     b.Record(0x012D, {0});
     b.Record(0x02FC, {BS_SOLID, 0x00FF, 0x0000, 0});  // red brush: object 1
     b.Record(0x012D, {1});
-    b.Record(0x041B, {50, 100, 0, 0});  // Rectangle(0, 0, 100, 50), stored bottom, right, top, left
+    b.Record(0x041B, {50, 100, 0, 0});                // Rectangle(0, 0, 100, 50), stored bottom, right, top, left
     b.Record(0x02FC, {BS_SOLID, 0x0000, 0x00FF, 0});  // blue brush: object 2
     b.Record(0x012D, {2});
-    b.Record(0x01F0, {1});  // DeleteObject(red)
+    b.Record(0x01F0, {1});                          // DeleteObject(red)
     b.Record(0x0324, {3, 0, 50, 100, 50, 0, 100});  // Polygon (0,50) (100,50) (0,100)
-    b.Record(0x7777, {1, 2, 3});  // an unknown record is skipped
+    b.Record(0x7777, {1, 2, 3});                    // an unknown record is skipped
     return b.Placeable(100, 100);
 }
 
@@ -113,7 +113,8 @@ TEST(MetafileTest, BadInputNeverCrashes) {
     std::mt19937 random(7);
     for (int round = 0; round < 300; ++round) {
         std::vector<std::uint8_t> damaged(bits.begin(), bits.end());
-        for (int i = 0; i < 6; ++i) damaged[18 + random() % (damaged.size() - 18)] = static_cast<std::uint8_t>(random());
+        for (int i = 0; i < 6; ++i)
+            damaged[18 + random() % (damaged.size() - 18)] = static_cast<std::uint8_t>(random());
         PlayMetaFile(image, damaged);
     }
     EXPECT_FALSE(ReadPlaceableHeader(bits));

@@ -19,9 +19,8 @@ TEST(PainterTest, FillAndFrameCoverTheRectangleWithoutItsRightAndBottomEdges) {
         int x, y;
         COLORREF color;
     };
-    const Case cases[] = {{2, 2, kRed},    {5, 4, kRed},     {6, 4, kWhite},   {5, 5, kWhite},
-                          {10, 10, kBlue}, {14, 13, kBlue},  {15, 13, kWhite}, {12, 12, kWhite},
-                          {12, 13, kBlue}, {14, 11, kBlue}};
+    const Case cases[] = {{2, 2, kRed},    {5, 4, kRed},     {6, 4, kWhite},   {5, 5, kWhite},  {10, 10, kBlue},
+                          {14, 13, kBlue}, {15, 13, kWhite}, {12, 12, kWhite}, {12, 13, kBlue}, {14, 11, kBlue}};
     for (const Case& c : cases) EXPECT_EQ(image.Pixel(c.x, c.y), c.color) << c.x << "," << c.y;
 }
 

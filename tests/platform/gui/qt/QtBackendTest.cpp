@@ -4,6 +4,8 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/qt/QtPeer.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -12,8 +14,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -156,7 +156,9 @@ TEST(QtBackendTest, BoxButtonsAndIconsOfEveryStyle) {
     const Case cases[] = {
         {MB_OK, {"OK"}, QMessageBox::NoIcon, IDOK},
         {MB_OKCANCEL | MB_ICONASTERISK, {"OK", "Cancel"}, QMessageBox::Information, IDOK},
-        {MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_DEFBUTTON2, {"&Abort", "&Retry", "&Ignore"}, QMessageBox::Critical,
+        {MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_DEFBUTTON2,
+         {"&Abort", "&Retry", "&Ignore"},
+         QMessageBox::Critical,
          IDRETRY},
         {MB_YESNO | MB_ICONEXCLAMATION, {"&Yes", "&No"}, QMessageBox::Warning, IDYES},
         {MB_RETRYCANCEL | MB_DEFBUTTON3, {"&Retry", "Cancel"}, QMessageBox::NoIcon, IDRETRY},

@@ -8,13 +8,13 @@
 #include "platform/gui/qt/ImagePainter.h"
 #include "platform/gui/qt/QtPeer.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace platform::gui::test {
 namespace {
@@ -106,7 +106,7 @@ TEST_F(QtDialogTest, AcceleratorsClickTheirButtons) {
     QApplication::processEvents();
     Key(Qt::Key_C, Qt::AltModifier);  // "&Core"
     EXPECT_EQ(dialog_.IsDlgButtonChecked(108), BST_CHECKED);
-    Key(Qt::Key_H, Qt::AltModifier);  // "&Help"
+    Key(Qt::Key_H, Qt::AltModifier);                      // "&Help"
     EXPECT_EQ(QApplication::focusWidget(), Widget(108));  // a check box takes the focus
     const std::vector<std::string> expected = {"command 130 512", "command 108 0", "command 1000 0"};
     EXPECT_EQ(dialog_.log, expected);
@@ -148,8 +148,8 @@ public:
 TEST(QtCustomControlTest, ARegisteredClassServesItsTemplateControlAndPaints) {
     RegisterClass(WindowClass{"SWATCH", IDC_ARROW, [] { return static_cast<Window*>(new Swatch); }});
     static const ControlTemplate controls[] = {{1007, "swatch", "User1", kChild, 7, 8, 40, 16}};
-    static const DialogTemplate withSwatch = {"SWATCH_TEST", 0, "Swatch", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0,
-                                              100, 40, "MS Sans Serif", 8, controls};
+    static const DialogTemplate withSwatch = {
+        "SWATCH_TEST", 0, "Swatch", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 100, 40, "MS Sans Serif", 8, controls};
     RecordingDialog dialog;
     ASSERT_TRUE(dialog.Create(withSwatch));
     auto* swatch = dynamic_cast<Swatch*>(dialog.GetDlgItem(1007));
