@@ -12,9 +12,10 @@ namespace install {
 
 class PlainCopy : public CopyMethod {
 public:
-    // Bytes moved by one Step. The original moved 9 KB per call; a larger slice costs the
-    // window nothing (the run still returns within a few milliseconds) and copies faster.
-    static constexpr std::size_t kSliceSize = 1024 * 1024;
+    // Bytes moved by one Step. The original moved 9 KB per call; a larger slice copies
+    // faster, and at a quarter of a megabyte even a slow disk returns to the loop well
+    // within one frame.
+    static constexpr std::size_t kSliceSize = 256 * 1024;
 
     bool Init(const std::string& source, const std::string& destination) override;
     int Step() override;
