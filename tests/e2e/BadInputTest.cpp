@@ -1,5 +1,5 @@
 // Scripts are outside input: garbage, huge lines, deep nesting and escapes must end
-// in the fatal path or run as specified, never crash, hang or write outside the machine.
+// in the fatal path or run as documented, never crash, hang or write outside the machine.
 #include "ScriptCase.h"
 
 #include <gtest/gtest.h>

@@ -13,11 +13,11 @@ using e2e::ReadHostFile;
 
 // A DLL whose version resource says major.minor.
 std::string Dll(std::uint16_t major, std::uint16_t minor) {
-    version::test::VersionSpec spec;
-    spec.fileVersionMS = (static_cast<std::uint32_t>(major) << 16) | minor;
-    spec.productVersionMS = spec.fileVersionMS;
+    version::test::VersionFields fields;
+    fields.fileVersionMS = (static_cast<std::uint32_t>(major) << 16) | minor;
+    fields.productVersionMS = fields.fileVersionMS;
     const auto image =
-        version::test::BuildPe(version::test::BuildVersionResource(spec, version::VersionLayout::Wide32), false);
+        version::test::BuildPe(version::test::BuildVersionResource(fields, version::VersionLayout::Wide32), false);
     return std::string(image.bytes.begin(), image.bytes.end());
 }
 

@@ -25,7 +25,7 @@ TEST(LzwEncoderTest, EmptyDataIsJustEndCode) {
     ExpectRoundTrip({});
 }
 
-TEST(LzwEncoderTest, PartExamplesAreWhatTheEncoderWrites) {
+TEST(LzwEncoderTest, KnownAnswersAreWhatTheEncoderWrites) {
     EXPECT_EQ(LzwEncode(test::ToBytes("ABAB")), (Bytes{0x41, 0x84, 0x0C, 0x04, 0x08}));
     EXPECT_EQ(LzwEncode(test::ToBytes("AAA")), (Bytes{0x41, 0x06, 0x02, 0x04}));
 }

@@ -113,8 +113,8 @@ StreamCase WidenBeyondFourteenBitsIsDamage() {
 std::vector<StreamCase> StreamCases() {
     const Bytes abababa = Codes({{'a', 9}, {'b', 9}, {259, 9}, {261, 9}, {256, 9}});
     std::vector<StreamCase> cases = {
-        {"PartExampleAbab", Bytes{0x41, 0x84, 0x0C, 0x04, 0x08}, ToBytes("ABAB"), LzwEnding::EndOfData},
-        {"PartExampleCodeInDefinition", Bytes{0x41, 0x06, 0x02, 0x04}, ToBytes("AAA"), LzwEnding::EndOfData},
+        {"KnownAnswerAbab", Bytes{0x41, 0x84, 0x0C, 0x04, 0x08}, ToBytes("ABAB"), LzwEnding::EndOfData},
+        {"KnownAnswerCodeInDefinition", Bytes{0x41, 0x06, 0x02, 0x04}, ToBytes("AAA"), LzwEnding::EndOfData},
         {"EmptyInputEndsAtOnce", Bytes{}, Bytes{}, LzwEnding::InputExhausted},
         {"ResetCodeInTheMiddle",
          Codes({{'A', 9},
@@ -176,7 +176,7 @@ TEST_F(LzwTest, CodesOfTheExampleAreReadInOrder) {
     EXPECT_EQ(lzwClose(std::move(s)), 5u);
 }
 
-TEST_F(LzwTest, OpenStateIsAsSpecified) {
+TEST_F(LzwTest, OpenStateIsTheInitialOne) {
     Bytes empty;
     test::MemorySource source{&empty};
     auto s = lzwOpen(&source, test::MemorySource::Read);

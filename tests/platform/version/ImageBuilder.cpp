@@ -63,19 +63,19 @@ void AppendNode(std::vector<std::uint8_t>& out, const Node& node, VersionLayout 
     Put16(out, start, static_cast<std::uint16_t>(out.size() - start));
 }
 
-std::vector<std::uint8_t> FixedFileInfo(const VersionSpec& spec) {
+std::vector<std::uint8_t> FixedFileInfo(const VersionFields& fields) {
     std::vector<std::uint8_t> fixed;
     Append32(fixed, 0xFEEF04BDu);
     Append32(fixed, 0x00010000);  // dwStrucVersion
-    Append32(fixed, spec.fileVersionMS);
-    Append32(fixed, spec.fileVersionLS);
-    Append32(fixed, spec.productVersionMS);
-    Append32(fixed, spec.productVersionLS);
+    Append32(fixed, fields.fileVersionMS);
+    Append32(fixed, fields.fileVersionLS);
+    Append32(fixed, fields.productVersionMS);
+    Append32(fixed, fields.productVersionLS);
     Append32(fixed, 0x3F);        // dwFileFlagsMask
     Append32(fixed, 0);           // dwFileFlags
     Append32(fixed, 0x00040004);  // dwFileOS: VOS_NT_WINDOWS32
-    Append32(fixed, spec.fileType);
-    Append32(fixed, spec.fileSubtype);
+    Append32(fixed, fields.fileType);
+    Append32(fixed, fields.fileSubtype);
     Append32(fixed, 0);  // dwFileDateMS
     Append32(fixed, 0);  // dwFileDateLS
     return fixed;
@@ -93,16 +93,16 @@ void Put32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t v
     Put16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
-std::vector<std::uint8_t> BuildVersionResource(const VersionSpec& spec, VersionLayout layout) {
-    Node root{"VS_VERSION_INFO", FixedFileInfo(spec), false, {}};
+std::vector<std::uint8_t> BuildVersionResource(const VersionFields& fields, VersionLayout layout) {
+    Node root{"VS_VERSION_INFO", FixedFileInfo(fields), false, {}};
     Node fileVersion{"FileVersion", TextValue("1.0", layout), true, {}};
     Node table{"040904E4", {}, true, {fileVersion}};
     root.children.push_back(Node{"StringFileInfo", {}, true, {table}});
     Node varFileInfo{"VarFileInfo", {}, true, {}};
-    if (spec.translation) {
+    if (fields.translation) {
         std::vector<std::uint8_t> translation;
-        Append16(translation, spec.language);
-        Append16(translation, spec.codePage);
+        Append16(translation, fields.language);
+        Append16(translation, fields.codePage);
         varFileInfo.children.push_back(Node{"Translation", translation, false, {}});
     }
     root.children.push_back(varFileInfo);

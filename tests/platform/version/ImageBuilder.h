@@ -11,7 +11,7 @@
 
 namespace platform::version::test {
 
-struct VersionSpec {
+struct VersionFields {
     std::uint32_t fileVersionMS = 0x00010000;
     std::uint32_t fileVersionLS = 0;
     std::uint32_t productVersionMS = 0x00010000;
@@ -25,7 +25,7 @@ struct VersionSpec {
 
 // The resource bytes: the root with its fixed file information, a StringFileInfo table
 // before the VarFileInfo (so that readers must walk past it), and the translation last.
-std::vector<std::uint8_t> BuildVersionResource(const VersionSpec& spec, VersionLayout layout);
+std::vector<std::uint8_t> BuildVersionResource(const VersionFields& fields, VersionLayout layout);
 
 // A built image and the file offsets of its parts, for tests that damage one of them.
 struct Image {

@@ -15,7 +15,7 @@ namespace platform::version::test {
 namespace {
 
 TEST(NeResourcesTest, FindsTheVersionDataPastTheOtherTypes) {
-    const auto resource = BuildVersionResource(VersionSpec{}, VersionLayout::Narrow16);
+    const auto resource = BuildVersionResource(VersionFields{}, VersionLayout::Narrow16);
     const Image image = BuildNe(resource);
     const auto range = FindNeVersionResource(MemoryByteSource(image.bytes), image.newHeader);
     ASSERT_TRUE(range);
@@ -28,7 +28,7 @@ TEST(NeResourcesTest, FindsTheVersionDataPastTheOtherTypes) {
 // A length rounded up to the alignment may reach past the end of a file that was not
 // padded; the resource is still read.
 TEST(NeResourcesTest, LengthPastAnUnpaddedEnd) {
-    const auto resource = BuildVersionResource(VersionSpec{}, VersionLayout::Narrow16);
+    const auto resource = BuildVersionResource(VersionFields{}, VersionLayout::Narrow16);
     Image image = BuildNe(resource);
     Put16(image.bytes, image.versionNameInfo + 2, static_cast<std::uint16_t>((resource.size() >> 4) + 1));
     image.bytes.resize(image.versionEnd);
@@ -68,7 +68,7 @@ const Damage damages[] = {
 };
 
 TEST(NeResourcesTest, DamageGivesNoVersion) {
-    const Image pristine = BuildNe(BuildVersionResource(VersionSpec{}, VersionLayout::Narrow16));
+    const Image pristine = BuildNe(BuildVersionResource(VersionFields{}, VersionLayout::Narrow16));
     ASSERT_TRUE(ReadVersionResource(MemoryByteSource(pristine.bytes)));
     for (const Damage& damage : damages) {
         Image image = pristine;

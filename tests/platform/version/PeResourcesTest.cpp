@@ -16,7 +16,7 @@ namespace {
 
 TEST(PeResourcesTest, FindsTheVersionData) {
     for (bool pe32Plus : {false, true}) {
-        const auto resource = BuildVersionResource(VersionSpec{}, VersionLayout::Wide32);
+        const auto resource = BuildVersionResource(VersionFields{}, VersionLayout::Wide32);
         const Image image = BuildPe(resource, pe32Plus);
         const auto range = FindPeVersionResource(MemoryByteSource(image.bytes), image.newHeader);
         ASSERT_TRUE(range);
@@ -76,7 +76,7 @@ const Damage damages[] = {
 class PeDamageTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PeDamageTest, GivesNoVersion) {
-    const Image pristine = BuildPe(BuildVersionResource(VersionSpec{}, VersionLayout::Wide32), GetParam());
+    const Image pristine = BuildPe(BuildVersionResource(VersionFields{}, VersionLayout::Wide32), GetParam());
     ASSERT_TRUE(ReadVersionResource(MemoryByteSource(pristine.bytes)));
     for (const Damage& damage : damages) {
         Image image = pristine;

@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(VerInstallFileTest, VersionsDecide) {
-    VersionSpec german;
+    VersionFields german;
     german.language = 0x0407;
     struct Case {
         const char* name;

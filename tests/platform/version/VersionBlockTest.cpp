@@ -22,16 +22,16 @@ std::size_t VarFileInfo(const std::vector<std::uint8_t>& resource) {
 // and padding to 32.
 std::size_t Translation(const std::vector<std::uint8_t>& resource) { return VarFileInfo(resource) + 32; }
 
-VersionSpec Spec() {
-    VersionSpec spec;
-    spec.fileVersionMS = 0x00030002;
-    spec.language = 0x040C;
-    spec.codePage = 1252;
-    return spec;
+VersionFields SampleFields() {
+    VersionFields fields;
+    fields.fileVersionMS = 0x00030002;
+    fields.language = 0x040C;
+    fields.codePage = 1252;
+    return fields;
 }
 
 TEST(VersionBlockTest, ReadsTheTranslationPastStringFileInfo) {
-    const auto resource = BuildVersionResource(Spec(), VersionLayout::Wide32);
+    const auto resource = BuildVersionResource(SampleFields(), VersionLayout::Wide32);
     const auto info = ParseVersionBlock(resource, VersionLayout::Wide32);
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->hasTranslation);
@@ -54,7 +54,7 @@ TEST(VersionBlockTest, DamagedChildrenCostOnlyTheTranslation) {
         {"Translation past VarFileInfo", Translation, 0x400},
         {"Translation shorter than its key", Translation, 8},
     };
-    const auto pristine = BuildVersionResource(Spec(), VersionLayout::Wide32);
+    const auto pristine = BuildVersionResource(SampleFields(), VersionLayout::Wide32);
     for (const ChildDamage& damage : damages) {
         auto resource = pristine;
         Put16(resource, damage.offset(resource), damage.length);
@@ -66,7 +66,7 @@ TEST(VersionBlockTest, DamagedChildrenCostOnlyTheTranslation) {
 }
 
 TEST(VersionBlockTest, TranslationValueTooShort) {
-    auto resource = BuildVersionResource(Spec(), VersionLayout::Wide32);
+    auto resource = BuildVersionResource(SampleFields(), VersionLayout::Wide32);
     Put16(resource, Translation(resource) + 2, 2);
     const auto info = ParseVersionBlock(resource, VersionLayout::Wide32);
     ASSERT_TRUE(info);
@@ -75,7 +75,7 @@ TEST(VersionBlockTest, TranslationValueTooShort) {
 
 TEST(VersionBlockTest, EveryPrefixOfTheTreeGivesNoVersion) {
     for (VersionLayout layout : {VersionLayout::Narrow16, VersionLayout::Wide32}) {
-        const auto resource = BuildVersionResource(Spec(), layout);
+        const auto resource = BuildVersionResource(SampleFields(), layout);
         ASSERT_TRUE(ParseVersionBlock(resource, layout));
         for (std::size_t size = 0; size < resource.size(); ++size)
             EXPECT_FALSE(ParseVersionBlock(std::span(resource.data(), size), layout)) << size;

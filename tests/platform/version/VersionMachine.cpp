@@ -12,10 +12,10 @@ void VersionMachine::SetUp() {
     fs::create_directories(C("APP"));
 }
 
-std::string VersionMachine::VersionedImage(std::uint32_t ms, std::uint32_t ls, VersionSpec spec) {
-    spec.fileVersionMS = ms;
-    spec.fileVersionLS = ls;
-    const auto bytes = BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), false).bytes;
+std::string VersionMachine::VersionedImage(std::uint32_t ms, std::uint32_t ls, VersionFields fields) {
+    fields.fileVersionMS = ms;
+    fields.fileVersionLS = ls;
+    const auto bytes = BuildPe(BuildVersionResource(fields, VersionLayout::Wide32), false).bytes;
     return std::string(bytes.begin(), bytes.end());
 }
 

@@ -14,8 +14,8 @@ class VersionMachine : public kernel::test::MachineFixture {
 protected:
     void SetUp() override;
 
-    // A PE32 DLL with the given file version (and the rest of spec), written to a host path.
-    static std::string VersionedImage(std::uint32_t ms, std::uint32_t ls, VersionSpec spec = {});
+    // A PE32 DLL with the given file version (and the rest of fields), written to a host path.
+    static std::string VersionedImage(std::uint32_t ms, std::uint32_t ls, VersionFields fields = {});
     static void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
     // The names of the temporary copies (VER*.TMP) in a host directory.
     static std::vector<std::string> TemporaryNames(const std::filesystem::path& directory);

@@ -16,62 +16,62 @@ std::optional<FileVersionInfo> Read(const std::vector<std::uint8_t>& bytes) {
     return ReadVersionResource(MemoryByteSource(bytes));
 }
 
-VersionSpec DistinctSpec() {
+VersionFields DistinctFields() {
     // Every field differs from the others, so a field read from the wrong place shows.
-    VersionSpec spec;
-    spec.fileVersionMS = 0x00040003;
-    spec.fileVersionLS = 0x00020001;
-    spec.productVersionMS = 0x00080007;
-    spec.productVersionLS = 0x00060005;
-    spec.fileType = 3;     // VFT_DRV
-    spec.fileSubtype = 6;  // VFT2_DRV_NETWORK
-    spec.language = 0x0407;
-    spec.codePage = 850;
-    return spec;
+    VersionFields fields;
+    fields.fileVersionMS = 0x00040003;
+    fields.fileVersionLS = 0x00020001;
+    fields.productVersionMS = 0x00080007;
+    fields.productVersionLS = 0x00060005;
+    fields.fileType = 3;     // VFT_DRV
+    fields.fileSubtype = 6;  // VFT2_DRV_NETWORK
+    fields.language = 0x0407;
+    fields.codePage = 850;
+    return fields;
 }
 
-void ExpectSpec(const std::optional<FileVersionInfo>& info, const VersionSpec& spec) {
+void ExpectFields(const std::optional<FileVersionInfo>& info, const VersionFields& fields) {
     ASSERT_TRUE(info.has_value());
-    EXPECT_EQ(info->fileVersionMS, spec.fileVersionMS);
-    EXPECT_EQ(info->fileVersionLS, spec.fileVersionLS);
-    EXPECT_EQ(info->productVersionMS, spec.productVersionMS);
-    EXPECT_EQ(info->productVersionLS, spec.productVersionLS);
-    EXPECT_EQ(info->fileType, spec.fileType);
-    EXPECT_EQ(info->fileSubtype, spec.fileSubtype);
-    EXPECT_EQ(info->hasTranslation, spec.translation);
-    if (spec.translation) {
-        EXPECT_EQ(info->language, spec.language);
-        EXPECT_EQ(info->codePage, spec.codePage);
+    EXPECT_EQ(info->fileVersionMS, fields.fileVersionMS);
+    EXPECT_EQ(info->fileVersionLS, fields.fileVersionLS);
+    EXPECT_EQ(info->productVersionMS, fields.productVersionMS);
+    EXPECT_EQ(info->productVersionLS, fields.productVersionLS);
+    EXPECT_EQ(info->fileType, fields.fileType);
+    EXPECT_EQ(info->fileSubtype, fields.fileSubtype);
+    EXPECT_EQ(info->hasTranslation, fields.translation);
+    if (fields.translation) {
+        EXPECT_EQ(info->language, fields.language);
+        EXPECT_EQ(info->codePage, fields.codePage);
     }
 }
 
 TEST(VersionResourceTest, Pe32) {
-    const VersionSpec spec = DistinctSpec();
-    ExpectSpec(Read(BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), false).bytes), spec);
+    const VersionFields fields = DistinctFields();
+    ExpectFields(Read(BuildPe(BuildVersionResource(fields, VersionLayout::Wide32), false).bytes), fields);
 }
 
 TEST(VersionResourceTest, Pe32Plus) {
-    const VersionSpec spec = DistinctSpec();
-    ExpectSpec(Read(BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), true).bytes), spec);
+    const VersionFields fields = DistinctFields();
+    ExpectFields(Read(BuildPe(BuildVersionResource(fields, VersionLayout::Wide32), true).bytes), fields);
 }
 
 TEST(VersionResourceTest, Ne) {
-    const VersionSpec spec = DistinctSpec();
-    ExpectSpec(Read(BuildNe(BuildVersionResource(spec, VersionLayout::Narrow16)).bytes), spec);
+    const VersionFields fields = DistinctFields();
+    ExpectFields(Read(BuildNe(BuildVersionResource(fields, VersionLayout::Narrow16)).bytes), fields);
 }
 
 TEST(VersionResourceTest, WithoutTranslation) {
-    VersionSpec spec = DistinctSpec();
-    spec.translation = false;
-    ExpectSpec(Read(BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), false).bytes), spec);
-    ExpectSpec(Read(BuildNe(BuildVersionResource(spec, VersionLayout::Narrow16)).bytes), spec);
+    VersionFields fields = DistinctFields();
+    fields.translation = false;
+    ExpectFields(Read(BuildPe(BuildVersionResource(fields, VersionLayout::Wide32), false).bytes), fields);
+    ExpectFields(Read(BuildNe(BuildVersionResource(fields, VersionLayout::Narrow16)).bytes), fields);
 }
 
 // A 16-bit tree in a PE file or a 32-bit one in an NE file is not what either format holds.
 TEST(VersionResourceTest, LayoutFollowsTheFormat) {
-    const VersionSpec spec = DistinctSpec();
-    EXPECT_FALSE(Read(BuildPe(BuildVersionResource(spec, VersionLayout::Narrow16), false).bytes));
-    EXPECT_FALSE(Read(BuildNe(BuildVersionResource(spec, VersionLayout::Wide32)).bytes));
+    const VersionFields fields = DistinctFields();
+    EXPECT_FALSE(Read(BuildPe(BuildVersionResource(fields, VersionLayout::Narrow16), false).bytes));
+    EXPECT_FALSE(Read(BuildNe(BuildVersionResource(fields, VersionLayout::Wide32)).bytes));
 }
 
 TEST(VersionResourceTest, NotAnImage) {
@@ -83,7 +83,7 @@ TEST(VersionResourceTest, NotAnImage) {
 }
 
 TEST(VersionResourceTest, ImageWithoutResources) {
-    Image image = BuildPe(BuildVersionResource(DistinctSpec(), VersionLayout::Wide32), false);
+    Image image = BuildPe(BuildVersionResource(DistinctFields(), VersionLayout::Wide32), false);
     Put32(image.bytes, image.resourceDataDirectory, 0);
     Put32(image.bytes, image.resourceDataDirectory + 4, 0);
     EXPECT_FALSE(Read(image.bytes));
@@ -91,11 +91,11 @@ TEST(VersionResourceTest, ImageWithoutResources) {
 
 // Every prefix of an image lacks something the version needs: none may read past its end.
 TEST(VersionResourceTest, EveryTruncationGivesNoVersion) {
-    const VersionSpec spec = DistinctSpec();
+    const VersionFields fields = DistinctFields();
     const Image images[] = {
-        BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), false),
-        BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), true),
-        BuildNe(BuildVersionResource(spec, VersionLayout::Narrow16)),
+        BuildPe(BuildVersionResource(fields, VersionLayout::Wide32), false),
+        BuildPe(BuildVersionResource(fields, VersionLayout::Wide32), true),
+        BuildNe(BuildVersionResource(fields, VersionLayout::Narrow16)),
     };
     for (const Image& image : images) {
         ASSERT_TRUE(Read(image.bytes));
@@ -109,11 +109,11 @@ TEST(VersionResourceTest, EveryTruncationGivesNoVersion) {
 // Any one damaged byte of the headers and directories gives the version or none, never
 // another one: offsets that go astray must not find data that merely looks right.
 TEST(VersionResourceTest, DamagedHeaderBytesGiveTheVersionOrNone) {
-    const VersionSpec spec = DistinctSpec();
+    const VersionFields fields = DistinctFields();
     const Image images[] = {
-        BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), false),
-        BuildPe(BuildVersionResource(spec, VersionLayout::Wide32), true),
-        BuildNe(BuildVersionResource(spec, VersionLayout::Narrow16)),
+        BuildPe(BuildVersionResource(fields, VersionLayout::Wide32), false),
+        BuildPe(BuildVersionResource(fields, VersionLayout::Wide32), true),
+        BuildNe(BuildVersionResource(fields, VersionLayout::Narrow16)),
     };
     for (const Image& image : images) {
         const auto original = Read(image.bytes);
