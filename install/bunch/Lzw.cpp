@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -21,11 +20,17 @@ void Message(const char* text) {
 
 // This system's rule: every invalid stream ends the member where the fault is found,
 // and nothing after it is decoded, however often the caller asks again.
-std::size_t EndWithFault(LzwStream& s, LzwEnding ending, unsigned code) {
+std::size_t EndStream(LzwStream& s, LzwEnding ending, unsigned code) {
     s.ending = ending;
     s.badCode = code;
     s.oldCode = EndCode;
     s.outIndex = s.outSize;
+    return 0;
+}
+
+// The same for a fault in the data, which the decoder reports as a garbage code.
+std::size_t EndWithFault(LzwStream& s, LzwEnding ending, unsigned code) {
+    EndStream(s, ending, code);
     char text[64];
     std::snprintf(text, sizeof text, "lzwDecode: garbage code %u\n", code);
     Message(text);
@@ -64,17 +69,20 @@ inline unsigned GetCode(LzwStream& s) {
 }
 
 // Step 8's growth: a new area 512 bytes larger receives the old content at offset 512.
-void GrowOutput(LzwStream& s) {
+// False when the memory cannot be had: the stream then ends, and its reader sees a short
+// member instead of the program ending under it.
+bool GrowOutput(LzwStream& s) {
     const std::size_t newSize = s.outSize + OutputAreaStep;
     std::uint8_t* area = new (std::nothrow) std::uint8_t[newSize];
     if (area == nullptr) {
         Message("Cannot expand data buffer\n");
-        std::exit(1);
+        return false;
     }
     std::memcpy(area + OutputAreaStep, s.out.get(), s.outSize);
     s.out.reset(area);
     s.outSize = newSize;
     s.outIndex = OutputAreaStep;
+    return true;
 }
 
 }  // namespace
@@ -185,7 +193,7 @@ std::size_t DecodeIntoArea(LzwStream& s, unsigned code, std::uint16_t saved) {
             // so the output area stays below DictionarySize + 512 bytes.
             if (s.outSize >= DictionarySize) return EndWithFault(s, LzwEnding::StringTooLong, s.oldCode);
             s.outIndex = 0;
-            GrowOutput(s);
+            if (!GrowOutput(s)) return EndStream(s, LzwEnding::NoMemory, s.oldCode);
             out = s.out.get();
             i = s.outIndex;
         }
@@ -194,7 +202,7 @@ std::size_t DecodeIntoArea(LzwStream& s, unsigned code, std::uint16_t saved) {
     }
     if (i == 0) {
         s.outIndex = 0;
-        GrowOutput(s);
+        if (!GrowOutput(s)) return EndStream(s, LzwEnding::NoMemory, s.oldCode);
         out = s.out.get();
         i = s.outIndex;
     }

@@ -37,6 +37,7 @@ enum class LzwEnding {
     GarbageCode,     // a code above freeCode, or freeCode with no predecessor
     StringTooLong,   // a string longer than the dictionary can hold (a cycle)
     TooWide,         // a WidenCode beyond the widest code
+    NoMemory,        // the output area could not grow
 };
 
 // Two steps of an entry's string at once, for lzwRead's walk: the string's last two

@@ -76,6 +76,7 @@ std::string MemberDamage(const BunchRec& r, std::uint64_t delivered) {
         case LzwEnding::GarbageCode: fault = "garbage code " + std::to_string(s.badCode) + where; break;
         case LzwEnding::StringTooLong: fault = "a string longer than the dictionary" + where; break;
         case LzwEnding::TooWide: fault = "codes wider than 14 bits" + where; break;
+        case LzwEnding::NoMemory: fault = "no memory for its output" + where; break;
         case LzwEnding::None: fault = "not decoded to its end"; break;
         }
     } else if (r.header.DataLength() != r.header.UnpackedSize()) {
