@@ -1,8 +1,8 @@
 #include "config/SectionFile.h"
 
 #include "platform/kernel/CharCase.h"
+#include "platform/kernel/FileBytes.h"
 #include "platform/kernel/FileReplacement.h"
-#include "platform/profile/FileBytes.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ bool IsBlankLine(std::string_view line) { return std::all_of(line.begin(), line.
 bool SameProfileName(std::string_view a, std::string_view b) { return kernel::EqualsIgnoreCase(a, b); }
 
 bool SectionFile::Load(const std::string& path) {
-    auto bytes = platform::profile::ReadFileBytes(path);
+    auto bytes = platform::kernel::ReadFileBytes(path);
     if (!bytes) {
         // The list is empty then, so no position of the old index may survive.
         lines_.clear();

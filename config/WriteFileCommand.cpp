@@ -4,9 +4,9 @@
 #include "engine/Path.h"
 #include "engine/SetupApp.h"
 #include "platform/kernel/CrtFile.h"
+#include "platform/kernel/FileBytes.h"
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileSystem.h"
-#include "platform/profile/FileBytes.h"
 #include "resources/ResourceIds.h"
 
 #include <algorithm>
@@ -71,7 +71,7 @@ platform::kernel::WinError WriteBlock(const std::string& path, const OpenMode& m
                                       platform::kernel::FileReplacement& replacement, const std::string& block) {
     std::string old;
     if (mode.keepsOld) {
-        auto bytes = platform::profile::ReadFileBytes(path);
+        auto bytes = platform::kernel::ReadFileBytes(path);
         if (bytes)
             old = std::move(*bytes);
         else if (bytes.Error() != platform::kernel::ERROR_FILE_NOT_FOUND)

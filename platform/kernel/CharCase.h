@@ -1,5 +1,6 @@
-// Case in Windows text: CharUpperA and CharLowerA of code page 1252, the A-to-Z forms of
-// the C runtime's "C" locale, and names compared without regard to case.
+// Case and blanks in Windows text: CharUpperA and CharLowerA of code page 1252, the A-to-Z
+// forms of the C runtime's "C" locale, names compared without regard to case, and the
+// blanks around names and values of INI files.
 #pragma once
 
 #include <string>
@@ -20,5 +21,9 @@ std::string CharLower(std::string_view text);
 // Equal but for the case of A to Z, as the system matches the names of files, classes,
 // commands and services; bytes above 127 must be equal, whatever the host's locale.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+// The text without the blanks (space, tab, vertical tab, form feed) at either end, as the
+// profile functions read the names and values of INI lines.
+std::string_view TrimBlanks(std::string_view text);
 
 }  // namespace platform::kernel

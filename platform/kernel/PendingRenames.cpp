@@ -1,21 +1,13 @@
 // WININIT.INI's [Rename] section read line by line.
 #include "platform/kernel/PendingRenames.h"
 
-#include "platform/kernel/File.h"
-#include "platform/kernel/PathResolution.h"
+#include "platform/kernel/CharCase.h"
+#include "platform/kernel/FileBytes.h"
 #include "platform/kernel/System.h"
 
 namespace platform::kernel {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // The next line of the text without its end; CR LF, LF and a lone CR all end a line,
 // as the profile functions accept files from any system.
@@ -31,19 +23,6 @@ std::string_view NextLine(std::string_view& text) {
     return line;
 }
 
-Result<std::string> ReadWholeFile(const std::string& windowsPath) {
-    auto file = File::Create(windowsPath, GENERIC_READ, OPEN_EXISTING);
-    if (!file) return Result<std::string>::Failure(file.Error());
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-        auto count = file->Read(buffer, sizeof buffer);
-        if (!count) return Result<std::string>::Failure(count.Error());
-        bytes.append(buffer, *count);
-        if (*count < sizeof buffer) return bytes;
-    }
-}
-
 }  // namespace
 
 bool PendingRename::IsDeletion() const { return EqualsIgnoreCase(destination, "NUL"); }
@@ -54,25 +33,25 @@ std::vector<PendingRename> ParsePendingRenames(std::string_view text) {
     std::vector<PendingRename> renames;
     bool inRename = false;
     while (!text.empty()) {
-        std::string_view line = Trim(NextLine(text));
+        std::string_view line = TrimBlanks(NextLine(text));
         if (line.empty() || line.front() == ';') continue;
         std::size_t close = line.find(']');
         if (line.front() == '[' && close != std::string_view::npos) {
-            inRename = EqualsIgnoreCase(Trim(line.substr(1, close - 1)), "Rename");
+            inRename = EqualsIgnoreCase(TrimBlanks(line.substr(1, close - 1)), "Rename");
             continue;
         }
         std::size_t equals = line.find('=');
         if (!inRename || equals == std::string_view::npos) continue;
-        std::string_view destination = Trim(line.substr(0, equals));
+        std::string_view destination = TrimBlanks(line.substr(0, equals));
         if (destination.empty()) continue;
-        renames.push_back({std::string(destination), std::string(Trim(line.substr(equals + 1)))});
+        renames.push_back({std::string(destination), std::string(TrimBlanks(line.substr(equals + 1)))});
     }
     return renames;
 }
 
 Result<std::vector<PendingRename>> PendingRenames() {
     using R = Result<std::vector<PendingRename>>;
-    auto bytes = ReadWholeFile(WininitPath());
+    auto bytes = ReadFileBytes(WininitPath());
     if (!bytes) {
         WinError error = bytes.Error();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::vector<PendingRename>{};

@@ -1,9 +1,9 @@
 #include "platform/profile/ProfileFunctions.h"
 
+#include "platform/kernel/FileBytes.h"
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/System.h"
-#include "platform/profile/FileBytes.h"
 #include "platform/profile/ProfileText.h"
 
 #include <algorithm>
@@ -19,7 +19,7 @@ constexpr const char* kWinIni = "WIN.INI";
 
 // The file's profile; a missing file reads as an empty one, any other failure as none.
 std::optional<ProfileText> LoadProfile(const std::string& windowsPath) {
-    auto bytes = ReadFileBytes(windowsPath);
+    auto bytes = kernel::ReadFileBytes(windowsPath);
     if (bytes) return ProfileText(std::move(*bytes));
     if (bytes.Error() == kernel::ERROR_FILE_NOT_FOUND) return ProfileText();
     return std::nullopt;

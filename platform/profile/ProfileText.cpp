@@ -8,21 +8,15 @@ namespace platform::profile {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 std::string_view Unquoted(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
 }
 
-bool SameName(std::string_view a, std::string_view b) { return kernel::EqualsIgnoreCase(Trim(a), Trim(b)); }
+bool SameName(std::string_view a, std::string_view b) {
+    return kernel::EqualsIgnoreCase(kernel::TrimBlanks(a), kernel::TrimBlanks(b));
+}
 
 }  // namespace
 
@@ -42,7 +36,7 @@ void ProfileText::Parse() {
         if (end < bytes_.size()) line.next = end + (bytes_.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         position = line.next;
 
-        std::string_view text = Trim(std::string_view(bytes_).substr(line.begin, line.end - line.begin));
+        std::string_view text = kernel::TrimBlanks(std::string_view(bytes_).substr(line.begin, line.end - line.begin));
         const std::size_t close = text.find(']');
         const std::size_t equals = text.find('=');
         if (text.empty()) {
@@ -51,17 +45,17 @@ void ProfileText::Parse() {
             line.kind = LineKind::Comment;
         } else if (text.front() == '[' && close != std::string_view::npos) {
             line.kind = LineKind::Section;
-            line.name = Trim(text.substr(1, close - 1));
+            line.name = kernel::TrimBlanks(text.substr(1, close - 1));
         } else if (equals == std::string_view::npos) {
             line.kind = LineKind::Key;
             line.name = text;
-        } else if (Trim(text.substr(0, equals)).empty()) {
+        } else if (kernel::TrimBlanks(text.substr(0, equals)).empty()) {
             line.kind = LineKind::Other;
         } else {
             line.kind = LineKind::Key;
-            line.name = Trim(text.substr(0, equals));
+            line.name = kernel::TrimBlanks(text.substr(0, equals));
             line.hasValue = true;
-            line.value = Unquoted(Trim(text.substr(equals + 1)));
+            line.value = Unquoted(kernel::TrimBlanks(text.substr(equals + 1)));
         }
         lines_.push_back(std::move(line));
     }
@@ -125,8 +119,8 @@ bool ProfileText::SetValue(std::string_view section, std::string_view key, std::
             if (last.next == last.end) added += lineEnd;
             if (last.kind != LineKind::Blank) added += lineEnd;
         }
-        added += "[" + std::string(Trim(section)) + "]" + lineEnd;
-        added += std::string(Trim(key)) + "=" + std::string(value) + lineEnd;
+        added += "[" + std::string(kernel::TrimBlanks(section)) + "]" + lineEnd;
+        added += std::string(kernel::TrimBlanks(key)) + "=" + std::string(value) + lineEnd;
         bytes_ += added;
         Parse();
         return true;
@@ -146,7 +140,7 @@ bool ProfileText::SetValue(std::string_view section, std::string_view key, std::
         if (line.kind != LineKind::Blank) lastFilled = i;
     }
     const Line& after = lines_[lastFilled];
-    std::string inserted = std::string(Trim(key)) + "=" + std::string(value) + lineEnd;
+    std::string inserted = std::string(kernel::TrimBlanks(key)) + "=" + std::string(value) + lineEnd;
     if (after.next == after.end) inserted.insert(0, lineEnd);
     bytes_.insert(after.next, inserted);
     Parse();

@@ -1,12 +1,12 @@
-#include "platform/profile/FileBytes.h"
+#include "platform/kernel/FileBytes.h"
 
 #include "platform/kernel/File.h"
 
-namespace platform::profile {
+namespace platform::kernel {
 
-kernel::Result<std::string> ReadFileBytes(const std::string& windowsPath) {
-    using R = kernel::Result<std::string>;
-    auto file = kernel::File::Create(windowsPath, kernel::GENERIC_READ, kernel::OPEN_EXISTING);
+Result<std::string> ReadFileBytes(const std::string& windowsPath) {
+    using R = Result<std::string>;
+    auto file = File::Create(windowsPath, GENERIC_READ, OPEN_EXISTING);
     if (!file) return R::Failure(file.Error());
     std::string bytes;
     char block[65536];
@@ -19,4 +19,4 @@ kernel::Result<std::string> ReadFileBytes(const std::string& windowsPath) {
     return bytes;
 }
 
-}  // namespace platform::profile
+}  // namespace platform::kernel
