@@ -4,7 +4,6 @@
 #include "engine/FileFinder.h"
 #include "engine/Path.h"
 #include "engine/SetupApp.h"
-#include "engine/StringTable.h"
 #include "engine/VariableTable.h"
 #include "install/BunchCopy.h"
 #include "install/ConsoleProgress.h"
@@ -124,9 +123,7 @@ void CopyList::AfterMethodStep(int more) {
     // and the destination keeps its old content.
     if (method.errorId != 0) {
         if (console_) console_->End();
-        const std::string message = engine::FormatText(engine::LoadString(method.errorId), {method.errorArg});
-        engine::LogPrint("%s\n", {message});
-        engine::FatalError(method.errorId, {method.errorArg});
+        method.ReportFailure();
     }
     currentMethod.reset();
     currentEntry.reset();
@@ -155,6 +152,7 @@ void CopyList::ShowProgress() {
 int CopyList::Advance() {
     if (entries.empty()) return 0;
     std::string full;
+    std::string chosenName;
     auto chosen = entries.end();
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         engine::Path path((*it)->source);
@@ -172,6 +170,7 @@ int CopyList::Advance() {
                 path.AppendComponent(foundName);
             }
             full = path.Text();
+            chosenName = name;
             chosen = it;
             break;
         }
@@ -188,12 +187,7 @@ int CopyList::Advance() {
 
     engine::Path dest(currentEntry->destination);
     dest.Qualify(engine::Variables().GetVarById(resources::IDS_DST_NAME));
-    if (currentEntry->kind == CopyKind::PlainFile && dest.EndsWithSeparator()) {
-        engine::Path source(full);
-        std::string name;
-        source.StripComponents(1, &name);
-        dest.AppendComponent(name);
-    }
+    if (currentEntry->kind == CopyKind::PlainFile && dest.EndsWithSeparator()) dest.AppendComponent(chosenName);
     currentMethod = CreateCopyMethod(*currentEntry);
     if (!currentMethod->Init(full, dest.Text())) {
         if (console_) console_->End();

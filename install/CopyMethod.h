@@ -30,6 +30,10 @@ public:
     std::string sourceName;
     std::string destName;
 
+    // Writes the recorded failure to the log and ends the run with its message: a copy
+    // that failed half-way is never taken for a finished one.
+    void ReportFailure() const;
+
 protected:
     // Records a failure for the run to report.
     void Fail(int id, const std::string& name) {

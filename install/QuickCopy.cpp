@@ -1,7 +1,6 @@
 #include "install/QuickCopy.h"
 
 #include "engine/Diagnostics.h"
-#include "engine/StringTable.h"
 #include "install/PlainCopy.h"
 #include "resources/ResourceIds.h"
 
@@ -20,8 +19,7 @@ int QuickCopy(const std::string& source, const std::string& destination) {
     // A copy that failed half-way left the old destination; it is reported, not logged
     // as copied.
     if (copy.errorId != 0) {
-        engine::LogPrint("%s\n", {engine::FormatText(engine::LoadString(copy.errorId), {copy.errorArg})});
-        engine::FatalError(copy.errorId, {copy.errorArg});
+        copy.ReportFailure();
         return 1;
     }
     engine::LogPrint("Copied %s to %s (%s bytes)\n", {source, destination, std::to_string(copy.bytesCopied)});
