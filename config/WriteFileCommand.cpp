@@ -2,7 +2,7 @@
 
 #include "engine/Diagnostics.h"
 #include "engine/Path.h"
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 #include "platform/kernel/CrtFile.h"
 #include "platform/kernel/FileBytes.h"
 #include "platform/kernel/FileReplacement.h"
@@ -52,7 +52,7 @@ std::optional<OpenMode> ParseMode(const std::string& mode) {
 // The lines of the block, up to ".." or the end of the script, as they go to the file.
 std::string ReadBlock(bool text) {
     std::string bytes;
-    engine::ScriptFile& script = *engine::SetupApp::Instance()->script;
+    engine::ScriptFile& script = *engine::CurrentRun()->script;
     while (std::optional<std::string> line = script.NextLine()) {
         // A leading "%" is dropped, so that a block can hold a line of ".." ("%.."), and
         // a line of nothing but "%" writes nothing.

@@ -1,7 +1,7 @@
 #include "engine/DiagnosticCommands.h"
 
 #include "engine/Diagnostics.h"
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 #include "engine/VariableTable.h"
 #include "resources/ResourceIds.h"
 
@@ -11,7 +11,7 @@ CommandResult DebugCommand(TokenPos position) {
     if (position->IsString()) {
         DebugPrint("%s\n", {position->text});
     } else if (position->IsNumber()) {
-        SetupApp::Instance()->debugMode = position->number;
+        CurrentRun()->debugMode = position->number;
     } else {
         return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     }
@@ -33,7 +33,7 @@ CommandResult LogFileCommand(TokenPos position) {
         mode = position->text;
         ++position;
     }
-    SetupApp& app = *SetupApp::Instance();
+    RunState& app = *CurrentRun();
     app.logFile.reset();
     // A mode outside the standard ones fails like a file that cannot be opened.
     if (auto file = platform::kernel::CrtFile::Open(path, mode)) app.logFile = std::move(*file);

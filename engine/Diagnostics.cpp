@@ -1,7 +1,8 @@
 #include "engine/Diagnostics.h"
 
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 #include "engine/StringTable.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/kernel/System.h"
 #include "resources/ResourceIds.h"
@@ -11,13 +12,13 @@ namespace engine {
 namespace {
 
 platform::gui::Window* MainWindowOrNone() {
-    SetupApp* app = SetupApp::Instance();
+    platform::gui::Application* app = platform::gui::Application::Current();
     return app != nullptr ? app->MainWindow() : nullptr;
 }
 
 void ShowFatal(const std::string& text) {
     platform::gui::MessageBox(MainWindowOrNone(), text, LoadString(resources::IDS_FATAL_ERROR), platform::gui::MB_OK);
-    if (SetupApp* app = SetupApp::Instance()) app->RequestExit();
+    if (RunState* run = CurrentRun()) run->RequestExit();
 }
 
 }  // namespace
@@ -28,7 +29,7 @@ void FatalError(int id, FormatArgs args) { FatalText(LoadString(id), args); }
 
 void ScriptError(int id, FormatArgs args) {
     std::string prefix;
-    SetupApp* app = SetupApp::Instance();
+    RunState* app = CurrentRun();
     if (app != nullptr && app->script) {
         prefix =
             FormatText(LoadString(resources::IDS_SCRIPT_POSITION), {app->script->Path(), app->script->LineNumber()});
@@ -41,14 +42,14 @@ void ScriptError(int id, FormatArgs args) {
 void FatalErrno(const std::string& text, int errorNumber) { FatalText("%s: %d", {text, errorNumber}); }
 
 int AskUser(int textId, int captionId, std::uint32_t style) {
-    SetupApp* app = SetupApp::Instance();
+    RunState* app = CurrentRun();
     platform::gui::Window* owner = MainWindowOrNone();
     if (app != nullptr && app->currentDialog != nullptr) owner = app->currentDialog;
     return platform::gui::MessageBox(owner, LoadString(textId), LoadString(captionId), style);
 }
 
 void DebugPrint(std::string_view format, FormatArgs args) {
-    SetupApp* app = SetupApp::Instance();
+    RunState* app = CurrentRun();
     if (app == nullptr || app->debugMode == 0) return;
     std::string crlfFormat;
     for (const char c : format) {
@@ -63,7 +64,7 @@ void DebugPrint(std::string_view format, FormatArgs args) {
 }
 
 void LogPrint(std::string_view format, FormatArgs args) {
-    SetupApp* app = SetupApp::Instance();
+    RunState* app = CurrentRun();
     if (app == nullptr || !app->logFile || !app->logFile->IsOpen()) return;
     app->logFile->Write(FormatUnlimited(format, args));
 }

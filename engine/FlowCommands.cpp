@@ -1,6 +1,7 @@
 #include "engine/FlowCommands.h"
 
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
 #include "resources/ResourceIds.h"
 
@@ -8,7 +9,7 @@ namespace engine {
 
 namespace {
 
-ScriptFile& Script() { return *SetupApp::Instance()->script; }
+ScriptFile& Script() { return *CurrentRun()->script; }
 
 }  // namespace
 
@@ -31,7 +32,8 @@ CommandResult ReturnCommand(TokenPos position) {
 }
 
 CommandResult ExitCommand(TokenPos) {
-    if (platform::gui::Window* mainWindow = SetupApp::Instance()->MainWindow()) mainWindow->DestroyWindow();
+    if (platform::gui::Window* mainWindow = platform::gui::Application::Current()->MainWindow())
+        mainWindow->DestroyWindow();
     return CommandResult::Code(0);
 }
 

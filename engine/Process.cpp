@@ -1,6 +1,6 @@
 #include "engine/Process.h"
 
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 
 namespace engine {
 
@@ -14,7 +14,7 @@ const platform::gui::ClassRegistration registration(Process::classProcess);
 }  // namespace
 
 Process::~Process() {
-    SetupApp* app = SetupApp::Instance();
+    RunState* app = CurrentRun();
     if (app != nullptr && app->currentProcess == this) app->currentProcess = nullptr;
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/CommandMap.h"
 #include "engine/Diagnostics.h"
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 #include "resources/ResourceIds.h"
 
 namespace engine {
@@ -24,7 +24,7 @@ int RunLine(const std::string& line) {
 }  // namespace
 
 bool RunStep() {
-    SetupApp& app = *SetupApp::Instance();
+    RunState& app = *CurrentRun();
     ScriptFile& script = *app.script;
     int error = -1;
     while (error < 0) {

@@ -43,11 +43,7 @@ SetupApp* SetupApp::Instance() { return instance; }
 
 bool SetupApp::InitInstance() {
     platform::kernel::SetErrorMode(platform::kernel::SEM_FAILCRITICALERRORS);
-    currentDialog = nullptr;
-    currentProcess = nullptr;
-    exitRequested = false;
-    debugMode = 0;
-    logFile.reset();
+    Reset();
     subsystems_.Start();
 
     mainWindow_ = subsystems_.CreateMainWindow();

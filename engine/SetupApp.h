@@ -3,14 +3,11 @@
 #pragma once
 
 #include "engine/Command.h"
-#include "engine/ScriptFile.h"
+#include "engine/RunState.h"
 #include "engine/Subsystems.h"
 #include "platform/gui/Application.h"
-#include "platform/kernel/CrtFile.h"
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,7 +20,7 @@ namespace engine {
 
 class Process;
 
-class SetupApp : public platform::gui::Application {
+class SetupApp : public platform::gui::Application, public RunState {
 public:
     // The arguments are those of the script (host options already taken off); the
     // command table is the one the command map is built from; the subsystems start and
@@ -37,19 +34,12 @@ public:
     bool OnIdle(long count) override;
     int ExitInstance() override;
 
-    void RequestExit() { exitRequested = true; }
     void ShowHelp(unsigned command, unsigned long data);
 
-    std::unique_ptr<ScriptFile> script;
-    Process* currentProcess = nullptr;
-    platform::gui::Window* currentDialog = nullptr;
-    bool exitRequested = false;
-    std::int32_t debugMode = 0;
     // The copy list that the adding commands fill; a Process, since the copy run is the
     // list itself.
     std::unique_ptr<Process> copyList;
     std::string helpFile;
-    std::optional<platform::kernel::CrtFile> logFile;
 
 private:
     std::string ChooseScriptPath() const;

@@ -1,7 +1,7 @@
 #include "net/ProcessCommand.h"
 
 #include "engine/Process.h"
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 #include "net/NdiRegister.h"
 #include "net/Sniff.h"
 #include "resources/ResourceIds.h"
@@ -26,7 +26,7 @@ engine::CommandResult ProcessCommand(engine::TokenPos position) {
         return result;
     }
     // The process deletes itself when its work is done.
-    engine::SetupApp::Instance()->currentProcess = process;
+    engine::CurrentRun()->currentProcess = process;
     return result;
 }
 
