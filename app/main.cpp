@@ -24,7 +24,11 @@ int main(int argc, char** argv) {
         std::cerr << "setup-engine: " << error.what() << "\n";
         return 2;
     }
-    app::SetupSubsystems subsystems;
-    engine::SetupApp application(options.scriptArguments, app::CommandTable(), subsystems);
-    return application.Run();
+    int exitCode = 0;
+    {
+        app::SetupSubsystems subsystems;
+        engine::SetupApp application(options.scriptArguments, app::CommandTable(), subsystems);
+        exitCode = application.Run();
+    }
+    return host->EndRun(exitCode);
 }

@@ -3,8 +3,12 @@
 #include "engine/SetupApp.h"
 #include "platform/kernel/CharCase.h"
 #include "resources/ResourceIds.h"
+#include "ui/CheckPathTest.h"
+#include "ui/ConfirmDestination.h"
+#include "ui/DestinationDirectories.h"
 #include "ui/InstallDialog.h"
 #include "ui/QuickInput.h"
+#include "ui/TextDialog.h"
 
 namespace ui {
 
@@ -12,11 +16,14 @@ namespace kernel = platform::kernel;
 
 namespace {
 
-// The script dialog classes that are built; the other dialogs of the installation join
-// this table as they are.
+// The script dialog classes.
 const platform::gui::RuntimeClass* const kDialogClasses[] = {
     &InstallDialog::classInstallDialog,
     &QuickInput::classQuickInput,
+    &DestinationDirectories::classDestinationDirectories,
+    &TextDialog::classTextDialog,
+    &ConfirmDestination::classConfirmDestination,
+    &CheckPathTest::classCheckPathTest,
 };
 
 }  // namespace

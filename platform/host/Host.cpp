@@ -2,10 +2,13 @@
 
 #include "platform/gui/AnswersFile.h"
 #include "platform/gui/Backend.h"
+#include "platform/gui/SessionEnd.h"
 #include "platform/gui/headless/HeadlessBackend.h"
 #include "platform/host/DisplayProbe.h"
 #include "platform/host/SignalWatch.h"
 #include "platform/kernel/Machine.h"
+#include "platform/kernel/MachineRestart.h"
+#include "platform/kernel/PendingRenames.h"
 #include "platform/kernel/Process.h"
 #include "platform/profile/WindowsProfiles.h"
 #include "platform/shell/DdeConversation.h"
@@ -14,6 +17,7 @@
 #endif
 
 #include <cstdlib>
+#include <iostream>
 #include <system_error>
 
 namespace platform::host {
@@ -33,6 +37,7 @@ public:
         gui::InstallAnswerSource(replay_.get());
         gui::InstallAnswerRecorder(record_.get());
         gui::SetHelpViewer(options.helpViewer);
+        gui::SetSessionEndAllowed(options.restart);
         signals_ = std::make_unique<SignalWatch>();
     }
     ~RunningHost() override {
@@ -43,7 +48,28 @@ public:
         gui::InstallBackend(nullptr);
     }
 
+    int EndRun(int exitCode) override {
+        if (gui::RequestedSessionEnd() == gui::SessionEnd::Restart) RestartMachine();
+        return exitCode;
+    }
+
 private:
+    // The machine starts again: its pending renames are carried out as the system's start
+    // did, each failure on a line of its own, then one line for the user.
+    static void RestartMachine() {
+        const kernel::RestartResult result = kernel::RestartMachine();
+        std::size_t renames = 0;
+        for (const kernel::RestartAction& action : result.actions) {
+            if (!action.Succeeded()) {
+                std::cerr << "setup-engine: " << kernel::RestartActionText(action) << "\n";
+            } else if (action.source != kernel::WininitPath()) {
+                ++renames;
+            }
+        }
+        std::cerr << "The machine was restarted (" << renames << " pending " << (renames == 1 ? "rename" : "renames")
+                  << " carried out).\n";
+    }
+
     std::unique_ptr<gui::Backend> backend_;
     std::unique_ptr<gui::AnswersReplay> replay_;
     std::unique_ptr<gui::AnswersRecord> record_;

@@ -11,6 +11,9 @@ namespace platform::host {
 class Host {
 public:
     virtual ~Host() = default;
+    // Called once the application has shut down (its log closed): carries out the restart
+    // of the machine when the program asked for one, and gives the process's exit code.
+    virtual int EndRun(int exitCode) = 0;
 };
 
 // Opens the machine and installs the backend; throws HostOptionError with one line

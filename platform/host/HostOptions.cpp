@@ -72,6 +72,9 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments, const st
         } else if (name == "no-progman") {
             if (hasValue) throw HostOptionError("option --no-progman takes no value");
             options.progman = false;
+        } else if (name == "no-restart") {
+            if (hasValue) throw HostOptionError("option --no-restart takes no value");
+            options.restart = false;
         } else if (name == "answers") {
             options.answers = Required(name, value, hasValue);
         } else if (name == "record") {
@@ -102,6 +105,8 @@ std::string HostUsage() {
            "                        wine (words separated by blanks; default: none, such a\n"
            "                        program fails to start with error 193)\n"
            "  --no-progman          Program Manager does not answer (progman commands fail)\n"
+           "  --no-restart          the user may not restart the machine or log off (the\n"
+           "                        script's restart button does nothing)\n"
            "  --answers=FILE        answer the dialogs and message boxes from FILE, written by\n"
            "                        --record; a dialog the file does not expect ends the run (1)\n"
            "  --record=FILE         write every dialog and message box answered into FILE\n"
@@ -110,7 +115,9 @@ std::string HostUsage() {
            "  --help                this text\n"
            "\n"
            "exit code: 0 after exit, 1 after a fatal error or a cancel, 2 when the options or the\n"
-           "machine are unusable.\n";
+           "machine are unusable.\n"
+           "A restart from the script's closing dialog ends the run with 0 after carrying out the\n"
+           "machine's pending renames, as setup-machine DIR restart does.\n";
 }
 
 }  // namespace platform::host

@@ -22,6 +22,8 @@ struct HostOptions {
     std::string exeRunner;
     // Whether Program Manager answers the script's conversations.
     bool progman = true;
+    // Whether the user may restart the machine or log off (the shutdown privilege).
+    bool restart = true;
     // Answers files: replay from, record into (empty: none).
     std::filesystem::path answers;
     std::filesystem::path record;

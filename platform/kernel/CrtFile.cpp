@@ -2,6 +2,8 @@
 #include "platform/kernel/CrtFile.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace platform::kernel {
@@ -12,7 +14,21 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // The C runtime ends a text-mode file at a Ctrl-Z, the end mark of DOS text files.
 constexpr char kControlZ = 0x1A;
 
+// Every file object of the process, for FlushAll.
+std::mutex registryMutex;
+std::set<CrtFile*>& Registry() {
+    static std::set<CrtFile*> files;
+    return files;
+}
+
 }  // namespace
+
+CrtFile::CrtFile() {
+    const std::lock_guard lock(registryMutex);
+    Registry().insert(this);
+}
+
+CrtFile::CrtFile(CrtFile&& other) noexcept : CrtFile() { *this = std::move(other); }
 
 CrtFile& CrtFile::operator=(CrtFile&& other) noexcept {
     if (this != &other) {
@@ -33,7 +49,18 @@ CrtFile& CrtFile::operator=(CrtFile&& other) noexcept {
     return *this;
 }
 
-CrtFile::~CrtFile() { Close(); }
+CrtFile::~CrtFile() {
+    Close();
+    const std::lock_guard lock(registryMutex);
+    Registry().erase(this);
+}
+
+void CrtFile::FlushAll() {
+    const std::lock_guard lock(registryMutex);
+    for (CrtFile* file : Registry()) {
+        if (file->IsOpen() && file->canWrite_) file->FlushWriteBuffer();
+    }
+}
 
 bool CrtFile::IsValidMode(const std::string& mode) {
     if (mode.empty() || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return false;

@@ -12,8 +12,8 @@ namespace platform::kernel {
 
 class CrtFile {
 public:
-    CrtFile() = default;
-    CrtFile(CrtFile&&) noexcept = default;
+    CrtFile();
+    CrtFile(CrtFile&& other) noexcept;
     CrtFile& operator=(CrtFile&& other) noexcept;
     CrtFile(const CrtFile&) = delete;
     CrtFile& operator=(const CrtFile&) = delete;
@@ -37,6 +37,9 @@ public:
     // into place. False when something could not be written.
     bool Flush();
     void Close();
+
+    // _flushall: writes out the buffers of every open file, as before the machine ends.
+    static void FlushAll();
 
 private:
     // The next character as the program sees it (CR LF read as LF), or EOF.

@@ -90,4 +90,20 @@ RestartResult RestartMachine() {
     return result;
 }
 
+std::string RestartActionText(const RestartAction& action) {
+    auto quote = [](const std::string& path) { return "\"" + path + "\""; };
+    const std::string error = " (error " + std::to_string(action.error) + ")";
+    switch (action.operation) {
+    case RestartOperation::Move:
+        if (!action.Succeeded())
+            return "cannot move " + quote(action.source) + " to " + quote(action.destination) + error;
+        return (action.replaced ? "replaced " : "renamed ") + action.destination + " <- " + action.source;
+    case RestartOperation::Delete:
+        if (!action.Succeeded()) return "cannot delete " + quote(action.source) + error;
+        return "deleted " + action.source;
+    case RestartOperation::Read: break;
+    }
+    return "cannot read " + quote(action.source) + error;
+}
+
 }  // namespace platform::kernel

@@ -47,4 +47,8 @@ struct RestartResult {
 // keeps its content.
 RestartResult RestartMachine();
 
+// One line for the action: "replaced DEST <- SOURCE", "renamed ...", "deleted SOURCE" when
+// it was carried out, "cannot move "SOURCE" to "DEST" (error N)" and the like when not.
+std::string RestartActionText(const RestartAction& action);
+
 }  // namespace platform::kernel

@@ -89,22 +89,6 @@ std::string PendingLine(const kernel::PendingRename& rename) {
     return rename.destination + " <- " + rename.source;
 }
 
-// The line of an action that was carried out, in the form of the pending list.
-std::string DoneLine(const kernel::RestartAction& action) {
-    if (action.operation == kernel::RestartOperation::Delete) return "deleted " + action.source;
-    return (action.replaced ? "replaced " : "renamed ") + action.destination + " <- " + action.source;
-}
-
-std::string FailureLine(const kernel::RestartAction& action) {
-    switch (action.operation) {
-    case kernel::RestartOperation::Move:
-        return "cannot move " + Quote(action.source) + " to " + Quote(action.destination) + ErrorSuffix(action.error);
-    case kernel::RestartOperation::Delete: return "cannot delete " + Quote(action.source) + ErrorSuffix(action.error);
-    case kernel::RestartOperation::Read: break;
-    }
-    return "cannot read " + Quote(action.source) + ErrorSuffix(action.error);
-}
-
 }  // namespace
 
 std::string Quote(const fs::path& path) { return "\"" + path.string() + "\""; }
@@ -185,10 +169,10 @@ void Restart(const fs::path& machine) {
     for (const kernel::RestartAction& action : result.actions) {
         // Standard error is tied to standard output, so the lines keep their order on a terminal.
         if (action.Succeeded()) {
-            std::cout << DoneLine(action) << "\n";
+            std::cout << kernel::RestartActionText(action) << "\n";
         } else {
             ++failed;
-            std::cerr << "setup-machine: " << FailureLine(action) << "\n";
+            std::cerr << "setup-machine: " << kernel::RestartActionText(action) << "\n";
         }
     }
     if (failed != 0)
