@@ -1,0 +1,70 @@
+// demo-media: writes a small PE32 program or DLL that carries a version resource, for the
+// demo installation's media (examples/demo/make-media.sh).
+#include "platform/version/ImageBuilder.h"
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+namespace version = platform::version;
+
+const char* const Usage = "usage: demo-media dll|exe OUTPUT VERSION\n";
+
+const char* const Help =
+    "Writes OUTPUT, a PE32 image (a DLL or a program) whose version resource holds the\n"
+    "file and product version VERSION, four numbers a.b.c.d (for example 2.0.0.0).\n"
+    "The image holds nothing but its headers and the version resource: enough for\n"
+    "vercopy to compare versions, not a program that runs.\n"
+    "\n"
+    "Exit status: 0 when the file is written, 1 when it cannot be, 2 for a command line\n"
+    "that is not usable.\n";
+
+// a.b.c.d, each 0 to 65535; none for any other text.
+std::optional<std::array<std::uint16_t, 4>> ParseVersion(const std::string& text) {
+    std::array<std::uint16_t, 4> parts{};
+    std::istringstream in(text);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        unsigned long value = 0;
+        if (!(in >> value) || value > 0xFFFF) return std::nullopt;
+        parts[i] = static_cast<std::uint16_t>(value);
+        if (i + 1 < parts.size() && in.get() != '.') return std::nullopt;
+    }
+    if (in.peek() != std::char_traits<char>::eof()) return std::nullopt;
+    return parts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::cout << Usage << '\n' << Help;
+        return 0;
+    }
+    const std::string kind = argc == 4 ? argv[1] : "";
+    const auto parts = argc == 4 ? ParseVersion(argv[3]) : std::nullopt;
+    if ((kind != "dll" && kind != "exe") || !parts) {
+        std::cerr << "demo-media: " << (argc == 4 && !parts ? "the version is not four numbers a.b.c.d\n" : "")
+                  << Usage;
+        return 2;
+    }
+    version::test::VersionFields fields;
+    fields.fileVersionMS = fields.productVersionMS = (std::uint32_t{(*parts)[0]} << 16) | (*parts)[1];
+    fields.fileVersionLS = fields.productVersionLS = (std::uint32_t{(*parts)[2]} << 16) | (*parts)[3];
+    fields.fileType = kind == "dll" ? 2 : 1;  // VFT_DLL, VFT_APP
+    const auto image =
+        version::test::BuildPe(version::test::BuildVersionResource(fields, version::VersionLayout::Wide32), false);
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
+    if (!out.flush()) {
+        std::cerr << "demo-media: cannot write \"" << argv[2] << "\"\n";
+        return 1;
+    }
+    return 0;
+}
