@@ -81,14 +81,15 @@ void TextDialog::CollapseSelection() {
     box->ScrollCaret();
 }
 
-void TextDialog::OnRestart() {
-    platform::kernel::CrtFile::FlushAll();
-    gui::ExitWindowsEx(gui::EWX_REBOOT, 0);
-}
+void TextDialog::OnRestart() { EndSession(gui::EWX_REBOOT, 0, resources::IDC_REBOOT); }
 
-void TextDialog::OnLogOff() {
+void TextDialog::OnLogOff() { EndSession(gui::EWX_LOGOFF, kLogOffReserved, resources::IDC_LOG_OFF); }
+
+void TextDialog::EndSession(unsigned flags, std::uint32_t reserved, int button) {
     platform::kernel::CrtFile::FlushAll();
-    gui::ExitWindowsEx(gui::EWX_LOGOFF, kLogOffReserved);
+    // A refused request changes nothing. An accepted one ends the program with the session;
+    // the window goes first, so that its end is told with the button that ended it.
+    if (gui::ExitWindowsEx(flags, reserved)) EndDialog(button);
 }
 
 }  // namespace ui

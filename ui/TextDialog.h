@@ -4,6 +4,7 @@
 
 #include "ui/InstallDialog.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ui {
@@ -29,6 +30,7 @@ public:
 
 private:
     std::string ReadTextBlock();
+    void EndSession(unsigned flags, std::uint32_t reserved, int button);
 };
 
 }  // namespace ui
