@@ -33,6 +33,8 @@ public:
     // Ends a modal run with the result. A modeless dialog is destroyed instead.
     void EndDialog(int result);
     bool IsModal() const { return modal_; }
+    // Whether EndDialog has ended the modal run (the window goes when the loop is left).
+    bool HasEnded() const { return ended_; }
 
     // WM_INITDIALOG, called while the window is being created.
     virtual bool OnInitDialog() { return true; }

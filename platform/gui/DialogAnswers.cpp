@@ -55,6 +55,8 @@ void ReplayDialogAnswer(Dialog& dialog) {
         }
         if (gone()) return;
     }
+    // Nobody else can end it: a dialog that refused its last button would wait for ever.
+    if (button != 0 && !dialog.HasEnded()) reject("its button " + std::to_string(button) + " left it open");
 }
 
 DialogAnswer RecordDialogAnswer(const Dialog& dialog, const std::vector<int>& presses, int button) {

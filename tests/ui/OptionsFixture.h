@@ -1,0 +1,42 @@
+// The user interface with the profiles started and an installation information profile on
+// the media, as a script that opens the options dialog finds them.
+#pragma once
+
+#include "UiFixture.h"
+#include "config/ConfigCommands.h"
+#include "engine/Token.h"
+
+#include <string>
+
+namespace ui::testing {
+
+class OptionsFixture : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        config::StartProfiles();
+    }
+    void TearDown() override {
+        UiFixture::TearDown();
+        config::StopProfiles();
+    }
+
+    void WriteInstallInfo(const std::string& text) {
+        WriteFile(Media() / "instinfo.ini", text);
+        config::SetInstallationInfo("D:\\instinfo.ini");
+    }
+
+    // As ‘dialog "CLASS" ARGUMENTS’ opens it.
+    template <typename T>
+    T* OpenWith(const std::string& arguments) {
+        auto* dialog = new T;
+        const engine::TokenList tokens = engine::TokenizeScriptLine(arguments);
+        EXPECT_TRUE(dialog->ParseArgs(tokens.data()).IsNext());
+        dialog->CreateModeless();
+        dialog->BeginWait();
+        App().currentDialog = dialog;
+        return dialog;
+    }
+};
+
+}  // namespace ui::testing
