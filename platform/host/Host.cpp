@@ -20,6 +20,8 @@
 #include <iostream>
 #include <system_error>
 
+extern char** environ;
+
 namespace platform::host {
 
 namespace {
@@ -97,6 +99,7 @@ kernel::MachineOptions MachineOptionsOf(const HostOptions& options) {
     kernel::MachineOptions machine;
     machine.directory = options.machine;
     machine.windows = options.windows == "nt4" ? kernel::WindowsFlavor::NT4 : kernel::WindowsFlavor::Win95;
+    for (char** entry = environ; *entry != nullptr; ++entry) machine.hostEnvironment.emplace_back(*entry);
     for (const auto& [letter, directory] : options.drives) {
         std::error_code error;
         if (!std::filesystem::is_directory(directory, error)) {

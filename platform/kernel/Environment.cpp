@@ -47,4 +47,20 @@ void SetEnvironmentVariable(const std::string& name, const std::optional<std::st
         block->push_back(name + "=" + *value);
 }
 
+std::vector<std::string> HostProgramEnvironment() {
+    if (!Machine::HasCurrent()) return {};
+    std::vector<std::string> environment = GetEnvironmentStrings();
+    const std::optional<std::string> windowsPath = GetEnvironmentVariable("PATH");
+    std::erase_if(environment, [](const std::string& entry) {
+        return HasName(entry, "PATH") || HasName(entry, "TEMP") || HasName(entry, "TMP") || HasName(entry, "WINEPATH");
+    });
+    for (const std::string& entry : Machine::Current().HostEnvironment()) {
+        if (entry.starts_with("PATH=") || entry.starts_with("TEMP=") || entry.starts_with("TMP=")) {
+            environment.push_back(entry);
+        }
+    }
+    if (windowsPath) environment.push_back("WINEPATH=" + *windowsPath);
+    return environment;
+}
+
 }  // namespace platform::kernel

@@ -3,6 +3,7 @@
 
 #include "platform/kernel/PathResolution.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -69,6 +70,21 @@ std::vector<std::string> DefaultEnvironment(WindowsFlavor flavor) {
             "windir=C:\\WINDOWS"};
 }
 
+// The host's variables with the Windows values laid over them, Windows values first.
+std::vector<std::string> WindowsEnvironment(WindowsFlavor flavor, const std::vector<std::string>& host) {
+    std::vector<std::string> environment = DefaultEnvironment(flavor);
+    auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    for (const std::string& entry : host) {
+        const std::string_view name = nameOf(entry);
+        if (name.empty() || name.size() == entry.size()) continue;
+        const bool windowsValue = std::any_of(environment.begin(), environment.end(), [&](const std::string& own) {
+            return EqualsIgnoreCase(nameOf(own), name);
+        });
+        if (!windowsValue) environment.push_back(entry);
+    }
+    return environment;
+}
+
 }  // namespace
 
 Machine& Machine::Open(const MachineOptions& options) {
@@ -89,7 +105,8 @@ Machine::Machine(const MachineOptions& options)
     : directory_(options.directory.empty() ? fs::path("machine") : options.directory),
       windows_(options.windows),
       moduleFileName_(options.moduleFileName),
-      environment_(DefaultEnvironment(options.windows)) {
+      environment_(WindowsEnvironment(options.windows, options.hostEnvironment)),
+      hostEnvironment_(options.hostEnvironment) {
     std::error_code error;
     fs::path absolute = fs::absolute(directory_, error);
     if (!error) directory_ = absolute.lexically_normal();

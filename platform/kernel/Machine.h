@@ -28,6 +28,8 @@ struct MachineOptions {
     std::string moduleFileName = "D:\\SETUP.EXE";
     // Current directory of the process at start, a Windows path.
     std::string currentDirectory = "D:\\";
+    // The host's environment (NAME=value), passed through to the machine as Wine passes it.
+    std::vector<std::string> hostEnvironment;
 };
 
 // One machine is current per process; every kernel service acts on it.
@@ -56,6 +58,7 @@ public:
     std::string DriveCurrentDirectory(char letter) const;
     void SetDriveCurrentDirectory(char letter, const std::string& windowsPath, bool makeCurrentDrive);
     std::vector<std::string>& EnvironmentStrings() { return environment_; }
+    const std::vector<std::string>& HostEnvironment() const { return hostEnvironment_; }
 
     ~Machine();
 
@@ -69,6 +72,7 @@ private:
     char currentDrive_ = 'C';
     std::map<char, std::string> currentDirectories_;
     std::vector<std::string> environment_;
+    std::vector<std::string> hostEnvironment_;
 };
 
 }  // namespace platform::kernel

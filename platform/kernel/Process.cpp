@@ -19,8 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace platform::kernel {
 
 namespace fs = std::filesystem;
@@ -75,26 +73,6 @@ Result<ProgramKind> ClassifyProgram(const fs::path& host) {
     if (!elf && !script) return R::Failure(ERROR_BAD_EXE_FORMAT);
     if (::access(host.c_str(), X_OK) != 0) return R::Failure(ERROR_ACCESS_DENIED);
     return ProgramKind::Host;
-}
-
-std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
-
-// A host program gets the machine's environment alone. The runner is a host program
-// that needs the host's own variables (HOME, DISPLAY, the PATH of its helpers); the
-// machine's variables, but for PATH, are laid over them for the Windows program.
-std::vector<std::string> ChildEnvironment(ProgramKind kind) {
-    std::vector<std::string> machine = GetEnvironmentStrings();
-    if (kind == ProgramKind::Host) return machine;
-    std::erase_if(machine, [](const std::string& entry) { return EqualsIgnoreCase(NameOf(entry), "PATH"); });
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view name = NameOf(*entry);
-        const bool replaced = std::any_of(machine.begin(), machine.end(),
-                                          [&](const std::string& own) { return EqualsIgnoreCase(NameOf(own), name); });
-        if (!replaced) environment.emplace_back(*entry);
-    }
-    environment.insert(environment.end(), machine.begin(), machine.end());
-    return environment;
 }
 
 Result<fs::path> ChildDirectory() {
@@ -208,7 +186,7 @@ Result<ProcessHandle> CreateProcess(const std::string& commandLine) {
     if (*kind == ProgramKind::Windows) arguments = runner;
     arguments.push_back(program.string());
     for (std::string& argument : CommandLineToArgv(located->arguments)) arguments.push_back(std::move(argument));
-    auto id = Spawn(std::move(arguments), *kind == ProgramKind::Windows, ChildEnvironment(*kind), *directory);
+    auto id = Spawn(std::move(arguments), *kind == ProgramKind::Windows, HostProgramEnvironment(), *directory);
     if (!id) return R::Failure(id.Error());
     return ProcessHandle(*id);
 }

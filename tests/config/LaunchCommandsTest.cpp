@@ -56,10 +56,25 @@ TEST_F(LaunchCommands, NoShellSeesTheCommandLine) {
     EXPECT_FALSE(fs::exists(run_.MediaDir() / "pwned"));
 }
 
-TEST_F(LaunchCommands, ExportedVariablesReachTheProgram) {
-    WriteProgram("env.sh", "#!/bin/sh\nprintf '%s|%s\\n' \"$MVDIR\" \"${HOME-no home}\" > out.txt\n");
-    RunWithStatus({"set MVDIR 'C:\\MV'", "searchenv FOUND 'none.txt' MVDIR", "spawn 'env.sh'"});
-    EXPECT_EQ(Recorded(), "C:\\MV|no home\n");
+TEST_F(LaunchCommands, HostAndExportedVariablesReachTheProgram) {
+    // The host's PATH finds mv; the Windows PATH comes as WINEPATH; TEMP stays the host's.
+    WriteProgram("env.sh",
+                 "#!/bin/sh\nmv a.txt b.txt && printf '%s|%s|%s|%s\\n' \"$MVDIR\" \"$HOST_ONLY\" \"$WINEPATH\" "
+                 "\"${TEMP-unset}\" > out.txt\n");
+    run_.WriteMediaFile("a.txt", "x");
+    run_.WriteScript(Lines({"set MVDIR 'C:\\MV'", "searchenv FOUND 'none.txt' MVDIR", "spawn 'env.sh'", "exit"}));
+    const RunResult result = run_.Run({}, {"HOST_ONLY=from the host", "TEMP=/tmp/host"});
+    ExpectEndedNormally(result);
+    EXPECT_EQ(Recorded(), "C:\\MV|from the host|C:\\WINDOWS;C:\\WINDOWS\\COMMAND|/tmp/host\n");
+    EXPECT_TRUE(fs::exists(run_.MediaDir() / "b.txt"));
+}
+
+TEST_F(LaunchCommands, ScriptsSeeHostVariablesAndWindowsValues) {
+    run_.WriteScript(Lines({"writefile 'C:\\vars.txt' 'wb'", "%HOST_ONLY%|%PATH%|%TEMP%", "..", "exit"}));
+    const RunResult result = run_.Run({}, {"HOST_ONLY=from the host", "TEMP=/tmp/host"});
+    ExpectEndedNormally(result);
+    EXPECT_EQ(ReadHostFile(run_.DriveC() / "vars.txt"),
+              "from the host|C:\\WINDOWS;C:\\WINDOWS\\COMMAND|C:\\WINDOWS\\TEMP\n");
 }
 
 struct StatusCase {

@@ -1,9 +1,10 @@
-// The machine's environment: the defaults of each flavour, case, replacement and removal.
+// The machine's environment: the defaults of each flavour over the host's variables, case,
+// replacement and removal, and what host programs get.
 #include "MachineFixture.h"
 
 #include "platform/kernel/Environment.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 namespace platform::kernel::test {
 namespace {
@@ -28,12 +29,35 @@ TEST_F(EnvironmentTest, Nt4Defaults) {
     EXPECT_EQ(GetEnvironmentVariable("PROMPT"), std::nullopt);
 }
 
-TEST_F(EnvironmentTest, HostVariablesDoNotLeak) {
-    ::setenv("KERNEL_TEST_TOKEN", "secret", 1);
+TEST_F(EnvironmentTest, HostVariablesPassThroughUnderTheWindowsValues) {
+    options_.hostEnvironment = {"HOME=/home/user", "Path=/usr/bin:/bin", "temp=/tmp", "LANG=de_DE.UTF-8", "=bad",
+                                "NOVALUE"};
     Reopen();
-    EXPECT_EQ(GetEnvironmentVariable("KERNEL_TEST_TOKEN"), std::nullopt);
-    EXPECT_EQ(GetEnvironmentVariable("HOME"), std::nullopt);
-    ::unsetenv("KERNEL_TEST_TOKEN");
+    const std::vector<std::string> strings = GetEnvironmentStrings();
+    ASSERT_EQ(strings.size(), 9u);
+    EXPECT_EQ(strings[1], "PATH=C:\\WINDOWS;C:\\WINDOWS\\COMMAND");
+    EXPECT_EQ(strings[3], "TEMP=C:\\WINDOWS\\TEMP");
+    EXPECT_EQ(strings[7], "HOME=/home/user");
+    EXPECT_EQ(strings[8], "LANG=de_DE.UTF-8");
+}
+
+TEST_F(EnvironmentTest, HostProgramsKeepTheHostsPathAndTemporaryDirectory) {
+    options_.hostEnvironment = {"HOME=/home/user", "PATH=/usr/bin:/bin", "TMP=/var/tmp"};
+    Reopen();
+    SetEnvironmentVariable("EXPORTED", std::string("1"));
+    const std::vector<std::string> child = HostProgramEnvironment();
+    auto has = [&](const std::string& entry) { return std::find(child.begin(), child.end(), entry) != child.end(); };
+    EXPECT_TRUE(has("PATH=/usr/bin:/bin"));
+    EXPECT_TRUE(has("TMP=/var/tmp"));
+    EXPECT_TRUE(has("WINEPATH=C:\\WINDOWS;C:\\WINDOWS\\COMMAND"));
+    EXPECT_TRUE(has("windir=C:\\WINDOWS"));
+    EXPECT_TRUE(has("HOME=/home/user"));
+    EXPECT_TRUE(has("EXPORTED=1"));
+    // The host has no TEMP: a Windows directory would mean nothing to a host program.
+    EXPECT_EQ(std::count_if(child.begin(), child.end(), [](const std::string& e) { return e.starts_with("TEMP="); }),
+              0);
+    EXPECT_EQ(std::count_if(child.begin(), child.end(), [](const std::string& e) { return e.starts_with("PATH="); }),
+              1);
 }
 
 TEST_F(EnvironmentTest, SetReplacesInPlaceAndEmptyRemoves) {

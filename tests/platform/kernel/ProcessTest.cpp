@@ -87,8 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProcessTest, HostProgramGetsArgumentsEnvironmentAndDirectoryWithoutAShell) {
     WriteScript(D("tools/show.sh"),
                 "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > out.txt\n"
-                "printf '%s|%s|%s|%s\\n' \"$FOO\" \"$PATH\" \"${HOME-no home}\" \"$PWD\" >> out.txt\n"
+                "printf '%s|%s|%s|%s|%s\\n' \"$FOO\" \"$PATH\" \"$WINEPATH\" \"${HOME-no home}\" \"$PWD\" >> out.txt\n"
                 "exit 7\n");
+    options_.hostEnvironment = {"PATH=/usr/bin:/bin"};
+    Reopen();
+    ASSERT_EQ(SetCurrentDirectory("C:\\WORK"), ERROR_SUCCESS);
     SetEnvironmentVariable("FOO", "bar");
     WinError error = ERROR_SUCCESS;
     const std::uint32_t exitCode =
@@ -97,7 +100,7 @@ TEST_F(ProcessTest, HostProgramGetsArgumentsEnvironmentAndDirectoryWithoutAShell
     EXPECT_EQ(exitCode, 7u);
     EXPECT_EQ(ReadHostFile(C("WORK/out.txt")),
               "[plain]\n[two words]\n[a\"q]\n[a;touch${IFS}hit]\n[$(touch${IFS}hit)]\n[`touch]\n[hit`]\n"
-              "bar|C:\\WINDOWS;C:\\WINDOWS\\COMMAND|no home|" +
+              "bar|/usr/bin:/bin|C:\\WINDOWS;C:\\WINDOWS\\COMMAND|no home|" +
                   fs::canonical(C("WORK")).string() + "\n");
     EXPECT_FALSE(fs::exists(C("WORK/hit")));
 }
@@ -118,15 +121,16 @@ TEST_F(ProcessTest, WindowsProgramRunsThroughTheRunnerWithTheHostsAndTheMachines
                 "printf '%s\\n' \"$@\" > runner.txt\n"
                 "printf '%s|%s|%s\\n' \"$FOO\" \"$windir\" \"$PATH\" >> runner.txt\n");
     WriteHostFile(D("SETUPHLP.EXE"), "MZ\x90");
+    options_.hostEnvironment = {"FOO=host value", "PATH=/usr/bin:/bin"};
+    Reopen();
+    ASSERT_EQ(SetCurrentDirectory("C:\\WORK"), ERROR_SUCCESS);
     SetEnvironmentVariable("FOO", "bar");
-    ::setenv("FOO", "host value", 1);
     SetExeRunner(" " + (temporary_ / "runner/run-wine").string() + "  --quiet ");
     WinError error = ERROR_SUCCESS;
     EXPECT_EQ(RunToEnd("setuphlp /s \"x y\"", error), 0u);
-    ::unsetenv("FOO");
     ASSERT_EQ(error, ERROR_SUCCESS);
     EXPECT_EQ(ReadHostFile(C("WORK/runner.txt")),
-              "--quiet\n" + D("SETUPHLP.EXE").string() + "\n/s\nx y\nbar|C:\\WINDOWS|" + ::getenv("PATH") + "\n");
+              "--quiet\n" + D("SETUPHLP.EXE").string() + "\n/s\nx y\nbar|C:\\WINDOWS|/usr/bin:/bin\n");
 
     SetExeRunner((temporary_ / "runner/missing").string());
     EXPECT_EQ(CreateProcess("setuphlp").Error(), ERROR_FILE_NOT_FOUND);
