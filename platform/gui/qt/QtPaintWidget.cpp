@@ -34,6 +34,10 @@ void QtPaintWidget::paintEvent(QPaintEvent* event) {
     QtPainter painter(qpainter);
     const QRect area = event->rect();
     painter.IntersectClipRect(Rect{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    // The framework's plain window (a control whose class is not registered, or whose class
+    // makes no object) paints nothing; as an opaque widget it would show whatever the paint
+    // device held, so it shows the dialog's background instead.
+    if (window_->GetRuntimeClass() == &Window::classWindow) qpainter.fillRect(area, palette().window());
     window_->PaintTo(painter, std::exchange(erase_, false));
 }
 
