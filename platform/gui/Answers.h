@@ -30,7 +30,7 @@ public:
     virtual std::optional<int> AnswerMessageBox(const std::string& text, const std::string& caption,
                                                 std::uint32_t style) = 0;
     // An answer cannot be applied (its button is missing or disabled): the replay cannot go
-    // on. The default writes the message to standard error and ends the process with code 1.
+    // on. The default is RejectAnswers.
     virtual void Reject(const std::string& message);
 };
 
@@ -44,8 +44,11 @@ public:
                                     int button) = 0;
 };
 
-// What AnswerSource::Reject does by default: the message on standard error, exit code 1.
-[[noreturn]] void RejectAnswers(const std::string& message);
+// What AnswerSource::Reject does by default: the message on standard error, and the run
+// ends with exit code 1 through its normal shut-down; nothing is answered from then on.
+void RejectAnswers(const std::string& message);
+// Whether the answers were rejected: dialogs and boxes are then left as they are.
+bool AnswersRejected();
 
 // Installs the source and the recorder of the process (not owned; none: none).
 void InstallAnswerSource(AnswerSource* source);

@@ -257,7 +257,9 @@ void Dialog::Ended() {
     if (AnswerRecorder* recorder = InstalledAnswerRecorder(); recorder && recorded_) {
         recorder->DialogEnded(recorded_, RecordDialogAnswer(*this, presses_, button));
     }
-    CurrentBackend().DialogEnded(TemplateName(), button);
+    // A dialog that goes with its owner at the end of the run was not answered: the record
+    // keeps it, the run's output does not.
+    if (!GoesWithOwner()) CurrentBackend().DialogEnded(TemplateName(), button);
 }
 
 }  // namespace platform::gui

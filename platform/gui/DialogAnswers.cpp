@@ -14,6 +14,7 @@ void ReplayDialogAnswer(Dialog& dialog) {
     AnswerSource* source = InstalledAnswerSource();
     const std::string templateName = dialog.TemplateName();
     std::optional<DialogAnswer> answer = source ? source->AnswerDialog(templateName) : std::nullopt;
+    if (AnswersRejected()) return;
     if (!answer && !CurrentBackend().Unattended()) return;  // a user is there to answer it
     const DialogAnswer values = answer.value_or(DialogAnswer{});
     const WindowHandle self = dialog.GetSafeHwnd();

@@ -47,7 +47,9 @@ int MessageBox(Window* owner, const std::string& text, const std::string& captio
     const bool disableOwner = owner && owner->IsWindow() && owner->IsWindowEnabled();
     if (disableOwner) owner->EnableWindow(false);
     std::optional<int> answer;
-    if (AnswerSource* source = InstalledAnswerSource()) answer = source->AnswerMessageBox(text, caption, style);
+    if (AnswerSource* source = InstalledAnswerSource(); source && !AnswersRejected()) {
+        answer = source->AnswerMessageBox(text, caption, style);
+    }
     const int id = CurrentBackend().MessageBox(owner, text, caption, style, answer);
     if (disableOwner && owner->IsWindow()) owner->EnableWindow(true);
     if (AnswerRecorder* recorder = InstalledAnswerRecorder()) recorder->MessageBoxAnswered(text, caption, style, id);

@@ -57,6 +57,7 @@ Window::~Window() {
     // A window object deleted while its window exists takes the window with it; its own
     // hooks do not run (the object is already half gone), its children's do.
     if (peer_) {
+        DestroyOwnedWindows();
         DestroyChildren();
         MessageQueue::Current().RemoveWindow(this);
         peer_->Destroy();
@@ -275,6 +276,19 @@ bool Window::ReleaseCapture() {
     return true;
 }
 
+void Window::DestroyOwnedWindows() {
+    // Newest first, as a later window may be owned by an earlier one.
+    for (;;) {
+        Window* owned = nullptr;
+        for (auto it = Handles().rbegin(); it != Handles().rend() && owned == nullptr; ++it) {
+            if (it->second->parent_ == this && it->second->kind_ == ControlKind::TopLevel) owned = it->second;
+        }
+        if (owned == nullptr) return;
+        owned->goesWithOwner_ = true;
+        if (!owned->DestroyWindow()) return;
+    }
+}
+
 void Window::DestroyChildren() {
     // Each child's own destruction removes it from the list.
     while (!children_.empty()) {
@@ -284,6 +298,9 @@ void Window::DestroyChildren() {
 }
 
 bool Window::DestroyWindow() {
+    if (!peer_) return false;
+    // The windows it owns (dialogs, boxes) go first, as with Win32.
+    DestroyOwnedWindows();
     if (!peer_) return false;
     SendMessage(WM_DESTROY);
     DestroyChildren();

@@ -220,8 +220,12 @@ protected:
     // For Dialog: takes the peer of a new top-level window.
     void AttachPeer(std::unique_ptr<WindowPeer> peer, Window* parent, std::uint32_t style);
 
+    // Whether the window is being destroyed because its owner is.
+    bool GoesWithOwner() const { return goesWithOwner_; }
+
 private:
     void TakeWindowOf(Window& existing);
+    void DestroyOwnedWindows();
     void DestroyChildren();
 
     std::unique_ptr<WindowPeer> peer_;
@@ -234,6 +238,7 @@ private:
     ControlKind kind_ = ControlKind::TopLevel;
     // Made by the framework for a template control: deleted when the window goes.
     bool frameworkOwned_ = false;
+    bool goesWithOwner_ = false;
 };
 
 Window* GetFocus();

@@ -19,9 +19,20 @@ constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
 int wakePipe[2] = {-1, -1};
 struct sigaction previous[kSignals.size()];
 
+// Set by the first signal; a second one ends the process at once.
+volatile std::sig_atomic_t signalled = 0;
+
 void OnSignal(int signal) {
+    if (signalled) {
+        // The user insists: die of the signal, as a program without a handler does.
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
+    signalled = 1;
     const int savedErrno = errno;
-    gui::RequestInterrupt(128 + signal);
+    // Like a confirmed cancel: nothing is asked, the run ends with 1 through its shut-down.
+    gui::RequestInterrupt(1);
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
     errno = savedErrno;

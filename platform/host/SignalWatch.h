@@ -1,6 +1,7 @@
 // Turns SIGINT, SIGTERM and SIGHUP into interrupt requests of the message loop, so that a
 // signal ends the run through the application's shut-down (the log flushed, unfinished
-// files discarded) with exit code 128 + the signal's number.
+// files discarded) with exit code 1, as a confirmed cancel; a second signal ends the
+// process at once, by that signal.
 #pragma once
 
 #include <thread>

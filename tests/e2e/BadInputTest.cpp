@@ -117,7 +117,7 @@ TEST(BadInput, EndlessGotoLoopEndsOnInterrupt) {
     run.WriteScript(Lines({":loop", "goto loop"}));
     const RunResult result = run.RunInterrupted({}, 300);
     EXPECT_FALSE(result.timedOut) << "an endless script loop could not be interrupted";
-    EXPECT_EQ(result.exitCode, 128 + SIGINT) << "the interrupt ends the run through its shutdown";
+    EXPECT_EQ(result.exitCode, 1) << "the interrupt ends the run through its shutdown";
 }
 
 TEST(BadInput, HostAbsolutePathIsNotAHostPath) {

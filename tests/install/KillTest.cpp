@@ -84,12 +84,36 @@ TEST_F(KilledRun, InterruptEndsThroughTheShutdown) {
     }
     ::close(feed);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(ReadHostFile(C("App/big.bin")), "old content");
     EXPECT_EQ(PartialBytes(C("App")), 0u);
     EXPECT_EQ(LogLines(), std::vector<std::string>{"started"});
     for (const auto& entry : fs::directory_iterator(C("App")))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left-over " << entry.path();
+}
+
+// A second interrupt while the first cannot end the run (the engine waits for a program
+// that it started) ends the engine at once.
+TEST_F(KilledRun, SecondInterruptEndsAtOnce) {
+    run_.WriteMediaFile("wait.sh", "#!/bin/sh\nsleep 3\n");
+    fs::permissions(run_.MediaDir() / "wait.sh", fs::perms::owner_all, fs::perm_options::add);
+    run_.WriteScript(e2e::Lines({"logfile 'C:\\setup.log' 'w'", "log 'started'", "spawn 'wait.sh'", "exit"}));
+    std::vector<std::string> arguments = {SETUP_ENGINE_PATH, "--machine=" + run_.MachineDir().string(),
+                                          "--media=" + run_.MediaDir().string(), "--ui=headless"};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the first interrupt waits for the program";
+    ::kill(pid, SIGINT);
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
 }
 
 }  // namespace

@@ -109,5 +109,27 @@ TEST(DialogScriptRunTest, ReplayMeetingAnotherDialogStops) {
     EXPECT_FALSE(std::filesystem::exists(run.DriveC() / "MAIL"));
 }
 
+TEST(DialogScriptRunTest, AMismatchEndsTheRunWithTheLogComplete) {
+    EngineRun run;
+    run.WriteScript(Lines({
+        "logfile \"C:\\run.log\" \"wt\"",
+        "log \"first\"",
+        "log \"second\"",
+        "dialog \"InstallDialog\" \"WELCOME\"",
+        "log \"after the dialog\"",
+        "exit",
+    }));
+    const auto answers = run.Root() / "answers.ini";
+    e2e::WriteHostFile(answers, Lines({"[1]", "dialog=CONFIRM_DEST", "button=1"}));
+    const RunResult result = run.Run({"--answers=" + answers.string()});
+    ExpectEnded(result);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(
+        result.stdErr.find("expects dialog \"CONFIRM_DEST\" in section [1], but the run shows dialog \"WELCOME\""),
+        std::string::npos)
+        << result.stdErr;
+    EXPECT_EQ(e2e::ReadHostFile(run.DriveC() / "run.log"), "first\r\nsecond\r\n");
+}
+
 }  // namespace
 }  // namespace ui

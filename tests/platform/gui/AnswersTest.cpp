@@ -3,12 +3,14 @@
 #include "DialogFixture.h"
 #include "HeadlessFixture.h"
 #include "platform/gui/AnswersFile.h"
+#include "platform/gui/Interrupt.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/MessageLoop.h"
 #include "platform/gui/UserInput.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -126,6 +128,9 @@ TEST_F(AnswersTest, AMismatchEndsTheRunWithExitCodeOne) {
             AnswersReplay replay(path);
             InstallAnswerSource(&replay);
             MessageBox(nullptr, "Done", "SETUP", MB_OK);
+            // The run ends through its loop with the code of the request, and answers no more.
+            if (!AnswersRejected() || MessageBox(nullptr, "More", "SETUP", MB_OK) != IDOK) std::exit(3);
+            std::exit(TakeInterrupt().value_or(4));
         },
         testing::ExitedWithCode(1), "expects dialog \"WELCOME\" in section \\[1\\], but the run shows message box");
 }

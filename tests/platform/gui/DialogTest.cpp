@@ -234,6 +234,24 @@ TEST_F(DialogTest, ModalRunEndsWithEndDialogWithoutIdleCalls) {
     EXPECT_TRUE(app.frame.IsWindowEnabled());
 }
 
+TEST_F(DialogTest, DestroyingTheOwnerDestroysTheDialogsItOwnsFirst) {
+    RecordingDialog outer;
+    RecordingDialog inner;
+    ASSERT_TRUE(outer.Create(kTestDialog, &frame_));
+    ASSERT_TRUE(inner.Create(kTestDialog, &outer));
+    outer.log.clear();
+    inner.log.clear();
+    ::testing::internal::CaptureStderr();
+    frame_.DestroyWindow();
+    const std::string output = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(outer.IsWindow());
+    EXPECT_FALSE(inner.IsWindow());
+    EXPECT_EQ(inner.log, std::vector<std::string>{"PostNcDestroy"});
+    EXPECT_EQ(outer.log, std::vector<std::string>{"PostNcDestroy"});
+    // A dialog that went with its owner was not answered: no line for it.
+    EXPECT_EQ(output, "");
+}
+
 TEST_F(DialogTest, SubclassingHandsTheWindowToANewObject) {
     RecordingDialog dialog;
     ASSERT_TRUE(dialog.Create(kTestDialog, &frame_));
