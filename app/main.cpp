@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <new>
 
 int main(int argc, char** argv) {
     using platform::host::HostOptionError;
@@ -25,10 +26,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     int exitCode = 0;
-    {
+    try {
         app::SetupSubsystems subsystems;
         engine::SetupApp application(options.scriptArguments, app::CommandTable(), subsystems);
         exitCode = application.Run();
+    } catch (const std::bad_alloc&) {
+        // The unwinding has closed the log and discarded the files that were being written.
+        std::cerr << "setup-engine: out of memory\n";
+        exitCode = 1;
     }
     return host->EndRun(exitCode);
 }
