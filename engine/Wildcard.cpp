@@ -2,40 +2,35 @@
 
 #include "platform/kernel/CharCase.h"
 
-#include <vector>
-
 namespace engine {
 
 namespace kernel = platform::kernel;
 
-// The shortest run for each "*" is tried first, as the recursive definition does; the
-// table of answered (text, pattern) positions keeps hostile patterns from exploding.
+// The iterative match with one way back: on a mismatch, the last "*" takes one more
+// character. Constant memory and at most text × pattern steps, whatever the input.
 bool WildcardMatch(std::string_view text, std::string_view pattern) {
-    const std::size_t columns = pattern.size() + 1;
-    std::vector<signed char> known((text.size() + 1) * columns, -1);
-    auto match = [&](auto&& self, std::size_t t, std::size_t p) -> bool {
-        signed char& memo = known[t * columns + p];
-        if (memo >= 0) return memo != 0;
-        bool result;
-        if (t < text.size() && p < pattern.size()) {
-            if (pattern[p] == '*') {
-                std::size_t rest = p;
-                while (rest < pattern.size() && pattern[rest] == '*') ++rest;
-                result = false;
-                for (std::size_t from = t; from <= text.size() && !result; ++from) result = self(self, from, rest);
-            } else if (pattern[p] == '?' || kernel::ToUpperAscii(pattern[p]) == kernel::ToUpperAscii(text[t])) {
-                result = self(self, t + 1, p + 1);
-            } else {
-                result = false;
-            }
+    constexpr std::size_t kNone = std::string_view::npos;
+    std::size_t t = 0;
+    std::size_t p = 0;
+    std::size_t afterStar = kNone;
+    std::size_t starText = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            afterStar = ++p;
+            starText = t;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || kernel::ToUpperAscii(pattern[p]) == kernel::ToUpperAscii(text[t]))) {
+            ++p;
+            ++t;
+        } else if (afterStar != kNone) {
+            p = afterStar;
+            t = ++starText;
         } else {
-            while (p < pattern.size() && pattern[p] == '*') ++p;
-            result = t == text.size() && p == pattern.size();
+            return false;
         }
-        memo = result ? 1 : 0;
-        return result;
-    };
-    return match(match, 0, 0);
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
 }
 
 }  // namespace engine
