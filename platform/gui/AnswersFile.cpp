@@ -3,6 +3,9 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/kernel/CharCase.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,8 +18,10 @@ namespace {
 std::optional<int> Number(const std::string& text) {
     if (text.empty()) return std::nullopt;
     char* end = nullptr;
+    errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0') return std::nullopt;
+    // A number that does not fit is as wrong as one with letters in it.
+    if (*end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
     return static_cast<int>(value);
 }
 
@@ -158,12 +163,20 @@ std::optional<DialogAnswer> AnswersReplay::AnswerDialog(const std::string& templ
 
 std::optional<int> AnswersReplay::AnswerMessageBox(const std::string& text, const std::string& caption,
                                                    std::uint32_t style) {
-    (void)style;
     if (next_ >= sections_.size()) return std::nullopt;
     const AnswerSection& section = sections_[next_];
     if (section.isDialog || section.caption != OneLine(caption) || section.text != OneLine(text)) {
         Mismatch(Describe(section), "message box \"" + OneLine(caption) + ": " + OneLine(text) + "\"");
         return std::nullopt;
+    }
+    if (const std::optional<int> button = section.answer.button) {
+        const MessageBoxButtons buttons = ButtonsOfStyle(style);
+        if (std::find(buttons.ids, buttons.ids + buttons.count, *button) == buttons.ids + buttons.count) {
+            Reject("the answers file " + Quote(path_) + " gives button " + std::to_string(*button) + " in section [" +
+                   std::to_string(next_ + 1) + "], which the message box \"" + OneLine(caption) + ": " + OneLine(text) +
+                   "\" does not have");
+            return std::nullopt;
+        }
     }
     ++next_;
     return section.answer.button;

@@ -135,6 +135,28 @@ TEST_F(AnswersTest, AMismatchEndsTheRunWithExitCodeOne) {
         testing::ExitedWithCode(1), "expects dialog \"WELCOME\" in section \\[1\\], but the run shows message box");
 }
 
+TEST_F(AnswersTest, AButtonTheBoxDoesNotHaveStopsTheReplay) {
+    for (const char* button : {"2", "-1", "0"}) {
+        const auto path = File(std::string("button") + button);
+        std::ofstream(path) << "[1]\ncaption=SETUP\ntext=Go on?\nbutton=" << button << "\n";
+        EXPECT_EXIT(
+            {
+                AnswersReplay replay(path);
+                InstallAnswerSource(&replay);
+                MessageBox(nullptr, "Go on?", "SETUP", MB_YESNO);
+                std::exit(TakeInterrupt().value_or(4));
+            },
+            testing::ExitedWithCode(1),
+            "gives button " + std::string(button) + " in section \\[1\\], which the message box");
+    }
+}
+
+TEST_F(AnswersTest, ButtonNumbersThatDoNotFitAreRefused) {
+    const auto path = File("huge");
+    std::ofstream(path) << "[1]\ncaption=SETUP\ntext=x\nbutton=99999999999999999999\n";
+    EXPECT_THROW(AnswersReplay{path}, AnswersFileError);
+}
+
 TEST_F(AnswersTest, BadFilesAreRefusedWithTheLine) {
     const auto path = File("bad");
     std::ofstream(path) << "[1]\ndialog=WELCOME\nbutton=one\n";
