@@ -27,6 +27,33 @@ bool ParentExists(const fs::path& host) {
     return ::stat(host.parent_path().c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// Gives the name a file of its own with the same content and mode, so that writing through
+// it leaves the other names of a hard-linked file (which may lie outside the machine, where
+// no path check sees them) as they were. Windows file systems of the time had no hard links.
+WinError UnshareHardLink(const fs::path& host, const struct stat& status, bool keepContent) {
+    if (!keepContent) return ::unlink(host.c_str()) == 0 ? ERROR_SUCCESS : WinErrorFromErrno(errno);
+    std::string temporary = (host.parent_path() / ("." + host.filename().string() + ".~XXXXXX")).string();
+    const int copy = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (copy < 0) return WinErrorFromErrno(errno);
+    const int source = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    bool copied = source >= 0;
+    for (off_t left = status.st_size; copied && left > 0;) {
+        const ssize_t n = ::copy_file_range(source, nullptr, copy, nullptr, static_cast<std::size_t>(left), 0);
+        if (n < 0 && errno == EINTR) continue;
+        copied = n > 0;
+        left -= n > 0 ? n : 0;
+    }
+    const WinError error = copied ? ERROR_SUCCESS : WinErrorFromErrno(errno);
+    if (source >= 0) ::close(source);
+    copied = copied && ::fchmod(copy, status.st_mode & 07777) == 0;
+    ::close(copy);
+    if (!copied || ::rename(temporary.c_str(), host.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return error != ERROR_SUCCESS ? error : ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+}
+
 // The common part of Create and CreateHost, once the entry has been looked at.
 Result<int> OpenHost(const fs::path& host, bool exists, bool isLink, const struct stat& status, std::uint32_t access,
                      std::uint32_t disposition) {
@@ -42,6 +69,13 @@ Result<int> OpenHost(const fs::path& host, bool exists, bool isLink, const struc
         // The read-only attribute holds for every user, root included.
         if (changes && (status.st_mode & S_IWUSR) == 0) return R::Failure(ERROR_ACCESS_DENIED);
         if (changes && HostFileInUse(host, status)) return R::Failure(ERROR_SHARING_VIOLATION);
+        if (changes && !isLink && S_ISREG(status.st_mode) && status.st_nlink > 1) {
+            const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+            if (const WinError error = UnshareHardLink(host, status, !truncates); error != ERROR_SUCCESS)
+                return R::Failure(error);
+            // A truncating open finds no file any more: it makes the new one.
+            if (truncates) disposition = CREATE_ALWAYS;
+        }
     } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
         return R::Failure(ParentExists(host) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
     }

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <random>
 
+#include <unistd.h>
+
 namespace e2e {
 namespace {
 
@@ -118,6 +120,26 @@ TEST(BadInput, EndlessGotoLoopEndsOnInterrupt) {
     const RunResult result = run.RunInterrupted({}, 300);
     EXPECT_FALSE(result.timedOut) << "an endless script loop could not be interrupted";
     EXPECT_EQ(result.exitCode, 1) << "the interrupt ends the run through its shutdown";
+}
+
+TEST(BadInput, WritesThroughAHardLinkLeaveTheOtherNameAlone) {
+    struct Case {
+        const char* mode;
+        const char* inside;
+    };
+    for (const Case& c : {Case{"at", "old\r\nnew\r\n"}, Case{"wt", "new\r\n"}, Case{"r+t", "new\r\n"}}) {
+        SCOPED_TRACE(c.mode);
+        EngineRun run;
+        run.InitMachine();
+        const fs::path outside = run.Root() / "outside.txt";
+        WriteHostFile(outside, "old\r\n");
+        ASSERT_EQ(::link(outside.c_str(), (run.DriveC() / "log.txt").c_str()), 0);
+        const RunResult result = RunScript(run, Lines({"logfile 'C:\\log.txt' '" + std::string(c.mode) + "'",
+                                                       "log 'new'", "logfile 'C:\\other.txt'", "exit"}));
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(ReadHostFile(outside), "old\r\n");
+        EXPECT_EQ(ReadHostFile(run.DriveC() / "log.txt"), c.inside);
+    }
 }
 
 TEST(BadInput, HostAbsolutePathIsNotAHostPath) {
