@@ -73,6 +73,9 @@ WinError CheckComponents(const std::vector<std::string>& components) {
     return ERROR_SUCCESS;
 }
 
+// As many hops as Linux follows before it gives up with ELOOP.
+constexpr int kMaxLinkHops = 40;
+
 bool IsInside(const std::string& path, const std::string& root) {
     if (root == "/") return true;
     return path == root ||
@@ -91,19 +94,34 @@ std::string CanonicalOrWeak(const fs::path& path) {
 
 bool LinkStaysInsideDrives(const fs::path& link) {
     if (!Machine::HasCurrent()) return false;
-    char buffer[PATH_MAX];
-    ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
-    if (length < 0) return false;
-    fs::path target(std::string(buffer, static_cast<std::size_t>(length)));
-    if (target.is_relative()) target = link.parent_path() / target;
-    std::string resolved = CanonicalOrWeak(target);
-
     const Machine& machine = Machine::Current();
+    std::vector<std::string> roots;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        auto root = machine.DriveRoot(letter);
-        if (root && IsInside(resolved, CanonicalOrWeak(*root))) return true;
+        if (auto root = machine.DriveRoot(letter)) roots.push_back(CanonicalOrWeak(*root));
     }
-    return false;
+    auto inside = [&](const std::string& path) {
+        return std::any_of(roots.begin(), roots.end(), [&](const std::string& root) { return IsInside(path, root); });
+    };
+    // Every hop of a chain is judged, not only the first: a link inside may name another
+    // that leads out, and a dangling one must not be taken for the place it names.
+    fs::path current = link;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), buffer, sizeof buffer - 1);
+        if (length < 0) return false;
+        fs::path target(std::string(buffer, static_cast<std::size_t>(length)));
+        if (target.is_relative()) target = current.parent_path() / target;
+        target = target.lexically_normal();
+        const std::string name = target.filename().string();
+        const fs::path next = name.empty() || name == "." || name == ".."
+                                  ? fs::path(CanonicalOrWeak(target))
+                                  : fs::path(CanonicalOrWeak(target.parent_path())) / name;
+        if (!inside(next.string())) return false;
+        struct stat status {};
+        if (::lstat(next.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+        current = next;
+    }
+    return false;  // a loop, or a chain longer than the system follows
 }
 
 Result<WindowsPathParts> ParseWindowsPath(const std::string& windowsPath) {

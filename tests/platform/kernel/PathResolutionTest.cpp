@@ -138,6 +138,37 @@ TEST_F(EscapingLinkTest, DeleteRemovesOnlyTheLink) {
     EXPECT_EQ(ReadHostFile(temporary_ / "outside" / "target.txt"), "outside");
 }
 
+TEST_F(EscapingLinkTest, ChainsAreJudgedAtEveryHop) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, fs::path>> links;  // link name in C: -> target
+    };
+    const fs::path outsideNew = temporary_ / "outside" / "new-file";
+    const Case cases[] = {
+        {"second hop dangling outside", {{"chain", "chain2"}, {"chain2", outsideNew}}},
+        {"second hop to an outside file", {{"chain", "chain2"}, {"chain2", temporary_ / "outside" / "target.txt"}}},
+        {"third hop to the machine directory", {{"chain", "chain2"}, {"chain2", "chain3"}, {"chain3", temporary_}}},
+        {"a loop", {{"chain", "chain2"}, {"chain2", "chain"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, target] : c.links) fs::create_symlink(target, C(name));
+        EXPECT_EQ(ResolvePath("C:\\chain")->kind, EntryKind::OpaqueLink);
+        EXPECT_EQ(File::Create("C:\\chain", GENERIC_WRITE, CREATE_ALWAYS).Error(), ERROR_ACCESS_DENIED);
+        EXPECT_FALSE(fs::exists(outsideNew));
+        EXPECT_EQ(ReadHostFile(temporary_ / "outside" / "target.txt"), "outside");
+        for (const auto& link : c.links) fs::remove(C(link.first));
+    }
+}
+
+TEST_F(PathResolutionTest, ChainsThatStayInsideAreFollowed) {
+    WriteHostFile(C("real.txt"), "inside");
+    fs::create_symlink("hop2", C("hop1"));
+    fs::create_symlink("real.txt", C("hop2"));
+    EXPECT_EQ(ResolvePath("C:\\hop1")->kind, EntryKind::File);
+    EXPECT_TRUE(File::Create("C:\\hop1", GENERIC_READ, OPEN_EXISTING));
+}
+
 TEST_F(PathResolutionTest, LinksInsideTheDrivesAreFollowed) {
     fs::create_directory(C("real"));
     WriteHostFile(C("real/f.txt"), "inside");
