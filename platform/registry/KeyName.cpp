@@ -13,6 +13,8 @@ kernel::WinError SplitKeyPath(std::string_view path, std::vector<std::string_vie
         const std::size_t end = path.find('\\');
         const std::string_view name = path.substr(0, end);
         if (name.size() > kMaxKeyNameLength) return kernel::ERROR_INVALID_PARAMETER;
+        // A line break would make the key impossible to export as REGEDIT4 text.
+        if (name.find_first_of("\r\n") != std::string_view::npos) return kernel::ERROR_INVALID_PARAMETER;
         if (!name.empty()) names.push_back(name);
         if (names.size() > kMaxKeyDepth) return kernel::ERROR_INVALID_PARAMETER;
         if (end == std::string_view::npos) break;

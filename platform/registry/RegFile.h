@@ -52,6 +52,8 @@ std::vector<RegFileKey> ParseRegFile(std::string_view text);
 struct RegFileCounts {
     std::size_t keys = 0;
     std::size_t values = 0;
+    // Entries the format cannot hold (a line break in a name), left out, one line each.
+    std::vector<std::string> skipped;
 };
 // Called now and then during long work with the keys done and the keys in all.
 using RegFileProgress = std::function<void(std::size_t done, std::size_t total)>;
@@ -61,9 +63,9 @@ using RegFileProgress = std::function<void(std::size_t done, std::size_t total)>
 RegFileCounts ImportRegFile(const std::vector<RegFileKey>& keys, const RegFileProgress& progress = {});
 
 // Writes REGEDIT4 text of one key with its subtree ("HKEY_LOCAL_MACHINE\Software\A"), or of
-// the whole registry when keyPath is empty, from one consistent view of the store. Throws
-// StoreError (ERROR_FILE_NOT_FOUND for a key that does not exist) and RegFileError
-// (line 0) for a name the format cannot hold.
+// the whole registry when keyPath is empty, from one consistent view of the store. A key or
+// value whose name the format cannot hold is left out and named in the counts. Throws
+// StoreError (ERROR_FILE_NOT_FOUND for a key that does not exist).
 RegFileCounts ExportRegFile(std::ostream& out, std::string_view keyPath, const RegFileProgress& progress = {});
 
 }  // namespace platform::registry

@@ -43,7 +43,10 @@ public:
         ++counts_.keys;
         if (progress_ && counts_.keys % kProgressInterval == 0) progress_(counts_.keys, 0);
         for (const KeyEntry& child : store_.Children(key)) {
-            if (HoldsLineBreak(child.name)) Unwritable("the key", path + "\\" + child.name);
+            if (HoldsLineBreak(child.name)) {
+                Skip("the key", path + "\\" + child.name);
+                continue;
+            }
             Tree(child.id, path + "\\" + child.name);
         }
     }
@@ -51,13 +54,16 @@ public:
     RegFileCounts Counts() const { return counts_; }
 
 private:
-    [[noreturn]] static void Unwritable(const char* what, const std::string& name) {
-        throw RegFileError(
-            0, std::string(what) + " \"" + name + "\" has a line break in its name, which REGEDIT4 cannot hold");
+    void Skip(const char* what, const std::string& name) {
+        counts_.skipped.push_back(std::string(what) + " \"" + name +
+                                  "\" has a line break in its name, which REGEDIT4 cannot hold");
     }
 
     void Value(const std::string& path, const ValueEntry& value) {
-        if (HoldsLineBreak(value.name)) Unwritable("a value of", path);
+        if (HoldsLineBreak(value.name)) {
+            Skip("a value of", path);
+            return;
+        }
         std::string line = value.name.empty() ? "@=" : Quoted(value.name) + "=";
         if (value.type == REG_SZ && IsPlainText(value.data)) {
             out_ << line << Quoted(std::string_view(value.data).substr(0, value.data.size() - 1)) << kLineEnd;

@@ -196,7 +196,8 @@ WinError RegQueryValueEx(HKEY key, std::string_view valueName, DWORD* type, BYTE
 }
 
 WinError RegSetValueEx(HKEY key, std::string_view valueName, DWORD type, const BYTE* data, DWORD size) {
-    if ((data == nullptr && size > 0) || valueName.size() > kMaxValueNameLength || size > kMaxValueDataSize)
+    if ((data == nullptr && size > 0) || valueName.size() > kMaxValueNameLength || size > kMaxValueDataSize ||
+        valueName.find_first_of("\r\n") != std::string_view::npos)
         return ERROR_INVALID_PARAMETER;
     const std::string_view bytes(reinterpret_cast<const char*>(data), data == nullptr ? 0 : size);
     return Call(true, [&](RegistryStore& store) { store.SetValue(Resolve(store, key, true), valueName, type, bytes); });

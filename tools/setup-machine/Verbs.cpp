@@ -137,20 +137,23 @@ void ImportRegistry(const fs::path& machine, const fs::path& file) {
 void ExportRegistry(const fs::path& machine, const fs::path& file, const std::optional<std::string>& key) {
     OpenMachine(machine);
     std::ostringstream text;
+    reg::RegFileCounts counts;
     try {
-        reg::ExportRegFile(text, key.value_or(""), ProgressLine("export-registry"));
+        counts = reg::ExportRegFile(text, key.value_or(""), ProgressLine("export-registry"));
     } catch (const reg::StoreError& error) {
         if (error.Error() == kernel::ERROR_FILE_NOT_FOUND)
             throw Failure(std::string(error.what()) + " in " + Quote(machine));
         throw Failure(StoreFailure(error, machine));
-    } catch (const reg::RegFileError& error) {
-        throw Failure(error.Reason() + "; nothing was written");
     }
     if (file == "-") {
         std::cout << text.str() << std::flush;
-        return;
+    } else {
+        WriteAtomically(file, text.str());
     }
-    WriteAtomically(file, text.str());
+    // The rest is written: one entry the format cannot hold must not cost the others.
+    for (const std::string& skipped : counts.skipped) std::cerr << "setup-machine: skipped: " << skipped << "\n";
+    if (!counts.skipped.empty())
+        throw Failure(std::to_string(counts.skipped.size()) + " entries could not be exported");
 }
 
 void Pending(const fs::path& machine) {

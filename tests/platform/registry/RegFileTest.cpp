@@ -1,5 +1,6 @@
 // REGEDIT4 files: what import takes and refuses, what export writes, and round trips.
 #include "RegistryFixture.h"
+#include "platform/registry/RegistryAccess.h"
 
 #include "platform/registry/RegFile.h"
 
@@ -109,6 +110,35 @@ TEST_F(RegFile, ExportWritesRegeditFormat) {
                     "\"b\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,\\",
                     "  17,18,19,1a,1b,1c,1d", "", "[HKEY_CURRENT_USER\\Software\\A\\Sub]", ""}));
     EXPECT_THROW(Export("HKEY_CURRENT_USER\\Software\\Missing"), StoreError);
+}
+
+TEST_F(RegFile, NamesWithALineBreakAreRefusedWhenWritten) {
+    HKEY key = 0;
+    EXPECT_EQ(
+        RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\A\rB", "", REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, &key, nullptr),
+        kernel::ERROR_INVALID_PARAMETER);
+    const HKEY good = Create(HKEY_CURRENT_USER, "Software\\A");
+    EXPECT_EQ(RegSetValueEx(good, "v\nw", REG_SZ, reinterpret_cast<const BYTE*>("x"), 2),
+              kernel::ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(RegFile, ExportLeavesOutWhatTheFormatCannotHoldAndWritesTheRest) {
+    const HKEY key = Create(HKEY_CURRENT_USER, "Software\\A");
+    SetString(key, "kept", "1");
+    // Made by another program, straight in the store.
+    RegistryStore& store = CurrentStore();
+    store.InTransaction(true, [&] {
+        const KeyId user = *PredefinedKey(store, HKEY_CURRENT_USER, false);
+        const KeyId a = *store.FindChild(*store.FindChild(user, "Software"), "A");
+        store.InsertKey(a, "bad\rname", "");
+        store.SetValue(a, "bad\nvalue", REG_SZ, std::string_view("x\0", 2));
+    });
+    std::ostringstream text;
+    const RegFileCounts counts = ExportRegFile(text, "HKEY_CURRENT_USER\\Software\\A");
+    EXPECT_EQ(text.str(), Crlf({"REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\A]", "\"kept\"=\"1\"", ""}));
+    ASSERT_EQ(counts.skipped.size(), 2u);
+    EXPECT_NE(counts.skipped[0].find("a value of \"HKEY_CURRENT_USER\\Software\\A\""), std::string::npos);
+    EXPECT_NE(counts.skipped[1].find("the key"), std::string::npos);
 }
 
 TEST_F(RegFile, ExportThenImportReproducesTheRegistry) {
