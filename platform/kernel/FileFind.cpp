@@ -1,6 +1,7 @@
 // The directory search: a listing taken at FindFirst, filtered by a DOS wildcard pattern.
 #include "platform/kernel/FileFind.h"
 
+#include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/ShortName.h"
@@ -89,6 +90,8 @@ WinError FindHandle::FindFirst(const std::string& windowsPattern, FindData& data
     if (resolved->kind != EntryKind::Directory) return ERROR_PATH_NOT_FOUND;
     auto names = ListDirectory(resolved->host);
     if (!names) return names.Error();
+    // An unfinished replacement of a killed run is nothing a script should see or match.
+    std::erase_if(*names, FileReplacement::IsTemporaryName);
 
     std::vector<FindData> entries;
     if (!resolved->IsRoot()) {

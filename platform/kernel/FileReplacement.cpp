@@ -7,7 +7,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <utility>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,7 +33,37 @@ fs::path TemporaryBeside(const fs::path& target) {
                                    std::to_string(temporaryCounter++));
 }
 
+// Whether the name is a temporary of FileReplacement for the file, and its process id.
+std::optional<pid_t> TemporaryOwner(const std::string& name, const std::string& fileName) {
+    const std::string prefix = "." + fileName + ".~";
+    if (!name.starts_with(prefix)) return std::nullopt;
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos) return std::nullopt;
+    char* end = nullptr;
+    const long pid = std::strtol(rest.c_str(), &end, 10);
+    if (end != rest.c_str() + dash || pid <= 0) return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+// Temporaries of processes that are gone were left by a kill: nobody will finish them.
+// Each directory is looked through once per run; the ones this run leaves are its own.
+void RemoveStaleTemporaries(const fs::path& target) {
+    static std::mutex mutex;
+    static std::set<fs::path> cleaned;
+    {
+        const std::lock_guard lock(mutex);
+        if (!cleaned.insert(target.parent_path()).second) return;
+    }
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(target.parent_path(), error)) {
+        const auto owner = TemporaryOwner(entry.path().filename().string(), target.filename().string());
+        if (owner && ::kill(*owner, 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+    }
+}
+
 int OpenTemporary(const fs::path& target, bool exists, mode_t mode, fs::path& temporary) {
+    RemoveStaleTemporaries(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = TemporaryBeside(target);
         int fd;
@@ -126,6 +161,12 @@ bool FileReplacement::Write(std::string_view bytes) {
     auto written = content_.Write(bytes.data(), bytes.size());
     if (!written) writeError_ = written.Error();
     return written.Ok();
+}
+
+bool FileReplacement::IsTemporaryName(const std::string& name) {
+    const std::size_t marker = name.rfind(".~");
+    return name.size() > 1 && name[0] == '.' && marker != std::string::npos && marker > 1 &&
+           TemporaryOwner(name, name.substr(1, marker - 1)).has_value();
 }
 
 WinError FileReplacement::Commit(Durability durability) {

@@ -43,6 +43,10 @@ public:
     // Drops the new content at once; the file stays as it was.
     void Discard();
 
+    // Whether a directory entry is the temporary of an unfinished replacement, which
+    // directory searches do not show.
+    static bool IsTemporaryName(const std::string& name);
+
 private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;

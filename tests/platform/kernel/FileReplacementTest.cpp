@@ -2,6 +2,10 @@
 #include "platform/kernel/FileReplacement.h"
 
 #include "MachineFixture.h"
+#include "platform/kernel/FileFind.h"
+
+#include <unistd.h>
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -50,6 +54,30 @@ TEST_F(FileReplacementTest, AbandonedReplacementLeavesNothingBehind) {
     }
     EXPECT_EQ(ReadHostFile(C("a.txt")), "old");
     EXPECT_TRUE(HiddenNames(C("")).empty());
+}
+
+TEST_F(FileReplacementTest, LeftoversOfKilledRunsGoAndAreNeverSeen) {
+    WriteHostFile(C("a.txt"), "old");
+    // A process id that no process has: the run that left these was killed.
+    const pid_t gone = 0x3FFFFFF0;
+    const std::string stale = ".a.txt.~" + std::to_string(gone) + "-3";
+    const std::string living = ".a.txt.~" + std::to_string(::getpid()) + "-999";
+    WriteHostFile(C(stale), "half");
+    WriteHostFile(C(living), "in progress");
+    WriteHostFile(C(".other.~12"), "not ours");
+
+    FindHandle search;
+    FindData data;
+    std::vector<std::string> seen;
+    for (WinError error = search.FindFirst("C:\\*.*", data); error == ERROR_SUCCESS; error = search.FindNext(data))
+        seen.push_back(data.fileName);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), stale), 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), living), 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), ".other.~12"), 1);
+
+    EXPECT_EQ(FileReplacement::Replace("C:\\a.txt", "new"), ERROR_SUCCESS);
+    EXPECT_FALSE(fs::exists(C(stale)));
+    EXPECT_TRUE(fs::exists(C(living)));
 }
 
 TEST_F(FileReplacementTest, NewFileIsCreatedAsWritten) {
