@@ -2,6 +2,7 @@
 #include "MemberHeader.h"
 
 #include "platform/kernel/CharCase.h"
+#include "platform/kernel/PathResolution.h"
 
 namespace install::bunch {
 
@@ -36,10 +37,7 @@ MemberHeader MemberHeader::Make(StorageMethod method, std::size_t nameLength, st
     return h;
 }
 
-bool IsSafeMemberName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of("\\/:") == std::string_view::npos;
-}
+bool IsSafeMemberName(std::string_view name) { return platform::kernel::IsPlainFileName(name); }
 
 bool MemberNameEquals(std::string_view a, std::string_view b) { return platform::kernel::EqualsIgnoreCase(a, b); }
 

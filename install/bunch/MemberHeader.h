@@ -44,9 +44,9 @@ private:
     std::uint16_t Load16(std::size_t at) const;
 };
 
-// Whether a name can be written as a file of the destination directory. This system's
-// rule: a name that is empty, holds "\" or "/" or ":", or is "." or "..", would land
-// outside the destination or nowhere, so extraction skips it and says so.
+// Whether a name can be written as a file of the destination directory: one plain
+// Windows file name (no separator, drive, "." or "..", control character or character
+// Windows refuses). The engine and the bunch tool apply the same rule.
 bool IsSafeMemberName(std::string_view name);
 
 // Member names compared without regard to case, as the runtime library of the system

@@ -65,6 +65,16 @@ bool IsInvalidNameCharacter(char c) {
     return u < 32 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
 }
 
+}  // namespace
+
+bool IsPlainFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return c == '\\' || c == '/' || IsInvalidNameCharacter(c); });
+}
+
+namespace {
+
 WinError CheckComponents(const std::vector<std::string>& components) {
     for (const std::string& name : components) {
         if (name.size() > 255) return ERROR_FILENAME_EXCED_RANGE;

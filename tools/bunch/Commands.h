@@ -33,6 +33,9 @@ int Test(const std::string& archive);
 std::filesystem::path HostPath(const std::string& path);
 // 'path' in single quotes, as every message writes a path.
 std::string Quote(const std::string& path);
+// A name from an archive as a terminal may show it: control bytes as \xNN, so that a
+// name can neither forge lines nor talk to the terminal.
+std::string Printable(const std::string& name);
 // "error 2 (the file was not found)" for a Windows error code of the host layer.
 std::string ErrorText(std::uint32_t error);
 // The one line of a problem on the standard error stream: "bunch: text".

@@ -46,7 +46,7 @@ int List(const std::string& archive) {
     while (const char* name = NextMember(r)) {
         const MemberHeader& h = r.header;
         std::printf("%10u %10u  %-6s  %-19s  %s\n", h.UnpackedSize(), h.DataLength(), MethodName(h),
-                    FormatDosDateTime(h.FatDate(), h.FatTime()).c_str(), name);
+                    FormatDosDateTime(h.FatDate(), h.FatTime()).c_str(), Printable(name).c_str());
         count += 1;
         unpacked += h.UnpackedSize();
         stored += h.DataLength();
@@ -81,7 +81,7 @@ int Extract(const std::string& archive, const std::string& directory, const std:
         // This system's rule: a member name is a file name; one that could land
         // outside the destination is skipped and said so.
         if (!IsSafeMemberName(name)) {
-            Complain(Quote(archive) + ": skipping member " + Quote(name) + ": not a plain file name");
+            Complain(Quote(archive) + ": skipping member " + Quote(Printable(name)) + ": not a plain file name");
             failed = true;
             continue;
         }
@@ -98,7 +98,7 @@ int Extract(const std::string& archive, const std::string& directory, const std:
         if (kernel::DosDateTimeToFileTime(r.header.FatDate(), r.header.FatTime(), time)) out->SetLastWriteTime(time);
         out->Close();
         if (const std::string damage = MemberDamage(r, delivered); !damage.empty()) {
-            Complain(Quote(archive) + ": member " + Quote(name) + " is damaged: " + damage);
+            Complain(Quote(archive) + ": member " + Quote(Printable(name)) + " is damaged: " + damage);
             failed = true;
             lastReported = true;
         }
@@ -132,8 +132,8 @@ int Test(const std::string& archive) {
         lastReported = false;
         if (const std::string damage = MemberDamage(r, delivered); !damage.empty()) {
             lastReported = true;
-            Complain(Quote(archive) + ": member " + Quote(name) + " at offset " + std::to_string(r.memberOffset) +
-                     " is damaged: " + damage);
+            Complain(Quote(archive) + ": member " + Quote(Printable(name)) + " at offset " +
+                     std::to_string(r.memberOffset) + " is damaged: " + damage);
             damaged += 1;
         }
     }

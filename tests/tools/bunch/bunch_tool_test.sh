@@ -127,6 +127,17 @@ expect 1 extract hostile.bch dest/inner
 [ -f dest/inner/fine.txt ] || fail "the plain member after hostile ones is not extracted"
 [ ! -e dest/evil1 ] && [ ! -e /tmp/evil2 ] && [ "$(ls dest/inner)" = fine.txt ] || fail "a hostile member was written: $(ls -R dest)"
 
+# Names with control bytes or characters Windows refuses: skipped by extract, escaped by list.
+esc=$(printf '\033]0;owned\007')
+{ member "a${esc}b" 0 evil.dat; member "$(printf 'forged\nline')" 0 evil.dat; member 'q?.txt' 0 evil.dat; } > control.bch
+expect 1 extract control.bch xcontrol
+[ "$(grep -c skipping err)" = 3 ] || fail "names with control bytes are not all refused: $(cat err)"
+[ -z "$(ls -A xcontrol 2> /dev/null)" ] || fail "a member with a control byte was written: $(ls -A xcontrol)"
+expect 0 list control.bch
+grep -q 'a\\x1b\]0;owned\\x07b$' out || fail "list does not escape control bytes: $(cat -v out)"
+! grep -q "$(printf '\033')" out || fail "list printed an escape byte"
+[ "$(grep -c 'forged' out)" = 1 ] && ! grep -q '^line' out || fail "a name forged a line: $(cat -v out)"
+
 # A link in the destination is replaced, not written through.
 mkdir xl; echo keep > target.txt; ln -s ../target.txt xl/readme.txt
 expect 0 extract a.bch xl readme.txt
