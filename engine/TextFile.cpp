@@ -1,6 +1,7 @@
 #include "engine/TextFile.h"
 
 #include "platform/kernel/CrtFile.h"
+#include "platform/kernel/FileReplacement.h"
 
 #include <algorithm>
 
@@ -26,12 +27,11 @@ bool TextFile::Read(const std::string& path) {
 }
 
 bool TextFile::Write(const std::string& path) const {
-    auto file = platform::kernel::CrtFile::Open(path, "wt");
-    if (!file) return false;
-    for (const std::string& line : lines_) {
-        if (!file->Write(line + "\n")) return false;
-    }
-    return file->Flush();
+    // In text mode, each line ends in CR LF. The new text replaces the file in one step,
+    // so that a kill while it is written leaves the old file, never a cut one.
+    std::string text;
+    for (const std::string& line : lines_) text += line + "\r\n";
+    return platform::kernel::FileReplacement::Replace(path, text) == platform::kernel::ERROR_SUCCESS;
 }
 
 }  // namespace engine
