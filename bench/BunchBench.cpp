@@ -30,14 +30,41 @@ namespace kernel = platform::kernel;
 using namespace install::bunch;
 using Bytes = std::vector<std::uint8_t>;
 
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The times of every run, in seconds: wall, and user + system of the work alone.
 struct Timing {
-    double wall = 1e300;  // seconds
-    double cpu = 1e300;   // user + system seconds of the work alone
+    std::vector<double> walls;
+    std::vector<double> cpus;
     void Keep(double w, double c) {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
+        walls.push_back(w);
+        cpus.push_back(c);
     }
+    double Wall() const { return Median(walls); }
+    double Cpu() const { return Median(cpus); }
 };
+
+// The median of the run-by-run ratios theirs / ours: runs made at nearly the same moment
+// are compared, so that a machine whose speed drifts disturbs the ratio little.
+double MedianRatio(const std::vector<double>& theirs, const std::vector<double>& ours) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < theirs.size() && i < ours.size(); ++i) ratios.push_back(theirs[i] / ours[i]);
+    return Median(ratios);
+}
+
+// Rows for bench/print-table.sh (measure, ours, peer, ratio, goal), when asked for.
+FILE* rows = nullptr;
+
+void TableRow(const std::string& measure, const std::string& ours, const std::string& peer, double ratio,
+              const char* goal) {
+    if (rows == nullptr) return;
+    std::fprintf(rows, "%s\t%s\t%s\t%.4f\t%s\n", measure.c_str(), ours.c_str(), peer.c_str(), ratio, goal);
+}
 
 struct Stopwatch {
     std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
@@ -45,6 +72,8 @@ struct Stopwatch {
     double Wall() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(); }
     double Cpu() const { return double(std::clock() - cpu) / CLOCKS_PER_SEC; }
 };
+
+const std::string GeneratedTitle = "Generated corpus (text, records, skewed bytes)";
 
 std::string Shell(const std::string& s) { return "'" + s + "'"; }
 
@@ -143,16 +172,16 @@ std::string Rate(std::size_t bytes, double seconds) {
     return text;
 }
 
-std::string Ratio(double theirs, double ours) {
+std::string Ratio(double ratio) {
     char text[32];
-    std::snprintf(text, sizeof text, "%5.2fx", theirs / ours);
+    std::snprintf(text, sizeof text, "%5.2fx", ratio);
     return text;
 }
 
 void Row(const char* what, std::size_t bytes, const Timing& ours, const Timing& theirs) {
-    std::printf("  %-34s %s  %s   %s (CPU)   %s (wall)\n", what, Rate(bytes, ours.cpu).c_str(),
-                Rate(bytes, theirs.cpu).c_str(), Ratio(theirs.cpu, ours.cpu).c_str(),
-                Ratio(theirs.wall, ours.wall).c_str());
+    std::printf("  %-34s %s  %s   %s (CPU)   %s (wall)\n", what, Rate(bytes, ours.Cpu()).c_str(),
+                Rate(bytes, theirs.Cpu()).c_str(), Ratio(MedianRatio(theirs.cpus, ours.cpus)).c_str(),
+                Ratio(MedianRatio(theirs.walls, ours.walls)).c_str());
 }
 
 // Decoding and encoding of one corpus, ours and ncompress's alternately, best of runs.
@@ -215,6 +244,21 @@ bool CodecBenchmark(const std::string& title, const Bytes& data, const fs::path&
     Row("encode: LzwEncode | compress", data.size(), encodeOurs, encodeTheirs);
     Row("encode: bunch create* | compress", data.size(), createOurs, encodeTheirs);
     std::printf("  (* reads the file, writes the archive and waits for fsync; compress writes to /dev/null)\n");
+    char size[32];
+    std::snprintf(size, sizeof size, " (%.0f MiB)", double(data.size()) / 1048576.0);
+    const std::string corpus = title == GeneratedTitle ? size : " of " + title;
+    auto cpuRate = [&](const Timing& t) {
+        std::string rate = Rate(data.size(), t.Cpu());
+        return rate.substr(rate.find_first_not_of(' '));
+    };
+    TableRow("LZW decode, lzwRead" + corpus, cpuRate(decodeOurs), cpuRate(decodeTheirs) + " (uncompress)",
+             MedianRatio(decodeTheirs.cpus, decodeOurs.cpus), ">= 1.5");
+    TableRow("  the bunch tool: bunch test", cpuRate(testOurs), cpuRate(decodeTheirs) + " (uncompress)",
+             MedianRatio(decodeTheirs.cpus, testOurs.cpus), "-");
+    TableRow("LZW encode, LzwEncode" + corpus, cpuRate(encodeOurs), cpuRate(encodeTheirs) + " (compress)",
+             MedianRatio(encodeTheirs.cpus, encodeOurs.cpus), ">= 1.3");
+    TableRow("  the bunch tool: bunch create, with fsync", cpuRate(createOurs), cpuRate(encodeTheirs) + " (compress)",
+             MedianRatio(encodeTheirs.cpus, createOurs.cpus), "-");
     fs::remove(plain, ignored);
     fs::remove(classic, ignored);
     fs::remove(archive, ignored);
@@ -311,11 +355,17 @@ bool BigArchiveBenchmark(const fs::path& work, int members, int runs) {
                 double(archiveSize) / 1073741824.0, double(allBytes) / 1073741824.0);
     char label[96];
     std::snprintf(label, sizeof label, "extract all %zu members", allCount);
-    std::printf("  %-40s %8.3f s wall  %8.3f s CPU\n", label, all.wall, all.cpu);
+    std::printf("  %-40s %8.3f s wall  %8.3f s CPU\n", label, all.Wall(), all.Cpu());
     std::snprintf(label, sizeof label, "extract %s (%llu bytes)", wanted.c_str(),
                   static_cast<unsigned long long>(oneBytes));
-    std::printf("  %-40s %8.3f s wall  %8.3f s CPU   %.2f%% of all (wall), %.2f%% (CPU)\n", label, one.wall, one.cpu,
-                100.0 * one.wall / all.wall, 100.0 * one.cpu / all.cpu);
+    std::printf("  %-40s %8.3f s wall  %8.3f s CPU   %.2f%% of all (wall), %.2f%% (CPU)\n", label, one.Wall(),
+                one.Cpu(), 100.0 * one.Wall() / all.Wall(), 100.0 * one.Cpu() / all.Cpu());
+    char ours[32], theirs[48], measure[96];
+    std::snprintf(ours, sizeof ours, "%.3f s", one.Wall());
+    std::snprintf(theirs, sizeof theirs, "%.3f s (all members)", all.Wall());
+    std::snprintf(measure, sizeof measure, "one member of %d, archive of %.2f GiB", members,
+                  double(archiveSize) / 1073741824.0);
+    TableRow(measure, ours, theirs, MedianRatio(all.walls, one.walls), "-");
     std::printf("  %-40s %8.3f s wall  %8.3f s CPU\n", "the same member with the bunch tool", toolWall, toolCpu);
     std::error_code ignored;
     fs::remove(path, ignored);
@@ -328,9 +378,10 @@ bool BigArchiveBenchmark(const fs::path& work, int members, int runs) {
 int main(int argc, char** argv) {
     fs::path work = fs::temp_directory_path() / "bunch-bench";
     std::size_t corpusMiB = 48;
-    int runs = 3;
+    int runs = 5;
     int members = 4800;
     std::vector<std::string> inputs;
+    std::string rowsPath;
     bool codec = true, archive = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -351,31 +402,38 @@ int main(int argc, char** argv) {
             members = std::stoi(value("--members"));
         else if (a == "--input")
             inputs.push_back(value("--input"));
+        else if (a == "--rows")
+            rowsPath = value("--rows");
         else if (a == "--codec-only")
             archive = false;
         else if (a == "--archive-only")
             codec = false;
         else {
             std::cout << "usage: bunch_bench [--work DIR] [--size MiB] [--runs N] [--members N]\n"
-                         "                   [--input FILE]... [--codec-only | --archive-only]\n"
+                         "                   [--input FILE]... [--codec-only | --archive-only] [--rows FILE]\n"
                          "Speed-ups are ncompress's time divided by ours: above 1 means bunch is faster.\n"
                          "CPU times count only the work (for the programs: their user and system time),\n"
-                         "so other load on the machine disturbs them little; every figure is the best of\n"
-                         "the runs, ours and ncompress's alternating.\n";
+                         "so other load on the machine disturbs them little. Ours and ncompress's runs\n"
+                         "alternate; times are medians of the runs, speed-ups medians of the run-by-run\n"
+                         "ratios. --rows appends the table rows of bench/run-all.sh to FILE.\n";
             return a == "--help" ? 0 : 2;
         }
     }
     fs::create_directories(work);
+    if (!rowsPath.empty() && (rows = std::fopen(rowsPath.c_str(), "a")) == nullptr) {
+        std::cerr << "bunch_bench: cannot open '" << rowsPath << "'\n";
+        return 2;
+    }
     SetLzwMessageHandler(nullptr);
     bool ok = true;
     if (codec) {
-        ok = ok && CodecBenchmark("Generated corpus (text, records, skewed bytes)", GeneratedCorpus(corpusMiB << 20),
-                                  work, runs);
+        ok = ok && CodecBenchmark(GeneratedTitle, GeneratedCorpus(corpusMiB << 20), work, runs);
         for (const auto& input : inputs) ok = ok && CodecBenchmark(input, ReadFile(input), work, runs);
     }
     if (archive) ok = ok && BigArchiveBenchmark(work, members, runs);
     std::error_code ignored;
     fs::remove(work / "time.txt", ignored);
     fs::remove(work / "time.sh", ignored);
+    if (rows != nullptr) std::fclose(rows);
     return ok ? 0 : 1;
 }

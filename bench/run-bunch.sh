@@ -4,6 +4,8 @@
 #   bench/run-bunch.sh [bunch_bench options]     (--help lists them)
 # Needs the ncompress package (compress, uncompress) and about 1.2 GiB in the build
 # directory for the big archive, which is removed afterwards.
+# Settings in the environment: BUILD_DIR (build-bench in the source tree); BENCH_PREBUILT=1
+# when BUILD_DIR is built already (bench/run-all.sh), so that it is not configured again.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
@@ -11,11 +13,13 @@ if ! command -v compress > /dev/null || ! command -v uncompress > /dev/null; the
     echo "run-bunch.sh: compress and uncompress are missing: apt-get install ncompress" >&2
     exit 2
 fi
-mkdir -p "$BUILD"
-if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=OFF -DSETUP_BUILD_TESTS=OFF \
-        -DSETUP_BUILD_BENCH=ON && cmake --build "$BUILD" --target bunch_bench -j"$(nproc)"; } > "$BUILD/build.log" 2>&1; then
-    tail -30 "$BUILD/build.log" >&2
-    echo "run-bunch.sh: the build failed; the whole log is $BUILD/build.log" >&2
-    exit 2
+if [ "${BENCH_PREBUILT:-0}" != 1 ]; then
+    mkdir -p "$BUILD"
+    if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=OFF -DSETUP_BUILD_TESTS=OFF \
+            -DSETUP_BUILD_BENCH=ON && cmake --build "$BUILD" --target bunch_bench -j1; } > "$BUILD/build.log" 2>&1; then
+        tail -30 "$BUILD/build.log" >&2
+        echo "run-bunch.sh: the build failed; the whole log is $BUILD/build.log" >&2
+        exit 2
+    fi
 fi
 exec "$BUILD/bench/bunch_bench" --work "$BUILD/bench-data" "$@"

@@ -16,6 +16,8 @@
 #   BENCH_SZDD_RUNS   timed runs of each expansion (3; msexpand takes about 6 s per MiB)
 #   BENCH_SZDD_MIB    expanded size of the SZDD files together (8)
 #   BUILD_DIR         the build directory (build-bench-qt in the source tree)
+#   BENCH_PREBUILT    1: BUILD_DIR is built already (bench/run-all.sh), do not configure it
+#   BENCH_ROWS        a file to which the table's rows are appended, tab-separated
 #   TMPDIR            where the files go: about 2.3 GiB at scale 1, removed at the end
 # Needs cmake, Qt 6 and the mscompress package (mscompress, msexpand).
 set -euo pipefail
@@ -55,15 +57,17 @@ SZDD_NAMES=(sz1 sz2 sz3)
 # One half in the first file (the one the loop measurement expands), a quarter in each other.
 SZDD_SIZES=($((SZDD_BYTES / 2)) $((SZDD_BYTES / 4)) $((SZDD_BYTES - SZDD_BYTES / 2 - SZDD_BYTES / 4)))
 
-echo "Building setup-engine and the benchmark programs in $BUILD ..." >&2
-mkdir -p "$BUILD"
-if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=ON -DSETUP_BUILD_TESTS=OFF \
-        -DSETUP_BUILD_BENCH=ON &&
-        cmake --build "$BUILD" --target setup-engine copy_bench_files copy_stall_bench -j1; } \
-        > "$BUILD/build-copy.log" 2>&1; then
-    tail -30 "$BUILD/build-copy.log" >&2
-    echo "run-copy.sh: the build failed; the whole log is $BUILD/build-copy.log" >&2
-    exit 2
+if [ "${BENCH_PREBUILT:-0}" != 1 ]; then
+    echo "Building setup-engine and the benchmark programs in $BUILD ..." >&2
+    mkdir -p "$BUILD"
+    if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=ON -DSETUP_BUILD_TESTS=OFF \
+            -DSETUP_BUILD_BENCH=ON &&
+            cmake --build "$BUILD" --target setup-engine copy_bench_files copy_stall_bench -j1; } \
+            > "$BUILD/build-copy.log" 2>&1; then
+        tail -30 "$BUILD/build-copy.log" >&2
+        echo "run-copy.sh: the build failed; the whole log is $BUILD/build-copy.log" >&2
+        exit 2
+    fi
 fi
 ENGINE=$BUILD/app/setup-engine
 FILES_TOOL=$BUILD/bench/copy/copy_bench_files
@@ -281,17 +285,7 @@ TREE_MIB=$((TREE_BYTES / 1048576))
     printf '%s\t%s\t%s\t%s\t%s\n' "SZDD expansion (lzcopy), $((SZDD_BYTES / 1024)) KiB" \
         "$(mib_per_s "$SZDD_BYTES" "$LZ_MEDIAN") MiB/s" "$(mib_per_s "$SZDD_BYTES" "$MSEXPAND_MEDIAN") MiB/s (msexpand)" \
         "$(median "${LZ_RATIOS[@]}")" ">= 1.0"
-} | awk -F'\t' '
-    function met(value, goal,   bound) {
-        bound = substr(goal, 4) + 0
-        if (goal ~ /^>=/) return value + 0 >= bound ? "met" : "not met"
-        return value + 0 <= bound ? "met" : "not met"
-    }
-    BEGIN { printf "%-46s %-13s %-24s %-8s %-7s %s\n", "measure", "ours", "peer", "ratio", "goal", "result" }
-    {
-        value = $4 == "-" ? $2 : $4
-        ratio = $4 == "-" ? "-" : sprintf("%.2fx", $4)
-        goal = $4 == "-" ? $5 " ms" : $5 "x"
-        printf "%-46s %-13s %-24s %-8s %-7s %s\n", $1, $2, $3, ratio, goal, met(value, $5)
-    }'
+} > "$WORK/rows"
+[ -z "${BENCH_ROWS:-}" ] || cat "$WORK/rows" >> "$BENCH_ROWS"
+"$ROOT/bench/print-table.sh" < "$WORK/rows"
 echo "(ratio: the median of the run-by-run ratios of the peer's time to ours; above 1 we are faster)"

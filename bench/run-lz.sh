@@ -5,7 +5,9 @@
 # Settings in the environment: LZ_BENCH_MIB (corpus size, 64), LZ_BENCH_RUNS (runs of lz_bench, 5),
 # LZ_BENCH_MSEXPAND_RUNS (runs of msexpand, 1). mscompress and msexpand move one byte per system call:
 # compressing the corpus takes minutes (it is kept in the build directory for the next run), and one
-# msexpand run over 64 MiB takes minutes as well.
+# msexpand run over 64 MiB takes minutes as well. BUILD_DIR is the build directory (build-bench
+# in the source tree); BENCH_PREBUILT=1 when it is built already (bench/run-all.sh); BENCH_ROWS a
+# file to which the result is appended as a table row (tab-separated).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
@@ -18,12 +20,14 @@ for tool in mscompress msexpand; do
         exit 2
     fi
 done
-mkdir -p "$BUILD"
-if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=OFF -DSETUP_BUILD_TESTS=OFF \
-        -DSETUP_BUILD_BENCH=ON && cmake --build "$BUILD" --target lz_bench -j"$(nproc)"; } > "$BUILD/build.log" 2>&1; then
-    tail -30 "$BUILD/build.log" >&2
-    echo "run-lz.sh: the build failed; the whole log is $BUILD/build.log" >&2
-    exit 2
+if [ "${BENCH_PREBUILT:-0}" != 1 ]; then
+    mkdir -p "$BUILD"
+    if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=OFF -DSETUP_BUILD_TESTS=OFF \
+            -DSETUP_BUILD_BENCH=ON && cmake --build "$BUILD" --target lz_bench -j1; } > "$BUILD/build.log" 2>&1; then
+        tail -30 "$BUILD/build.log" >&2
+        echo "run-lz.sh: the build failed; the whole log is $BUILD/build.log" >&2
+        exit 2
+    fi
 fi
 BENCH=$BUILD/bench/lz_bench
 DATA=$BUILD/lz-data/$MIB
@@ -82,3 +86,9 @@ awk -v ow="$ours_wall" -v oc="$ours_cpu" -v tw="$theirs_wall" -v tc="$theirs_cpu
     printf "%-10s %10.3f %10.3f %12.1f\n", "msexpand", tw, tc, mib / tw
     printf "msexpand / lz_bench: %.1fx wall, %.1fx cpu (medians)\n", tw / ow, tc / (oc > 0 ? oc : 0.001)
 }'
+if [ -n "${BENCH_ROWS:-}" ]; then
+    awk -v ow="$ours_wall" -v tw="$theirs_wall" -v mib="$MIB" 'BEGIN {
+        printf "SZDD expansion, lz_bench (%s MiB)\t%.1f MiB/s\t%.1f MiB/s (msexpand)\t%.4f\t>= 1\n", mib, mib / ow,
+            mib / tw, tw / ow
+    }' >> "$BENCH_ROWS"
+fi

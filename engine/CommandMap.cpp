@@ -7,13 +7,27 @@ namespace engine {
 
 namespace kernel = platform::kernel;
 
+std::size_t CommandMap::NameHash::operator()(std::string_view name) const {
+    // FNV-1a over the lower-cased bytes.
+    std::size_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(kernel::ToLowerAscii(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool CommandMap::NameEqual::operator()(std::string_view a, std::string_view b) const {
+    return kernel::EqualsIgnoreCase(a, b);
+}
+
 void CommandMap::Build(std::span<const CommandEntry> table) {
     handlers_.clear();
     for (const CommandEntry& entry : table) handlers_.emplace(std::string(entry.name), entry.handler);
 }
 
-CommandHandler CommandMap::Find(const std::string& lowerCaseName) const {
-    const auto found = handlers_.find(lowerCaseName);
+CommandHandler CommandMap::Find(std::string_view name) const {
+    const auto found = handlers_.find(name);
     return found == handlers_.end() ? nullptr : found->second;
 }
 
@@ -26,7 +40,7 @@ CommandResult Dispatch(TokenPos position) {
     if (position->kind != TK_WORD && position->kind != TK_STRING) {
         return CommandResult::Code(resources::IDS_UNRECOGNIZED_COMMAND);
     }
-    const CommandHandler handler = Commands().Find(kernel::ToLowerAscii(position->text));
+    const CommandHandler handler = Commands().Find(position->text);
     if (handler == nullptr) return CommandResult::Code(resources::IDS_UNRECOGNIZED_COMMAND);
     return handler(position + 1);
 }

@@ -23,25 +23,40 @@ constexpr int kStackLimit = 9;
 
 // The evaluation stack with its count. Taking from an empty stack gives 0 and lets the
 // count go below zero, so that the underflow checks after each term see what the
-// calculation did, while no value is ever read from outside the stack.
+// calculation did, while no value is ever read from outside the stack. The values live
+// in the object up to a depth the checks allow, beyond it on the heap: an expression is
+// evaluated for every eval and if, and a heap block for each was much of their cost.
 class Calculator {
 public:
     void Push(std::int32_t value) {
-        if (++depth_ > 0) values_.push_back(value);
+        if (++depth_ <= 0) return;
+        if (count_ < inline_.size())
+            inline_[count_] = value;
+        else
+            overflow_.push_back(value);
+        ++count_;
     }
     std::int32_t Pop() {
         --depth_;
-        if (values_.empty()) return 0;
-        const std::int32_t value = values_.back();
-        values_.pop_back();
-        return value;
+        if (count_ == 0) return 0;
+        return Take();
     }
     int Depth() const { return depth_; }
-    std::int32_t Top() const { return values_.back(); }
+    std::int32_t Top() const { return count_ <= inline_.size() ? inline_[count_ - 1] : overflow_.back(); }
     int radix = 10;
 
 private:
-    std::vector<std::int32_t> values_;
+    std::int32_t Take() {
+        --count_;
+        if (count_ < inline_.size()) return inline_[count_];
+        const std::int32_t value = overflow_.back();
+        overflow_.pop_back();
+        return value;
+    }
+
+    std::array<std::int32_t, kStackLimit + 2> inline_{};
+    std::vector<std::int32_t> overflow_;
+    std::size_t count_ = 0;
     int depth_ = 0;
 };
 
@@ -114,12 +129,18 @@ std::string RadixText(std::int32_t value, int radix) {
     return text;
 }
 
+// The operator a word names: its letters lower-cased. Longer words are no operators.
+constexpr std::size_t kLongestOperator = 5;
+
 void ApplyTerm(Calculator& calc, const Token& term) {
     if (term.IsNumber()) {
         calc.Push(term.number);
         return;
     }
-    const std::string word = kernel::ToLowerAscii(term.text);
+    char lower[kLongestOperator];
+    const std::size_t length = std::min(term.text.size(), kLongestOperator);
+    for (std::size_t i = 0; i < length; ++i) lower[i] = kernel::ToLowerAscii(term.text[i]);
+    const std::string_view word = term.text.size() <= kLongestOperator ? std::string_view(lower, length) : "";
     // A one-character word is always an operator, so one-letter variables cannot be used.
     if (word.size() == 1 && std::string_view("+-*/&|^=<>!~").find(word[0]) == std::string_view::npos) {
         ScriptError(resources::IDS_UNRECOGNIZED_OPERATOR, {term.text});

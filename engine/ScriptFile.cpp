@@ -20,6 +20,8 @@ void ScriptFile::Load(const std::string& path) {
     path_ = path;
     if (!Read(path)) FatalError(resources::IDS_UNABLE_TO_LOAD_SCRIPT, {path});
     labels_.clear();
+    tokenCache_.clear();
+    lastLine_ = nullptr;
     int number = 0;
     for (Position line = lines_.begin(); line != lines_.end(); ++line) {
         position_ = std::next(line);
@@ -81,14 +83,37 @@ bool ScriptFile::UpdateChecksum(const std::string& path) {
 }
 
 std::optional<std::string> ScriptFile::NextLine() {
+    const std::optional<std::string_view> text = NextLineText();
+    if (!text) return std::nullopt;
+    return std::string(*text);
+}
+
+std::optional<std::string_view> ScriptFile::NextLineText() {
     if (position_ == lines_.end()) return std::nullopt;
     const std::string& raw = *position_;
     const int number = numberedPosition_ == position_ ? numberedLine_ + 1 : -1;
     ++position_;
     if (number > 0) RememberLineNumber(number);
-    std::string line = Variables().ExpandVars(raw);
+    lastLine_ = &raw;
+    lastExpanded_ = raw.find('%') != std::string::npos;
+    std::string_view line = raw;
+    if (lastExpanded_) {
+        Variables().ExpandVarsInto(raw, expanded_);
+        line = expanded_;
+    }
     if (line == "..") return std::nullopt;
     return line;
+}
+
+std::shared_ptr<const TokenList> ScriptFile::TokensOfLastLine() {
+    if (lastLine_ == nullptr) return std::make_shared<const TokenList>(TokenizeScriptLine(""));
+    if (lastExpanded_) return std::make_shared<const TokenList>(TokenizeScriptLine(expanded_));
+    CachedTokens& cached = tokenCache_[lastLine_];
+    if (!cached.tokens || cached.text != *lastLine_) {
+        cached.text = *lastLine_;
+        cached.tokens = std::make_shared<const TokenList>(TokenizeScriptLine(cached.text));
+    }
+    return cached.tokens;
 }
 
 void ScriptFile::GotoLabel(const std::optional<std::string>& label) {
@@ -96,7 +121,7 @@ void ScriptFile::GotoLabel(const std::optional<std::string>& label) {
         position_ = lines_.begin();
         return;
     }
-    const auto found = labels_.find(kernel::CharLower(*label));
+    const auto found = labels_.find(*label);
     if (found == labels_.end()) {
         ScriptError(resources::IDS_LABEL_NOT_FOUND, {*label});
         return;

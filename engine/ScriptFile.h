@@ -2,9 +2,12 @@
 // return stack of "call".
 #pragma once
 
+#include "engine/CaseBlindName.h"
 #include "engine/TextFile.h"
+#include "engine/Token.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -20,6 +23,12 @@ public:
     bool UpdateChecksum(const std::string& path);
     // The next line, variables expanded; none at the end or at a ".." line.
     std::optional<std::string> NextLine();
+    // NextLine without copying a line that holds nothing to expand: the text stays valid
+    // until the next call.
+    std::optional<std::string_view> NextLineText();
+    // The tokens of the text NextLineText returned last. A line without "%" is cut once:
+    // its tokens depend on its text alone, which the cache compares before using them.
+    std::shared_ptr<const TokenList> TokensOfLastLine();
     // With a label: jumps to the line after it (error 4 when missing). Without: to the first line.
     void GotoLabel(const std::optional<std::string>& label);
     void PushReturn() { returnStack_.push_back(position_); }
@@ -39,12 +48,24 @@ private:
         numberedLine_ = number;
     }
 
+    struct CachedTokens {
+        std::string text;
+        std::shared_ptr<const TokenList> tokens;
+    };
+
     Position position_ = lines_.end();
     Position numberedPosition_ = lines_.end();
     int numberedLine_ = -1;
-    std::unordered_map<std::string, Position> labels_;
+    // Stored lower-cased (CharLower); looked up without a folded copy of the name.
+    std::unordered_map<std::string, Position, CaseBlindHash, CaseBlindEqual> labels_;
     std::vector<Position> returnStack_;
     std::string path_;
+    // The line NextLineText read last, and its expansion when it held a "%" (the buffer
+    // is reused from line to line).
+    const std::string* lastLine_ = nullptr;
+    bool lastExpanded_ = false;
+    std::string expanded_;
+    std::unordered_map<const std::string*, CachedTokens> tokenCache_;
 };
 
 }  // namespace engine

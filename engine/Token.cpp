@@ -2,128 +2,108 @@
 
 #include "engine/NumberText.h"
 
+#include <array>
+
 namespace engine {
 
 namespace {
 
-enum class CharClass { End, Blank, Delimiter, OpenQuote, Other };
+enum class CharClass : std::uint8_t { Other, Blank, Delimiter, OpenQuote };
 
-class Tokenizer {
+// The class of every byte, and the closing quote of every opening one, looked up once
+// per character instead of searching the three sets for each.
+class CharTable {
 public:
-    Tokenizer(std::string_view blanks, std::string_view delimiters, std::string_view quotePairs)
-        : blanks_(blanks), delimiters_(delimiters), quotePairs_(quotePairs) {}
-
-    TokenList Run(std::string_view line) {
-        for (std::size_t i = 0; i <= line.size(); ++i) {
-            const int c = i < line.size() ? static_cast<unsigned char>(line[i]) : -1;
-            Feed(c);
+    CharTable(std::string_view blanks, std::string_view delimiters, std::string_view quotePairs) {
+        classes_.fill(CharClass::Other);
+        // Written in reverse order of precedence: blanks win over delimiters over quotes.
+        for (std::size_t i = 0; i + 1 < quotePairs.size(); i += 2) {
+            const auto open = static_cast<unsigned char>(quotePairs[i]);
+            // The first pair that opens with a character decides its closing quote.
+            if (classes_[open] != CharClass::OpenQuote) closing_[open] = quotePairs[i + 1];
+            classes_[open] = CharClass::OpenQuote;
         }
-        tokens_.push_back(Token{});
-        return std::move(tokens_);
+        for (const char c : delimiters) classes_[static_cast<unsigned char>(c)] = CharClass::Delimiter;
+        for (const char c : blanks) classes_[static_cast<unsigned char>(c)] = CharClass::Blank;
     }
+
+    CharClass Classify(unsigned char c) const { return classes_[c]; }
+    char ClosingQuoteOf(unsigned char open) const { return closing_[open]; }
 
 private:
-    enum class State { Between, InWord, InString };
-
-    CharClass Classify(int c) const {
-        if (c < 0) return CharClass::End;
-        const char ch = static_cast<char>(c);
-        if (blanks_.find(ch) != std::string_view::npos) return CharClass::Blank;
-        if (delimiters_.find(ch) != std::string_view::npos) return CharClass::Delimiter;
-        for (std::size_t i = 0; i + 1 < quotePairs_.size(); i += 2) {
-            if (quotePairs_[i] == ch) return CharClass::OpenQuote;
-        }
-        return CharClass::Other;
-    }
-
-    char ClosingQuoteOf(char open) const {
-        for (std::size_t i = 0; i + 1 < quotePairs_.size(); i += 2) {
-            if (quotePairs_[i] == open) return quotePairs_[i + 1];
-        }
-        return open;
-    }
-
-    void Feed(int c) {
-        switch (state_) {
-        case State::Between: FeedBetween(c); break;
-        case State::InWord:
-            if (Classify(c) == CharClass::Other) {
-                current_.text.push_back(static_cast<char>(c));
-            } else {
-                current_.terminator = c;
-                CompleteWord();
-                state_ = State::Between;
-                FeedBetween(c);
-            }
-            break;
-        case State::InString:
-            if (c < 0 || c == static_cast<unsigned char>(closingQuote_)) {
-                current_.terminator = c;
-                Complete();
-                state_ = State::Between;
-            } else {
-                current_.text.push_back(static_cast<char>(c));
-            }
-            break;
-        }
-    }
-
-    void FeedBetween(int c) {
-        switch (Classify(c)) {
-        case CharClass::End:
-        case CharClass::Blank: break;
-        case CharClass::Delimiter:
-            current_.kind = TK_DELIM;
-            current_.delimiter = static_cast<char>(c);
-            Complete();
-            break;
-        case CharClass::OpenQuote:
-            current_.kind = TK_STRING;
-            current_.quote = c;
-            closingQuote_ = ClosingQuoteOf(static_cast<char>(c));
-            state_ = State::InString;
-            break;
-        case CharClass::Other:
-            current_.kind = TK_WORD;
-            current_.text.push_back(static_cast<char>(c));
-            state_ = State::InWord;
-            break;
-        }
-    }
-
-    void CompleteWord() {
-        std::int32_t value = 0;
-        if (ParseWholeNumber(current_.text, value)) {
-            current_.kind = TK_NUMBER;
-            current_.number = value;
-            current_.text.clear();
-        }
-        Complete();
-    }
-
-    void Complete() {
-        tokens_.push_back(std::move(current_));
-        current_ = Token{};
-    }
-
-    std::string_view blanks_;
-    std::string_view delimiters_;
-    std::string_view quotePairs_;
-    State state_ = State::Between;
-    Token current_;
-    char closingQuote_ = 0;
-    TokenList tokens_;
+    std::array<CharClass, 256> classes_{};
+    std::array<char, 256> closing_{};
 };
+
+void CompleteWord(Token& token) {
+    std::int32_t value = 0;
+    if (ParseWholeNumber(token.text, value)) {
+        token.kind = TK_NUMBER;
+        token.number = value;
+        token.text.clear();
+    }
+}
+
+// Cuts the line in one pass: a word runs to the next character that is not Other, a
+// string to its closing quote or the line's end.
+TokenList Run(const CharTable& table, std::string_view line) {
+    TokenList tokens;
+    tokens.reserve(8);
+    std::size_t i = 0;
+    const std::size_t size = line.size();
+    while (i < size) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        switch (table.Classify(c)) {
+        case CharClass::Blank: ++i; break;
+        case CharClass::Delimiter: {
+            Token& token = tokens.emplace_back();
+            token.kind = TK_DELIM;
+            token.delimiter = static_cast<char>(c);
+            ++i;
+            break;
+        }
+        case CharClass::OpenQuote: {
+            Token& token = tokens.emplace_back();
+            token.kind = TK_STRING;
+            token.quote = c;
+            const char closing = table.ClosingQuoteOf(c);
+            const std::size_t start = ++i;
+            while (i < size && line[i] != closing) ++i;
+            token.text.assign(line.substr(start, i - start));
+            if (i < size) {
+                token.terminator = static_cast<unsigned char>(line[i]);
+                ++i;
+            }
+            break;
+        }
+        case CharClass::Other: {
+            Token& token = tokens.emplace_back();
+            token.kind = TK_WORD;
+            const std::size_t start = i;
+            while (i < size && table.Classify(static_cast<unsigned char>(line[i])) == CharClass::Other) ++i;
+            token.text.assign(line.substr(start, i - start));
+            // The character that ended the word is looked at again: it may open a
+            // delimiter or a string.
+            if (i < size) token.terminator = static_cast<unsigned char>(line[i]);
+            CompleteWord(token);
+            break;
+        }
+        }
+    }
+    tokens.emplace_back();
+    return tokens;
+}
 
 }  // namespace
 
 TokenList Tokenize(std::string_view line, std::string_view blanks, std::string_view delimiters,
                    std::string_view quotePairs) {
-    return Tokenizer(blanks, delimiters, quotePairs).Run(line);
+    return Run(CharTable(blanks, delimiters, quotePairs), line);
 }
 
 TokenList TokenizeScriptLine(std::string_view line) {
-    return Tokenize(line, kScriptBlanks, kScriptDelimiters, kScriptQuotePairs);
+    static const CharTable scriptTable(kScriptBlanks, kScriptDelimiters, kScriptQuotePairs);
+    return Run(scriptTable, line);
 }
 
 bool ParseWholeNumber(std::string_view text, std::int32_t& value) {

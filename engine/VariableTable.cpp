@@ -19,7 +19,10 @@ VariableTable& Variables() {
 }
 
 void VariableTable::SetVar(std::string_view name, std::string value) {
-    values_[kernel::CharUpper(name)] = std::move(value);
+    if (const auto found = values_.find(name); found != values_.end())
+        found->second = std::move(value);
+    else
+        values_.emplace(kernel::CharUpper(name), std::move(value));
 }
 
 void VariableTable::SetVarById(int stringId, std::string value) { SetVar(LoadString(stringId), std::move(value)); }
@@ -27,20 +30,28 @@ void VariableTable::SetVarById(int stringId, std::string value) { SetVar(LoadStr
 void VariableTable::SetVarNumber(std::string_view name, std::int32_t number) { SetVar(name, std::to_string(number)); }
 
 std::string VariableTable::GetVar(std::string_view name) const {
-    const auto found = values_.find(kernel::CharUpper(name));
-    return found == values_.end() ? std::string() : found->second;
+    const std::string* value = FindVar(name);
+    return value != nullptr ? *value : std::string();
+}
+
+const std::string* VariableTable::FindVar(std::string_view name) const {
+    const auto found = values_.find(name);
+    return found != values_.end() ? &found->second : nullptr;
 }
 
 std::string VariableTable::GetVarById(int stringId) const { return GetVar(LoadString(stringId)); }
 
 std::int32_t VariableTable::GetVarNumber(std::string_view name) const {
-    const std::string value = GetVar(name);
+    const std::string* found = FindVar(name);
+    const std::string_view value = found != nullptr ? std::string_view(*found) : std::string_view();
     const NumberText number = StrToLong(value);
     if (value.empty() || number.consumed != value.size()) ScriptError(resources::IDS_NOT_NUMERIC, {name});
     return number.value;
 }
 
-void VariableTable::RemoveVar(std::string_view name) { values_.erase(kernel::CharUpper(name)); }
+void VariableTable::RemoveVar(std::string_view name) {
+    if (const auto found = values_.find(name); found != values_.end()) values_.erase(found);
+}
 
 void VariableTable::ExportVar(std::string_view name) {
     const std::string value = GetVar(name);
@@ -49,12 +60,18 @@ void VariableTable::ExportVar(std::string_view name) {
 
 std::string VariableTable::ExpandVars(std::string_view line) const {
     std::string result;
+    ExpandVarsInto(line, result);
+    return result;
+}
+
+void VariableTable::ExpandVarsInto(std::string_view line, std::string& result) const {
+    result.clear();
     std::size_t rest = 0;
     for (;;) {
         const std::size_t open = line.find('%', rest);
         if (open == std::string_view::npos) {
             result.append(line.substr(rest));
-            return result;
+            return;
         }
         if (open + 1 < line.size() && line[open + 1] == '%') {
             result.append(line.substr(rest, open + 1 - rest));
@@ -67,9 +84,9 @@ std::string VariableTable::ExpandVars(std::string_view line) const {
             // The run ends with this error; the unmatched rest is kept as written.
             ScriptError(resources::IDS_UNMATCHED_PERCENT);
             result.append(line.substr(open));
-            return result;
+            return;
         }
-        result.append(GetVar(line.substr(open + 1, close - open - 1)));
+        if (const std::string* value = FindVar(line.substr(open + 1, close - open - 1))) result.append(*value);
         rest = close + 1;
     }
 }

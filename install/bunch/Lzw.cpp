@@ -41,6 +41,15 @@ inline std::uint32_t LoadLittleEndian32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
+inline void StoreLittleEndian64(std::uint8_t* p, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) p[i] = std::uint8_t(value >> (8 * i));
+}
+
+// The head of a string one byte longer than the one of `head` and `length`.
+inline std::uint64_t ExtendHead(std::uint64_t head, unsigned length, std::uint8_t byte) {
+    return length < 8 ? head | std::uint64_t(byte) << (8 * length) : head;
+}
+
 inline unsigned GetCode(LzwStream& s) {
     const unsigned bits = s.inBit + unsigned(s.codeWidth);
     std::size_t newOffset = s.inOffset + bits / 8;
@@ -100,8 +109,12 @@ std::unique_ptr<LzwStream> lzwOpen(void* source, LzwReadFunction read) {
     s->suffix.reset(new (std::nothrow) std::uint8_t[DictionarySize]());
     s->length.reset(new (std::nothrow) std::uint16_t[DictionarySize]());
     s->pairs.reset(new (std::nothrow) LzwPair[DictionarySize]());
-    if (!s->inBuffer || !s->out || !s->prefix || !s->suffix || !s->length || !s->pairs) return nullptr;
-    for (unsigned byte = 0; byte < 256; ++byte) s->length[byte] = 1;
+    s->heads.reset(new (std::nothrow) std::uint64_t[DictionarySize]());
+    if (!s->inBuffer || !s->out || !s->prefix || !s->suffix || !s->length || !s->pairs || !s->heads) return nullptr;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        s->length[byte] = 1;
+        s->heads[byte] = byte;
+    }
     s->source = source;
     s->read = read;
     return s;
@@ -159,6 +172,7 @@ inline void DefineEntry(LzwStream& s, std::uint16_t saved) {
     s.prefix[f] = saved;
     s.suffix[f] = s.finchar;
     s.length[f] = std::uint16_t(s.length[saved] + 1);
+    s.heads[f] = ExtendHead(s.heads[saved], s.length[saved], s.finchar);
     // An entry leads only to lower ones that stay as they are while it is in use, so
     // its pair can be taken from its prefix now.
     LzwPair& pair = s.pairs[f];
@@ -215,6 +229,64 @@ std::size_t DecodeIntoArea(LzwStream& s, unsigned code, std::uint16_t saved) {
     return produced;
 }
 
+// Writes the string of `stringLength` bytes backwards into `destination`, as lzwDecode
+// writes it into the output area, and sets finchar; false (the stream ended) when the
+// tables cannot be those of any stream.
+bool WriteWhole(LzwStream& s, std::uint8_t* destination, std::size_t stringLength, unsigned code, std::uint16_t saved,
+                bool repeat) {
+    const LzwPair* pairs = s.pairs.get();
+    std::size_t i = stringLength;
+    if (repeat) {
+        destination[--i] = s.finchar;
+        code = saved;
+    }
+    // One load of the chain per two bytes: the walk follows dependent loads,
+    // so halving them is what makes decoding fast.
+    while (i > 2) {
+        const LzwPair pair = pairs[code];
+        destination[i - 1] = pair.last;
+        destination[i - 2] = pair.beforeLast;
+        code = pair.prefix2;
+        i -= 2;
+    }
+    if (i == 2) {
+        const LzwPair pair = pairs[code];
+        destination[1] = pair.last;
+        code = pair.beforeLast;
+    }
+    // Entries always lead to lower ones, so a walk of the entry's length ends on a
+    // byte; anything else means tables that no stream can make.
+    if (code > 0xFF) {
+        EndWithFault(s, LzwEnding::StringTooLong, s.oldCode);
+        return false;
+    }
+    destination[0] = std::uint8_t(code);
+    s.finchar = std::uint8_t(code);
+    return true;
+}
+
+// The bytes of a string longer than eight after its head, written backwards: `code` is
+// the entry that ends the string (its prefix for a repeated one, whose last byte is
+// finchar). False (the stream ended) when the tables cannot be those of any stream.
+bool WriteTail(LzwStream& s, std::uint8_t* destination, std::size_t stringLength, unsigned code, bool repeat) {
+    const LzwPair* pairs = s.pairs.get();
+    std::size_t i = stringLength;
+    if (repeat) destination[--i] = s.finchar;
+    while (i > 8) {
+        const LzwPair pair = pairs[code];
+        destination[i - 1] = pair.last;
+        destination[i - 2] = pair.beforeLast;
+        code = pair.prefix2;
+        i -= 2;
+    }
+    // The walk ends on the entry of the bytes left, which the head holds.
+    if (s.length[code] != i) {
+        EndWithFault(s, LzwEnding::StringTooLong, s.oldCode);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::size_t lzwDecode(LzwStream& s) {
@@ -237,7 +309,7 @@ std::size_t lzwRead(LzwStream& s, void* buffer, std::size_t n) {
         total += c;
         n -= c;
     }
-    const LzwPair* pairs = s.pairs.get();
+    const std::uint64_t* heads = s.heads.get();
     const std::uint16_t* length = s.length.get();
     while (n > 0) {
         std::uint16_t saved = NoCode;
@@ -257,35 +329,17 @@ std::size_t lzwRead(LzwStream& s, void* buffer, std::size_t n) {
             total += c;
             break;
         }
-        // The string fits: it is written backwards straight into the caller's buffer,
-        // as lzwDecode writes it into the output area.
-        std::size_t i = stringLength;
-        if (repeat) {
-            destination[--i] = s.finchar;
-            code = saved;
-        }
-        // One load of the chain per two bytes: the walk follows dependent loads,
-        // so halving them is what makes decoding fast.
-        while (i > 2) {
-            const LzwPair pair = pairs[code];
-            destination[i - 1] = pair.last;
-            destination[i - 2] = pair.beforeLast;
-            code = pair.prefix2;
-            i -= 2;
-        }
-        if (i == 2) {
-            const LzwPair pair = pairs[code];
-            destination[1] = pair.last;
-            code = pair.beforeLast;
-        }
-        // Entries always lead to lower ones, so a walk of the entry's length ends on a
-        // byte; anything else means tables that no stream can make.
-        if (code > 0xFF) {
-            EndWithFault(s, LzwEnding::StringTooLong, s.oldCode);
+        if (n >= 8) {
+            // Room for eight bytes: the string's head is one store, and only the bytes
+            // after it are walked. Bytes stored past a shorter string's end lie within
+            // the n bytes the caller handed over; the strings that follow overwrite them.
+            const std::uint64_t head = repeat ? ExtendHead(heads[saved], length[saved], s.finchar) : heads[code];
+            if (stringLength > 8 && !WriteTail(s, destination, stringLength, repeat ? saved : code, repeat)) break;
+            StoreLittleEndian64(destination, head);
+            s.finchar = std::uint8_t(head);
+        } else if (!WriteWhole(s, destination, stringLength, code, saved, repeat)) {
             break;
         }
-        destination[0] = std::uint8_t(code);
-        s.finchar = std::uint8_t(code);
         DefineEntry(s, saved);
         s.totalOut += std::uint32_t(stringLength);
         destination += stringLength;

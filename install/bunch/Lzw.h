@@ -75,6 +75,10 @@ struct LzwStream {
     unsigned badCode = 0;
     std::unique_ptr<std::uint16_t[]> length;
     std::unique_ptr<LzwPair[]> pairs;
+    // The first eight bytes of each entry's string (fewer for a shorter one, zeros after
+    // them), first byte lowest: most strings are that short, and lzwRead writes one with a
+    // single store instead of a walk.
+    std::unique_ptr<std::uint64_t[]> heads;
 };
 
 // None when memory for the state or one of its areas cannot be had.

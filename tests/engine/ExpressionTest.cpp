@@ -53,6 +53,14 @@ TEST_F(ExpressionTest, StackErrors) {
          "Fatal Error: Expression stack contains more than 1 item after evaluation\n"
          "Fatal Error: Expression stack underflow\n"},
         {"1 2 3 4 5 6 7 8 9 10 + + + + + + + + +", "55", "Fatal Error: Expression stack overflow\n"},
+        // Deeper than the limit allows: every term above it is reported, and the values
+        // are still all kept.
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 + + + + + + + + + + + + +", "105",
+         "Fatal Error: Expression stack overflow\nFatal Error: Expression stack overflow\n"
+         "Fatal Error: Expression stack overflow\nFatal Error: Expression stack overflow\n"
+         "Fatal Error: Expression stack overflow\nFatal Error: Expression stack overflow\n"
+         "Fatal Error: Expression stack overflow\nFatal Error: Expression stack overflow\n"
+         "Fatal Error: Expression stack overflow\n"},
         {"N", "",
          "Fatal Error: Unrecognized operatior: N\n"
          "Fatal Error: Expression stack underflow\n"

@@ -39,6 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
                                7,
                                {"N1 E", "N2 E", "N3 E", "N4 E"},
                                ""},
+                      // Labels ignore case as CharLower sees it: accented letters of code page 1252 too.
+                      FlowCase{"LabelsIgnoreTheCaseOfAccentedLetters",
+                               {"goto \xC9t\xC9", "probe skipped", ":\xE9T\xE9", "probe reached"},
+                               2,
+                               {"W(reached) E"},
+                               ""},
                       FlowCase{
                           "GotoToTheLabelJustAhead", {"goto next", ":next", "probe reached"}, 2, {"W(reached) E"}, ""},
                       // The position stays, so the run (were it to go on) would continue after the goto.

@@ -57,6 +57,18 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"HandlerCodeIsReported", {"fail 11"}, 1, {}, FatalLine(1, "Syntax error")},
         StepCase{
             "ErrorLineCountsSkippedLines", {"; c", "", ":l", "   ", "fail 11"}, 1, {}, FatalLine(5, "Syntax error")},
+        // A line without "%" is cut once; running it again must give the same tokens, while
+        // a line with "%" is expanded and cut every time it runs.
+        StepCase{"RepeatedLineGivesTheSameTokens",
+                 {"set NN 0", ":top", "probe a 'b c',5", "eval NN NN 1 +", "if 3 NN < then goto top"},
+                 10,
+                 {"W(a) S'b c D, N5 E", "W(a) S'b c D, N5 E", "W(a) S'b c D, N5 E"},
+                 ""},
+        StepCase{"RepeatedLineWithPercentIsExpandedEachTime",
+                 {"set NN 0", ":top", "probe %NN% 'x'", "eval NN NN 1 +", "if 3 NN < then goto top"},
+                 10,
+                 {"N0 S'x E", "N1 S'x E", "N2 S'x E"},
+                 ""},
         StepCase{"UnknownWord", {"frobnicate probe"}, 1, {}, FatalLine(1, "Unrecognized script command")},
         StepCase{"NumberFirst", {"5 probe"}, 1, {}, FatalLine(1, "Unrecognized script command")},
         StepCase{"StringFirst", {"\"probe\" x"}, 1, {}, FatalLine(1, "Unrecognized script command")},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace engine {
 namespace {
 
@@ -14,6 +16,30 @@ TEST_F(VariableTableTest, NamesIgnoreCase) {
     EXPECT_EQ(Variables().GetVar("PATH"), "x");
     Variables().RemoveVar("pAtH");
     EXPECT_EQ(Variables().GetVar("path"), "");
+}
+
+// Names ignore case as CharUpper sees it, at every length.
+TEST_F(VariableTableTest, NamesIgnoreTheCaseOfAccentedLettersAndLongNames) {
+    Variables().SetVar("\xE9t\xE9", "accented");
+    EXPECT_EQ(Variables().GetVar("\xC9T\xC9"), "accented");
+    const std::string longName = "Name_" + std::string(100, 'x') + "_End";
+    Variables().SetVar(longName, "long");
+    std::string upper = longName;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(Variables().GetVar(upper), "long");
+    Variables().SetVar(upper, "again");
+    EXPECT_EQ(Variables().GetVar(longName), "again");
+    Variables().RemoveVar(upper);
+    EXPECT_EQ(Variables().FindVar(longName), nullptr);
+}
+
+TEST_F(VariableTableTest, ExpandingIntoABufferReplacesItsContent) {
+    Variables().SetVar("V", "value");
+    std::string buffer = "left over from the line before";
+    Variables().ExpandVarsInto("a %V% b", buffer);
+    EXPECT_EQ(buffer, "a value b");
+    Variables().ExpandVarsInto("plain", buffer);
+    EXPECT_EQ(buffer, "plain");
 }
 
 TEST_F(VariableTableTest, ExpandsReferencesOnce) {

@@ -19,8 +19,9 @@ if ! command -v "$CXX" > /dev/null; then
 fi
 mkdir -p "$BUILD/findings"
 LIB="$ROOT/install/bunch"
+# Member names are compared without regard to case by the kernel's Windows text functions.
 SOURCES=("$LIB/Lzw.cpp" "$LIB/LzwEncoder.cpp" "$LIB/MemberHeader.cpp" "$LIB/BunchRec.cpp" "$LIB/BunchWriter.cpp"
-         "$LIB/MemoryArchiveFile.cpp")
+         "$LIB/MemoryArchiveFile.cpp" "$ROOT/platform/kernel/CharCase.cpp")
 FLAGS=(-std=c++20 -O1 -g -I"$ROOT" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 
 "$CXX" -std=c++20 -O1 -I"$ROOT" "$HERE/MakeSeeds.cpp" "${SOURCES[@]}" -o "$BUILD/make-seeds"

@@ -3,6 +3,7 @@
 #include "platform/gui/Dialog.h"
 #include "platform/gui/MessageQueue.h"
 #include "platform/gui/UserInput.h"
+#include "platform/gui/qt/IdleBudget.h"
 #include "platform/gui/qt/QtControl.h"
 #include "platform/gui/qt/QtDialog.h"
 #include "platform/gui/qt/QtFrame.h"
@@ -23,6 +24,11 @@ namespace {
 
 constexpr char kWindowProperty[] = "platform.gui.Window";
 
+// How long the idle calls of the main loop may go on without a pass over Qt's event
+// sources: a click or a timer of Qt waits at most this long and the command that is
+// running, and between two commands as before.
+constexpr auto kIdleBudget = std::chrono::milliseconds(4);
+
 class QtBackend final : public Backend {
 public:
     QtBackend(int& argc, char** argv) : app_(argc, argv) {
@@ -38,9 +44,18 @@ public:
     }
 
     bool DispatchPending() override {
+        // Between idle calls the pass is skipped while the budget lasts. A wait that
+        // handled an event is reported at once; a modal loop loses nothing either way,
+        // as it waits in WaitMessage, which handles whatever Qt has, when this finds nothing.
+        if (!waitHandled_ && !idleBudget_.Spent()) return false;
         // Widgets of destroyed windows go here, outside the events that destroyed them.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         bool handled = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+        // A pass that handled events may have caused more: the next call looks again.
+        if (handled)
+            idleBudget_.End();
+        else
+            idleBudget_.Start();
         handled = handled || waitHandled_;
         waitHandled_ = false;
         return handled;
@@ -131,6 +146,7 @@ private:
     // WaitMessage handles the event it waited for; the next DispatchPending reports it.
     bool waitHandled_ = false;
     bool waiting_ = false;
+    IdleBudget idleBudget_{kIdleBudget};
 };
 
 }  // namespace

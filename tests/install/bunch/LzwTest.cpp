@@ -159,6 +159,10 @@ TEST_P(LzwStreamTest, DecodesTheWholeStream) {
     if (c.widestCode != 0) {
         EXPECT_EQ(r.widestCode, c.widestCode);
     }
+    // lzwDecode, through the output area, gives the same bytes and ends the same way.
+    const auto viaArea = test::DecodeThroughArea(c.stream, c.chunk);
+    EXPECT_EQ(viaArea.data, c.expected);
+    EXPECT_EQ(viaArea.ending, c.ending);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, LzwStreamTest, ::testing::ValuesIn(StreamCases()),
@@ -256,6 +260,36 @@ TEST_F(LzwTest, EntryLeadingBackToItselfIsGarbage) {
     EXPECT_EQ(lzwRead(*s, buffer, 64), 0u);
     EXPECT_EQ(s->ending, LzwEnding::StringTooLong);
     EXPECT_LE(s->outSize, DictionarySize + OutputAreaStep);
+}
+
+// Strings of up to eight bytes go out as one eight-byte store when eight bytes are left of
+// the portion, longer ones walk their tail first; every portion size around those bounds
+// gives the same bytes.
+TEST_F(LzwTest, EveryPortionSizeGivesTheSameBytes) {
+    Bytes text = test::TextLike(20000, 3);
+    for (std::size_t run = 1; run <= 40; ++run) text.insert(text.end(), run, std::uint8_t('a' + run % 3));
+    const Bytes stream = LzwEncode(text);
+    for (std::size_t portion = 1; portion <= 24; ++portion) {
+        const auto r = Decode(stream, portion);
+        EXPECT_TRUE(r.data == text) << portion;
+        EXPECT_EQ(r.ending, LzwEnding::EndOfData) << portion;
+    }
+}
+
+// The walk of a long string's tail ends on the entry of the bytes its head holds; tables
+// where it does not (poked here, as no stream can make them) end the stream.
+TEST_F(LzwTest, TailWalkEndingOnAWrongEntryIsGarbage) {
+    // Strings of 1, 2, ..., 10 times "a": codes 'a', 259, 260, ..., each the next free one.
+    const Bytes stream = LzwEncode(Bytes(55, 'a'));
+    test::MemorySource source{&stream};
+    auto s = lzwOpen(&source, test::MemorySource::Read);
+    std::uint8_t buffer[64];
+    ASSERT_EQ(lzwRead(*s, buffer, 45), 45u);  // the strings of 1 to 9 bytes
+    // The string of 10 bytes walks from its last byte down to the entry of 7 bytes (264).
+    s->length[264] = 2;
+    EXPECT_EQ(lzwRead(*s, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(s->ending, LzwEnding::StringTooLong);
+    EXPECT_EQ(lzwRead(*s, buffer, sizeof buffer), 0u);
 }
 
 // lzwRead decodes strings that fit straight into the caller's buffer; lzwDecode goes

@@ -77,6 +77,22 @@ inline DecodeResult Decode(const Bytes& stream, std::size_t portion = 65536, std
     return result;
 }
 
+// Decodes a whole stream with lzwDecode, string by string through the output area.
+inline DecodeResult DecodeThroughArea(const Bytes& stream, std::size_t chunk = SIZE_MAX) {
+    MemorySource source{&stream, 0, chunk};
+    auto s = lzwOpen(&source, MemorySource::Read);
+    DecodeResult result;
+    while (const std::size_t n = lzwDecode(*s)) {
+        const std::uint8_t* begin = s->out.get() + s->outIndex;
+        result.data.insert(result.data.end(), begin, begin + n);
+        s->outIndex += n;
+        result.widestCode = std::max(result.widestCode, s->codeWidth);
+    }
+    result.ending = s->ending;
+    lzwClose(std::move(s));
+    return result;
+}
+
 inline Bytes RandomBytes(std::size_t n, unsigned seed, int alphabet = 256) {
     std::mt19937 rng(seed);
     Bytes out(n);

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 
 namespace platform::gui::test {
 namespace {
@@ -106,6 +107,59 @@ TEST(QtBackendTest, FocusFollowsTheWindows) {
     first.DestroyWindow();
     QApplication::processEvents();
     EXPECT_EQ(GetFocus(), nullptr);
+}
+
+// The idle calls of the main loop run many to one pass of Qt's loop; a Qt timer still
+// fires while they go on without a pause, and lands between two of them.
+TEST(QtBackendTest, QtTimerFiresWhileIdleCallsGoOn) {
+    RecordingApp app;
+    bool fired = false;
+    long idleCalls = 0;
+    long callsWhenFired = -1;
+    const auto start = std::chrono::steady_clock::now();
+    app.onInit = [&] {
+        QTimer::singleShot(20, [&] {
+            fired = true;
+            callsWhenFired = idleCalls;
+        });
+        return true;
+    };
+    app.onIdle = [&](long) {
+        ++idleCalls;
+        if (fired) PostQuitMessage(5);
+        // Against a hang, should the timer never come.
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) {
+            ADD_FAILURE() << "the timer never fired";
+            PostQuitMessage(1);
+        }
+        return true;
+    };
+    EXPECT_EQ(app.Run(), 5);
+    EXPECT_GT(callsWhenFired, 0);
+    EXPECT_EQ(idleCalls, callsWhenFired + 1);
+}
+
+// Messages of the framework's queue come between two idle calls, as without Qt. (Qt's own
+// events, showing the frame, may restart the idle count anywhere, so steps are logged.)
+TEST(QtBackendTest, PostedMessageComesBeforeTheNextIdleCall) {
+    RecordingApp app;
+    int step = 0;
+    app.onIdle = [&](long) {
+        app.log.push_back("step " + std::to_string(step));
+        switch (step++) {
+        case 0: app.frame.PostMessage(WM_COMMAND, 100); return true;
+        case 1: PostQuitMessage(0); return true;
+        default: return false;
+        }
+    };
+    EXPECT_EQ(app.Run(), 0);
+    const auto command = std::find(app.log.begin(), app.log.end(), "command 100");
+    ASSERT_NE(command, app.log.end());
+    ASSERT_GE(command - app.log.begin(), 2);
+    ASSERT_GE(app.log.end() - command, 3);
+    EXPECT_EQ(command[-2], "step 0");
+    EXPECT_EQ(command[1], "step 1");
+    EXPECT_EQ(command[2], "idle 0 -> 1");
 }
 
 TEST(QtBackendTest, ScreenComesFromQt) {
