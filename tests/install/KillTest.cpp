@@ -20,6 +20,18 @@ using e2e::ReadHostFile;
 
 class KilledRun : public InstallRun {
 protected:
+    // Starts the engine on the media's script, headless, without waiting for it.
+    pid_t StartEngine() {
+        std::vector<std::string> arguments = {SETUP_ENGINE_PATH, "--machine=" + run_.MachineDir().string(),
+                                              "--media=" + run_.MediaDir().string(), "--ui=headless"};
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        return pid;
+    }
+
     // Starts the engine on a copy whose source is a pipe fed by the test, and feeds it
     // until the copy has begun; returns the engine's process id.
     pid_t StartCopyFromPipe(int& feed) {
@@ -30,13 +42,7 @@ protected:
         run_.WriteDriveCFile("App/big.bin", "old content");
         run_.WriteScript(e2e::Lines(
             {"logfile 'C:\\setup.log' 'w'", "log 'started'", "copy 'big.bin' 'C:\\App\\big.bin'", "docopies", "exit"}));
-        std::vector<std::string> arguments = {SETUP_ENGINE_PATH, "--machine=" + run_.MachineDir().string(),
-                                              "--media=" + run_.MediaDir().string(), "--ui=headless"};
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        const pid_t pid = StartEngine();
         const std::string chunk(64 * 1024, 'n');
         for (int i = 0; i < 8; ++i) EXPECT_EQ(::write(feed, chunk.data(), chunk.size()), ssize_t(chunk.size()));
         for (int i = 0; i < 1000 && PartialBytes(C("App")) == 0; ++i)
@@ -98,13 +104,8 @@ TEST_F(KilledRun, SecondInterruptEndsAtOnce) {
     run_.WriteMediaFile("wait.sh", "#!/bin/sh\nsleep 3\n");
     fs::permissions(run_.MediaDir() / "wait.sh", fs::perms::owner_all, fs::perm_options::add);
     run_.WriteScript(e2e::Lines({"logfile 'C:\\setup.log' 'w'", "log 'started'", "spawn 'wait.sh'", "exit"}));
-    std::vector<std::string> arguments = {SETUP_ENGINE_PATH, "--machine=" + run_.MachineDir().string(),
-                                          "--media=" + run_.MediaDir().string(), "--ui=headless"};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const pid_t pid = StartEngine();
+    ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(pid, SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

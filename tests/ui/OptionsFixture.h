@@ -4,7 +4,6 @@
 
 #include "UiFixture.h"
 #include "config/ConfigCommands.h"
-#include "engine/Token.h"
 
 #include <string>
 
@@ -24,18 +23,6 @@ protected:
     void WriteInstallInfo(const std::string& text) {
         WriteFile(Media() / "instinfo.ini", text);
         config::SetInstallationInfo("D:\\instinfo.ini");
-    }
-
-    // As ‘dialog "CLASS" ARGUMENTS’ opens it.
-    template <typename T>
-    T* OpenWith(const std::string& arguments) {
-        auto* dialog = new T;
-        const engine::TokenList tokens = engine::TokenizeScriptLine(arguments);
-        EXPECT_TRUE(dialog->ParseArgs(tokens.data()).IsNext());
-        dialog->CreateModeless();
-        dialog->BeginWait();
-        App().currentDialog = dialog;
-        return dialog;
     }
 };
 

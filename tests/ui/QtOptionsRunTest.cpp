@@ -1,13 +1,7 @@
 // The installation dialogs worked in the Qt window as a user works them (typing, clicks on
 // check boxes and buttons, Back), recorded, then replayed headless to the same result.
-#include "app/CommandTable.h"
-#include "app/SetupSubsystems.h"
+#include "QtWindowRun.h"
 #include "e2e/EngineRun.h"
-#include "engine/SetupApp.h"
-#include "platform/gui/AnswersFile.h"
-#include "platform/gui/Backend.h"
-#include "platform/gui/qt/QtBackend.h"
-#include "platform/kernel/Machine.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -15,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <filesystem>
 
@@ -100,29 +93,8 @@ TEST(QtOptionsRunTest, DialogsWorkedInTheWindowReplayHeadless) {
     recorded.WriteScript(kScript);
     recorded.WriteMediaFile("instinfo.ini", kInstallInfo);
     const auto answers = recorded.Root() / "answers.ini";
-    {
-        platform::kernel::MachineOptions options;
-        options.directory = recorded.MachineDir();
-        options.mounts['D'] = recorded.MediaDir();
-        platform::kernel::Machine::Open(options);
-        int argc = 1;
-        char name[] = "ui_qt_tests";
-        char* argv[] = {name, nullptr};
-        auto backend = platform::gui::CreateQtBackend(argc, argv);
-        platform::gui::InstallBackend(backend.get());
-        platform::gui::AnswersRecord record(answers);
-        platform::gui::InstallAnswerRecorder(&record);
-        app::SetupSubsystems subsystems;
-        engine::SetupApp application({}, app::CommandTable(), subsystems);
-        User user;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] { user.Act(); });
-        timer.start(10);
-        EXPECT_EQ(application.Run(), 0);
-        timer.stop();
-        platform::gui::InstallAnswerRecorder(nullptr);
-        platform::gui::InstallBackend(nullptr);
-    }
+    User user;
+    EXPECT_EQ(ui::testing::RunInTheWindowRecording(recorded, answers, [&] { user.Act(); }), 0);
     EXPECT_TRUE(std::filesystem::is_directory(recorded.DriveC() / "APPS" / "core-yes-tools-no"));
     const std::string file = e2e::ReadHostFile(answers);
     EXPECT_NE(file.find("text.1001=C:\\APPS"), std::string::npos) << file;

@@ -1,12 +1,6 @@
 // A run recorded in the Qt window replays headless to the same variables and files.
-#include "app/CommandTable.h"
-#include "app/SetupSubsystems.h"
+#include "QtWindowRun.h"
 #include "e2e/EngineRun.h"
-#include "engine/SetupApp.h"
-#include "platform/gui/AnswersFile.h"
-#include "platform/gui/Backend.h"
-#include "platform/gui/qt/QtBackend.h"
-#include "platform/kernel/Machine.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -14,7 +8,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <filesystem>
 
@@ -49,28 +42,7 @@ TEST(QtRecordReplayTest, RunRecordedInTheWindowReplaysHeadless) {
     e2e::EngineRun recorded;
     recorded.WriteScript(kScript);
     const auto answers = recorded.Root() / "answers.ini";
-    {
-        platform::kernel::MachineOptions options;
-        options.directory = recorded.MachineDir();
-        options.mounts['D'] = recorded.MediaDir();
-        platform::kernel::Machine::Open(options);
-        int argc = 1;
-        char name[] = "ui_qt_tests";
-        char* argv[] = {name, nullptr};
-        auto backend = platform::gui::CreateQtBackend(argc, argv);
-        platform::gui::InstallBackend(backend.get());
-        platform::gui::AnswersRecord record(answers);
-        platform::gui::InstallAnswerRecorder(&record);
-        app::SetupSubsystems subsystems;
-        engine::SetupApp application({}, app::CommandTable(), subsystems);
-        QTimer user;
-        QObject::connect(&user, &QTimer::timeout, ActLikeAUser);
-        user.start(10);
-        EXPECT_EQ(application.Run(), 0);
-        user.stop();
-        platform::gui::InstallAnswerRecorder(nullptr);
-        platform::gui::InstallBackend(nullptr);
-    }
+    EXPECT_EQ(ui::testing::RunInTheWindowRecording(recorded, answers, ActLikeAUser), 0);
     ASSERT_TRUE(std::filesystem::is_directory(recorded.DriveC() / "POST"));
     const std::string file = e2e::ReadHostFile(answers);
     EXPECT_NE(file.find("text.130=C:\\POST"), std::string::npos) << file;

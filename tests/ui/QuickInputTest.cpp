@@ -17,27 +17,16 @@ using QuickInputTest = testing::UiFixture;
 
 class QuickInputRun : public QuickInputTest {
 protected:
-    // As ‘dialog "QuickInput" ARGUMENTS’ opens it.
-    QuickInput* OpenWith(const std::string& arguments) {
-        auto* dialog = new QuickInput;
-        const engine::TokenList tokens = engine::TokenizeScriptLine(arguments);
-        EXPECT_TRUE(dialog->ParseArgs(tokens.data()).IsNext());
-        dialog->CreateModeless();
-        dialog->BeginWait();
-        App().currentDialog = dialog;
-        return dialog;
-    }
-
     QuickInput* OpenMailDir() {
         Variables().SetVar("MAILDIR", "C:\\MAIL");
         Variables().SetVar("DIALOGSTATUS", "unset");
-        return OpenWith("\"PELIMAR_MAIL_DIR\" MAILDIR");
+        return OpenWith<QuickInput>("\"PELIMAR_MAIL_DIR\" MAILDIR");
     }
 };
 
 TEST_F(QuickInputRun, EditShowsTheVariable) {
     EXPECT_EQ(OpenMailDir()->GetDlgItemText(130), "C:\\MAIL");
-    EXPECT_EQ(OpenWith("\"PELIMAR_MAIL_DIR\" NOSUCHVAR")->GetDlgItemText(130), "");
+    EXPECT_EQ(OpenWith<QuickInput>("\"PELIMAR_MAIL_DIR\" NOSUCHVAR")->GetDlgItemText(130), "");
 }
 
 TEST_F(QuickInputRun, OkStoresTheEditedText) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/EngineFixture.h"
+#include "engine/Token.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/DialogTemplate.h"
 #include "ui/InstallDialog.h"
@@ -64,6 +65,18 @@ protected:
         auto* dialog = new T;
         dialog->templateName = templateName;
         dialog->helpContext = helpContext;
+        dialog->CreateModeless();
+        dialog->BeginWait();
+        App().currentDialog = dialog;
+        return dialog;
+    }
+
+    // As ‘dialog "CLASS" ARGUMENTS’ opens it: the arguments parsed by the class itself.
+    template <typename T>
+    T* OpenWith(const std::string& arguments) {
+        auto* dialog = new T;
+        const engine::TokenList tokens = engine::TokenizeScriptLine(arguments);
+        EXPECT_TRUE(dialog->ParseArgs(tokens.data()).IsNext());
         dialog->CreateModeless();
         dialog->BeginWait();
         App().currentDialog = dialog;
