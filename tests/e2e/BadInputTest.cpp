@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace e2e {
@@ -140,6 +143,24 @@ TEST(BadInput, WritesThroughAHardLinkLeaveTheOtherNameAlone) {
         EXPECT_EQ(ReadHostFile(outside), "old\r\n");
         EXPECT_EQ(ReadHostFile(run.DriveC() / "log.txt"), c.inside);
     }
+}
+
+TEST(BadInput, RunningOutOfMemoryEndsWithOneLine) {
+    EngineRun run;
+    // A script larger than the memory the engine may have.
+    {
+        std::ofstream script(run.MediaDir() / "setup.dat", std::ios::binary);
+        const std::string line = "; " + std::string(400, 'x') + "\n";
+        for (int i = 0; i < 400000; ++i) script << line;
+        script << "exit\n";
+    }
+    const std::string command = "ulimit -v 200000 && exec \"" + std::string(SETUP_ENGINE_PATH) + "\" --machine=\"" +
+                                run.MachineDir().string() + "\" --media=\"" + run.MediaDir().string() +
+                                "\" --ui=headless 2> \"" + (run.Root() / "err.txt").string() + "\"";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "the engine died of a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadHostFile(run.Root() / "err.txt"), "setup-engine: out of memory\n");
 }
 
 TEST(BadInput, HostAbsolutePathIsNotAHostPath) {
