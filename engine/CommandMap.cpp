@@ -36,13 +36,27 @@ CommandMap& Commands() {
     return map;
 }
 
+namespace {
+
+// Far more nested conditions than a line of a real script holds.
+constexpr int kMaxDispatchDepth = 256;
+
+}  // namespace
+
 CommandResult Dispatch(TokenPos position) {
     if (position->kind != TK_WORD && position->kind != TK_STRING) {
         return CommandResult::Code(resources::IDS_UNRECOGNIZED_COMMAND);
     }
     const CommandHandler handler = Commands().Find(position->text);
     if (handler == nullptr) return CommandResult::Code(resources::IDS_UNRECOGNIZED_COMMAND);
-    return handler(position + 1);
+    // Conditional prefixes dispatch the rest of their line: a line that %-variables blow up
+    // into thousands of them must end as a script error, not by running out of stack.
+    static int depth = 0;
+    if (depth >= kMaxDispatchDepth) return CommandResult::Code(resources::IDS_STACK_OVERFLOW);
+    ++depth;
+    const CommandResult result = handler(position + 1);
+    --depth;
+    return result;
 }
 
 }  // namespace engine

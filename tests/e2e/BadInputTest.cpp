@@ -163,6 +163,28 @@ TEST(BadInput, RunningOutOfMemoryEndsWithOneLine) {
     EXPECT_EQ(ReadHostFile(run.Root() / "err.txt"), "setup-engine: out of memory\n");
 }
 
+TEST(BadInput, ConditionsNestedBeyondAnyRealScriptEndAsAScriptError) {
+    EngineRun run;
+    // 200,000 nested conditions from a few short lines.
+    std::string level = "set L1 \"";
+    for (int i = 0; i < 10; ++i) level += "if 1 then ";
+    std::vector<std::string> lines = {level + "\"", "logfile 'C:\\\\run.log' 'wt'", "log 'before'"};
+    for (int n = 2; n <= 4; ++n) {
+        std::string times;
+        for (int i = 0; i < 10; ++i) times += "%L" + std::to_string(n - 1) + "%";
+        lines.push_back("set L" + std::to_string(n) + " \"" + times + "\"");
+    }
+    std::string deep;
+    for (int i = 0; i < 20; ++i) deep += "%L4%";
+    lines.push_back(deep + " message 'deep'");
+    lines.push_back("exit");
+    const RunResult result = RunScript(run, Lines(lines));
+    EXPECT_EQ(result.signal, 0) << "the run crashed";
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.stdErr, "Fatal Error: D:\\setup.dat(7) : Expression stack overflow\n");
+    EXPECT_EQ(ReadHostFile(run.DriveC() / "run.log"), "before\r\n");
+}
+
 TEST(BadInput, HostAbsolutePathIsNotAHostPath) {
     EngineRun run;
     const fs::path outside = run.Root() / "outside.log";
