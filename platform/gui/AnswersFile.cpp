@@ -2,6 +2,7 @@
 
 #include "platform/gui/MessageBox.h"
 #include "platform/kernel/CharCase.h"
+#include "platform/kernel/FileReplacement.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -123,16 +124,10 @@ void WriteAnswersFile(const std::filesystem::path& path, const std::vector<Answe
         }
         if (section.answer.button) out << "button=" << *section.answer.button << "\n";
     }
-    // Written beside and renamed, so a run that dies mid-write leaves the previous version.
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << out.str();
-        if (!file.flush()) throw AnswersFileError("cannot write the answers file " + Quote(path));
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) throw AnswersFileError("cannot write the answers file " + Quote(path) + ": " + error.message());
+    // Replaced in one step, so a run that dies mid-write leaves the previous version.
+    if (const kernel::WinError error = kernel::FileReplacement::ReplaceHost(path, out.str()))
+        throw AnswersFileError("cannot write the answers file " + Quote(path) + " (error " + std::to_string(error) +
+                               ")");
 }
 
 AnswersReplay::AnswersReplay(std::filesystem::path path) : path_(std::move(path)), sections_(ReadAnswersFile(path_)) {}

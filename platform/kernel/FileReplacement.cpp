@@ -149,6 +149,29 @@ Result<FileReplacement> FileReplacement::Begin(const std::string& windowsPath) {
     return replacement;
 }
 
+Result<FileReplacement> FileReplacement::BeginHost(const fs::path& hostPath) {
+    using R = Result<FileReplacement>;
+    struct stat status {};
+    const bool exists = ::lstat(hostPath.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode)) return R::Failure(ERROR_ACCESS_DENIED);
+    FileReplacement replacement;
+    replacement.target_ = hostPath;
+    const int fd = OpenTemporary(hostPath, exists && S_ISREG(status.st_mode), status.st_mode, replacement.temporary_);
+    if (fd < 0) {
+        replacement.temporary_.clear();
+        return R::Failure(WinErrorFromErrno(errno));
+    }
+    replacement.content_ = File(fd);
+    return replacement;
+}
+
+WinError FileReplacement::ReplaceHost(const fs::path& hostPath, std::string_view bytes) {
+    auto replacement = BeginHost(hostPath);
+    if (!replacement) return replacement.Error();
+    replacement->Write(bytes);
+    return replacement->Commit();
+}
+
 WinError FileReplacement::Replace(const std::string& windowsPath, std::string_view bytes) {
     auto replacement = Begin(windowsPath);
     if (!replacement) return replacement.Error();

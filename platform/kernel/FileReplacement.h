@@ -28,6 +28,10 @@ public:
     static Result<FileReplacement> Begin(const std::string& windowsPath);
     // Begin, Write and Commit in one call.
     static WinError Replace(const std::string& windowsPath, std::string_view bytes);
+    // The same for a file of the host (the tools' outputs, answers files): the path itself
+    // is replaced, a link there included.
+    static Result<FileReplacement> BeginHost(const std::filesystem::path& hostPath);
+    static WinError ReplaceHost(const std::filesystem::path& hostPath, std::string_view bytes);
 
     // Appends to the new content; false once a write has failed.
     bool Write(std::string_view bytes);

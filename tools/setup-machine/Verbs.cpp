@@ -1,5 +1,6 @@
 #include "Verbs.h"
 
+#include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/MachineRestart.h"
 #include "platform/kernel/PendingRenames.h"
@@ -59,30 +60,13 @@ std::string StoreFailure(const reg::StoreError& error, const fs::path& machine) 
     return "the registry of " + Quote(machine) + ": " + error.what() + " (error " + std::to_string(error.Error()) + ")";
 }
 
-// Writes the whole text next to the file and renames it over, so that a failed export
-// never leaves a truncated file behind.
-void WriteAtomically(const fs::path& file, const std::string& text) {
-    fs::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            throw Failure("cannot write " + Quote(file));
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, file, error);
-    if (error) {
-        fs::remove(temporary, error);
-        throw Failure("cannot write " + Quote(file) + ": " + error.message());
-    }
-}
-
 std::string ErrorSuffix(kernel::WinError error) { return " (error " + std::to_string(error) + ")"; }
+
+// Replaces the file in one step, so that a failed export never leaves a truncated file.
+void WriteAtomically(const fs::path& file, const std::string& text) {
+    if (const kernel::WinError error = kernel::FileReplacement::ReplaceHost(file, text))
+        throw Failure("cannot write " + Quote(file) + ErrorSuffix(error));
+}
 
 std::string PendingLine(const kernel::PendingRename& rename) {
     if (rename.IsDeletion()) return "delete " + rename.source;

@@ -80,6 +80,18 @@ TEST_F(FileReplacementTest, LeftoversOfKilledRunsGoAndAreNeverSeen) {
     EXPECT_TRUE(fs::exists(C(living)));
 }
 
+TEST_F(FileReplacementTest, HostFilesAreReplacedLinksIncluded) {
+    const fs::path out = temporary_ / "export.reg";
+    WriteHostFile(temporary_ / "elsewhere.txt", "keep");
+    fs::create_symlink(temporary_ / "elsewhere.txt", out);
+    EXPECT_EQ(FileReplacement::ReplaceHost(out, "REGEDIT4"), ERROR_SUCCESS);
+    EXPECT_FALSE(fs::is_symlink(out));
+    EXPECT_EQ(ReadHostFile(out), "REGEDIT4");
+    EXPECT_EQ(ReadHostFile(temporary_ / "elsewhere.txt"), "keep");
+    EXPECT_TRUE(HiddenNames(temporary_).empty());
+    EXPECT_EQ(FileReplacement::ReplaceHost(temporary_, "x"), ERROR_ACCESS_DENIED);
+}
+
 TEST_F(FileReplacementTest, NewFileIsCreatedAsWritten) {
     EXPECT_EQ(FileReplacement::Replace("C:\\New.Txt", "x"), ERROR_SUCCESS);
     EXPECT_EQ(ReadHostFile(C("New.Txt")), "x");
