@@ -1,6 +1,7 @@
 // CreateFileA on the machine and on the host, and the handle operations.
 #include "platform/kernel/File.h"
 
+#include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileUse.h"
 #include "platform/kernel/PathResolution.h"
 
@@ -32,26 +33,17 @@ bool ParentExists(const fs::path& host) {
 // no path check sees them) as they were. Windows file systems of the time had no hard links.
 WinError UnshareHardLink(const fs::path& host, const struct stat& status, bool keepContent) {
     if (!keepContent) return ::unlink(host.c_str()) == 0 ? ERROR_SUCCESS : WinErrorFromErrno(errno);
-    std::string temporary = (host.parent_path() / ("." + host.filename().string() + ".~XXXXXX")).string();
-    const int copy = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (copy < 0) return WinErrorFromErrno(errno);
-    const int source = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    bool copied = source >= 0;
-    for (off_t left = status.st_size; copied && left > 0;) {
-        const ssize_t n = ::copy_file_range(source, nullptr, copy, nullptr, static_cast<std::size_t>(left), 0);
-        if (n < 0 && errno == EINTR) continue;
-        copied = n > 0;
-        left -= n > 0 ? n : 0;
+    auto copy = FileReplacement::BeginHost(host);
+    if (!copy) return copy.Error();
+    auto source = File::CreateHost(host, GENERIC_READ, OPEN_EXISTING);
+    if (!source) return source.Error();
+    for (auto left = static_cast<std::uint64_t>(status.st_size); left > 0;) {
+        const auto copied = source->CopyTo(copy->Content(), static_cast<std::size_t>(left));
+        if (!copied) return copied.Error();
+        if (*copied == 0) break;
+        left -= *copied;
     }
-    const WinError error = copied ? ERROR_SUCCESS : WinErrorFromErrno(errno);
-    if (source >= 0) ::close(source);
-    copied = copied && ::fchmod(copy, status.st_mode & 07777) == 0;
-    ::close(copy);
-    if (!copied || ::rename(temporary.c_str(), host.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return error != ERROR_SUCCESS ? error : ERROR_ACCESS_DENIED;
-    }
-    return ERROR_SUCCESS;
+    return copy->Commit(FileReplacement::Durability::Unsynced);
 }
 
 // The common part of Create and CreateHost, once the entry has been looked at.
