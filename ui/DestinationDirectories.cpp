@@ -197,7 +197,7 @@ void DestinationDirectories::OnDirKillFocus() {
 
 void DestinationDirectories::OnAccept() {
     if (requiredK > freeK && freeK >= 0) {
-        DialogWithHelp warning(resources::FindDialog("#142"), this);
+        DialogWithHelp warning(resources::FindDialog(resources::IDD_SPACE_WARNING), this);
         warning.helpContext = kHelpContextSpaceWarning;
         if (warning.RunModal() != gui::IDOK) return;
     }
