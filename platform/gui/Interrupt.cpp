@@ -20,6 +20,8 @@ void RequestInterrupt(int exitCode) noexcept {
 bool InterruptPending() noexcept { return pendingCode.load() != 0; }
 
 std::optional<int> TakeInterrupt() noexcept {
+    // The loop asks between every two idle calls: a plain load keeps the cache line shared.
+    if (pendingCode.load(std::memory_order_relaxed) == 0) return std::nullopt;
     const int code = pendingCode.exchange(0);
     if (code == 0) return std::nullopt;
     return code;

@@ -77,6 +77,13 @@ std::optional<Message> MessageQueue::Take(Clock::time_point now) {
     return Message{timer.window, WM_TIMER, timer.id, 0};
 }
 
+std::optional<Message> MessageQueue::Take() {
+    if (posted_.empty() && timers_.empty()) return std::nullopt;
+    return Take(Clock::now());
+}
+
+bool MessageQueue::HasWaiting() const { return !posted_.empty() || (!timers_.empty() && HasWaiting(Clock::now())); }
+
 bool MessageQueue::HasWaiting(Clock::time_point now) const {
     if (!posted_.empty()) return true;
     auto earliest = EarliestTimer();

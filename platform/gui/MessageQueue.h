@@ -41,8 +41,12 @@ public:
 
     // The next message: the oldest posted one, else WM_TIMER of a due timer (whose next
     // period starts now, so late timers do not pile up, as with Win32).
-    std::optional<Message> Take(Clock::time_point now = Clock::now());
-    bool HasWaiting(Clock::time_point now = Clock::now()) const;
+    std::optional<Message> Take(Clock::time_point now);
+    bool HasWaiting(Clock::time_point now) const;
+    // The same at the present moment; the clock is read only when a timer could be due,
+    // since the loop asks between every two idle calls.
+    std::optional<Message> Take();
+    bool HasWaiting() const;
     // How long until the next timer is due (zero when one is due); none without timers.
     std::optional<std::chrono::milliseconds> TimeToNextTimer(Clock::time_point now = Clock::now()) const;
 
