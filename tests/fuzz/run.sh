@@ -1,7 +1,9 @@
 #!/bin/bash
-# Builds the bunch fuzz targets with clang's libFuzzer, AddressSanitizer and
+# Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs each in turn for the given seconds (default 60):
-#   tests/fuzz/run.sh [seconds] [target...]      targets: lzw reader roundtrip
+#   tests/fuzz/run.sh [seconds] [target...]      targets: lzw reader roundtrip script
+# The script target runs mutated installation scripts through the whole engine, headless;
+# it is built with CMake (every library instrumented) in tests/fuzz/build/engine.
 # Corpora grow in tests/fuzz/build/corpus-<target>; findings are written to
 # tests/fuzz/build/findings/ and make the script exit 1.
 set -euo pipefail
@@ -11,7 +13,7 @@ BUILD=${FUZZ_BUILD_DIR:-$HERE/build}
 SECONDS_PER_TARGET=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(lzw reader roundtrip)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(lzw reader roundtrip script)
 CXX=${CXX_FUZZ:-clang++}
 if ! command -v "$CXX" > /dev/null; then
     echo "run.sh: $CXX is missing: apt-get install clang" >&2
@@ -27,18 +29,43 @@ FLAGS=(-std=c++20 -O1 -g -I"$ROOT" -fsanitize=fuzzer,address,undefined -fno-sani
 "$CXX" -std=c++20 -O1 -I"$ROOT" "$HERE/MakeSeeds.cpp" "${SOURCES[@]}" -o "$BUILD/make-seeds"
 "$BUILD/make-seeds" "$BUILD/seeds"
 
+# The engine's targets, built by CMake; the seeds of the script target are the example scripts.
+build_engine_target() {
+    local target=$1
+    echo "== building fuzz-$target (the engine with the sanitizers; log: $BUILD/engine-build.log)"
+    if ! { cmake -S "$ROOT" -B "$BUILD/engine" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DSETUP_WITH_QT=OFF -DSETUP_BUILD_TESTS=OFF -DSETUP_BUILD_FUZZ=ON &&
+            cmake --build "$BUILD/engine" --target "fuzz_$target" -j"$(nproc)"; } > "$BUILD/engine-build.log" 2>&1; then
+        tail -20 "$BUILD/engine-build.log" >&2
+        exit 2
+    fi
+    cp "$BUILD/engine/tests/fuzz/fuzz_$target" "$BUILD/fuzz-$target"
+    mkdir -p "$BUILD/seeds/script"
+    find "$ROOT/examples" -name setup.dat | while read -r script; do
+        cp "$script" "$BUILD/seeds/script/$(echo "$script" | md5sum | cut -c1-12)"
+    done
+}
+
 declare -A FILE=([lzw]=FuzzLzw.cpp [reader]=FuzzReader.cpp [roundtrip]=FuzzRoundTrip.cpp)
-declare -A MAXLEN=([lzw]=20000 [reader]=40000 [roundtrip]=8192)
+declare -A ENGINE_TARGET=([script]=1)
+declare -A MAXLEN=([lzw]=20000 [reader]=40000 [roundtrip]=8192 [script]=8192)
+# The engine's messages would drown libFuzzer's report; its own output stays.
+declare -A EXTRA=([script]=-close_fd_mask=2)
 status=0
 for target in "${TARGETS[@]}"; do
-    [ -n "${FILE[$target]:-}" ] || { echo "run.sh: unknown target $target" >&2; exit 2; }
-    echo "== building fuzz-$target"
-    "$CXX" "${FLAGS[@]}" "$HERE/${FILE[$target]}" "${SOURCES[@]}" -o "$BUILD/fuzz-$target"
+    if [ -n "${ENGINE_TARGET[$target]:-}" ]; then
+        build_engine_target "$target"
+    else
+        [ -n "${FILE[$target]:-}" ] || { echo "run.sh: unknown target $target" >&2; exit 2; }
+        echo "== building fuzz-$target"
+        "$CXX" "${FLAGS[@]}" "$HERE/${FILE[$target]}" "${SOURCES[@]}" -o "$BUILD/fuzz-$target"
+    fi
     mkdir -p "$BUILD/corpus-$target"
     echo "== running fuzz-$target for $SECONDS_PER_TARGET s"
     if ! "$BUILD/fuzz-$target" "$BUILD/corpus-$target" "$BUILD/seeds/$target" \
         -max_total_time="$SECONDS_PER_TARGET" -max_len="${MAXLEN[$target]}" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$BUILD/findings/$target-" -print_final_stats=1 2> "$BUILD/fuzz-$target.log"; then
+        -artifact_prefix="$BUILD/findings/$target-" -print_final_stats=1 ${EXTRA[$target]:-} \
+        2> "$BUILD/fuzz-$target.log"; then
         status=1
         echo "== fuzz-$target found a problem: see $BUILD/fuzz-$target.log and $BUILD/findings/"
     fi
