@@ -10,6 +10,7 @@
 #   bench/run-copy.sh         the copy run against cp -r, the window's longest stall, lzcopy against msexpand
 #   bench/run-lz.sh           SZDD expansion of the LZ library against msexpand
 #   bench/run-registry.sh     10,000 registry values (no peer: reported)
+#   bench/run-profile.sh      2,000 INI writes and the closing sync (no peer; goal 1 s)
 #   bench/run-dialog-wait.sh  processor time while a dialog waits
 # and says which it skipped and why. Each script's whole report goes to a log beside the
 # table; every figure is a median of several runs (the scripts' own settings say how many).
@@ -81,7 +82,7 @@ done
 echo "Building in $BUILD (Release; the log is $LOGS/build.log) ..." >&2
 if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=ON -DSETUP_BUILD_TESTS=OFF \
         -DSETUP_BUILD_BENCH=ON &&
-        cmake --build "$BUILD" -j1 --target setup-engine bunch-tool bunch_bench lz_bench registry_bench \
+        cmake --build "$BUILD" -j1 --target setup-engine bunch-tool bunch_bench lz_bench registry_bench profile_bench \
             copy_bench_files copy_stall_bench; } > "$LOGS/build.log" 2>&1; then
     tail -30 "$LOGS/build.log" >&2
     echo "run-all.sh: the build failed; the whole log is $LOGS/build.log" >&2
@@ -125,6 +126,7 @@ run_bench bunch run-bunch.sh --rows "$ROWS" "${BUNCH_ARGS[@]}"
 run_bench copy run-copy.sh
 run_bench lz run-lz.sh
 run_bench registry run-registry.sh
+run_bench profile run-profile.sh
 run_bench dialog run-dialog-wait.sh
 
 # --- the table ---------------------------------------------------------------------------

@@ -13,13 +13,6 @@ if ! command -v compress > /dev/null || ! command -v uncompress > /dev/null; the
     echo "run-bunch.sh: compress and uncompress are missing: apt-get install ncompress" >&2
     exit 2
 fi
-if [ "${BENCH_PREBUILT:-0}" != 1 ]; then
-    mkdir -p "$BUILD"
-    if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=OFF -DSETUP_BUILD_TESTS=OFF \
-            -DSETUP_BUILD_BENCH=ON && cmake --build "$BUILD" --target bunch_bench -j1; } > "$BUILD/build.log" 2>&1; then
-        tail -30 "$BUILD/build.log" >&2
-        echo "run-bunch.sh: the build failed; the whole log is $BUILD/build.log" >&2
-        exit 2
-    fi
-fi
+. "$ROOT/bench/build-targets.sh"
+bench_build bunch OFF bunch_bench
 exec "$BUILD/bench/bunch_bench" --work "$BUILD/bench-data" "$@"

@@ -57,18 +57,8 @@ SZDD_NAMES=(sz1 sz2 sz3)
 # One half in the first file (the one the loop measurement expands), a quarter in each other.
 SZDD_SIZES=($((SZDD_BYTES / 2)) $((SZDD_BYTES / 4)) $((SZDD_BYTES - SZDD_BYTES / 2 - SZDD_BYTES / 4)))
 
-if [ "${BENCH_PREBUILT:-0}" != 1 ]; then
-    echo "Building setup-engine and the benchmark programs in $BUILD ..." >&2
-    mkdir -p "$BUILD"
-    if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=ON -DSETUP_BUILD_TESTS=OFF \
-            -DSETUP_BUILD_BENCH=ON &&
-            cmake --build "$BUILD" --target setup-engine copy_bench_files copy_stall_bench -j1; } \
-            > "$BUILD/build-copy.log" 2>&1; then
-        tail -30 "$BUILD/build-copy.log" >&2
-        echo "run-copy.sh: the build failed; the whole log is $BUILD/build-copy.log" >&2
-        exit 2
-    fi
-fi
+. "$ROOT/bench/build-targets.sh"
+bench_build copy ON setup-engine copy_bench_files copy_stall_bench
 ENGINE=$BUILD/app/setup-engine
 FILES_TOOL=$BUILD/bench/copy/copy_bench_files
 STALL_TOOL=$BUILD/bench/copy/copy_stall_bench

@@ -38,17 +38,8 @@ for tool in bash dash; do
         exit 2
     fi
 done
-if [ "${BENCH_PREBUILT:-0}" != 1 ]; then
-    echo "Building setup-engine in $BUILD ..." >&2
-    mkdir -p "$BUILD"
-    if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=ON -DSETUP_BUILD_TESTS=OFF \
-            -DSETUP_BUILD_BENCH=ON && cmake --build "$BUILD" --target setup-engine -j1; } \
-            > "$BUILD/build-loop.log" 2>&1; then
-        tail -30 "$BUILD/build-loop.log" >&2
-        echo "run-loop.sh: the build failed; the whole log is $BUILD/build-loop.log" >&2
-        exit 2
-    fi
-fi
+. "$ROOT/bench/build-targets.sh"
+bench_build loop ON setup-engine
 ENGINE=$BUILD/app/setup-engine
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/loop-bench.XXXXXX")

@@ -20,15 +20,8 @@ for tool in mscompress msexpand; do
         exit 2
     fi
 done
-if [ "${BENCH_PREBUILT:-0}" != 1 ]; then
-    mkdir -p "$BUILD"
-    if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=OFF -DSETUP_BUILD_TESTS=OFF \
-            -DSETUP_BUILD_BENCH=ON && cmake --build "$BUILD" --target lz_bench -j1; } > "$BUILD/build.log" 2>&1; then
-        tail -30 "$BUILD/build.log" >&2
-        echo "run-lz.sh: the build failed; the whole log is $BUILD/build.log" >&2
-        exit 2
-    fi
-fi
+. "$ROOT/bench/build-targets.sh"
+bench_build lz OFF lz_bench
 BENCH=$BUILD/bench/lz_bench
 DATA=$BUILD/lz-data/$MIB
 if [ ! -f "$DATA/complete" ]; then

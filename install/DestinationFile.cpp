@@ -37,7 +37,7 @@ DestinationFile::DestinationFile(kernel::FileReplacement replacement, std::strin
     : replacement_(std::move(replacement)), destination_(std::move(destination)), temporary_(std::move(temporary)) {}
 
 kernel::WinError DestinationFile::Commit() {
-    const kernel::WinError error = replacement_.Commit(kernel::FileReplacement::Durability::Unsynced);
+    const kernel::WinError error = replacement_.Commit();
     if (error != kernel::ERROR_SUCCESS || temporary_.empty()) return error;
     if (!platform::profile::WritePrivateProfileStringA("Rename", destination_.c_str(), temporary_.c_str(),
                                                        "WININIT.INI"))

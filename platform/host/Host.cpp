@@ -10,6 +10,7 @@
 #include "platform/kernel/MachineRestart.h"
 #include "platform/kernel/PendingRenames.h"
 #include "platform/kernel/Process.h"
+#include "platform/kernel/WriteSync.h"
 #include "platform/profile/WindowsProfiles.h"
 #include "platform/shell/DdeConversation.h"
 #ifdef SETUP_WITH_QT
@@ -50,12 +51,23 @@ public:
         gui::InstallBackend(nullptr);
     }
 
+    // What the run wrote reaches the disk before the restart works off its renames and
+    // before the exit code reports success; a machine whose disk failed does not restart.
     int EndRun(int exitCode) override {
-        if (gui::RequestedSessionEnd() == gui::SessionEnd::Restart) RestartMachine();
-        return exitCode;
+        if (!SyncMachine()) return 1;
+        if (gui::RequestedSessionEnd() != gui::SessionEnd::Restart) return exitCode;
+        RestartMachine();
+        return SyncMachine() ? exitCode : 1;
     }
 
 private:
+    static bool SyncMachine() {
+        const kernel::WinError error = kernel::SyncWrites();
+        if (error == kernel::ERROR_SUCCESS) return true;
+        std::cerr << "setup-engine: what the run wrote could not be saved to the disk (error " << error << ")\n";
+        return false;
+    }
+
     // The machine starts again: its pending renames are carried out as the system's start
     // did, each failure on a line of its own, then one line for the user.
     static void RestartMachine() {

@@ -43,7 +43,7 @@ WinError UnshareHardLink(const fs::path& host, const struct stat& status, bool k
         if (*copied == 0) break;
         left -= *copied;
     }
-    return copy->Commit(FileReplacement::Durability::Unsynced);
+    return copy->Commit();
 }
 
 // The common part of Create and CreateHost, once the entry has been looked at.

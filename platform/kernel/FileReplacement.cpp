@@ -2,6 +2,7 @@
 
 #include "platform/kernel/File.h"
 #include "platform/kernel/PathResolution.h"
+#include "platform/kernel/WriteSync.h"
 
 #include <atomic>
 #include <cerrno>
@@ -169,7 +170,7 @@ WinError FileReplacement::ReplaceHost(const fs::path& hostPath, std::string_view
     auto replacement = BeginHost(hostPath);
     if (!replacement) return replacement.Error();
     replacement->Write(bytes);
-    return replacement->Commit();
+    return replacement->Commit(Durability::Immediate);
 }
 
 WinError FileReplacement::Replace(const std::string& windowsPath, std::string_view bytes) {
@@ -193,7 +194,7 @@ bool FileReplacement::IsTemporaryName(const std::string& name) {
 }
 
 WinError FileReplacement::Commit(Durability durability) {
-    const bool synced = durability == Durability::Synced;
+    const bool synced = durability == Durability::Immediate;
     WinError error = content_.IsOpen() ? writeError_ : ERROR_INVALID_HANDLE;
     if (error == ERROR_SUCCESS && synced) error = content_.Flush();
     if (error == ERROR_SUCCESS) error = content_.CloseChecked();
@@ -202,7 +203,11 @@ WinError FileReplacement::Commit(Durability durability) {
             error = WinErrorFromErrno(errno);
         } else {
             temporary_.clear();
-            if (synced) SyncDirectory(target_.parent_path());
+            if (synced) {
+                SyncDirectory(target_.parent_path());
+            } else {
+                NoteWrite(target_);
+            }
         }
     }
     Discard();

@@ -29,7 +29,7 @@ public:
     // Begin, Write and Commit in one call.
     static WinError Replace(const std::string& windowsPath, std::string_view bytes);
     // The same for a file of the host (the tools' outputs, answers files): the path itself
-    // is replaced, a link there included.
+    // is replaced, a link there included. ReplaceHost waits for the disk.
     static Result<FileReplacement> BeginHost(const std::filesystem::path& hostPath);
     static WinError ReplaceHost(const std::filesystem::path& hostPath, std::string_view bytes);
 
@@ -38,12 +38,12 @@ public:
     // The new content as an open file, for writers that need the handle operations.
     File& Content() { return content_; }
 
-    // Synced flushes file and directory first, so that even a power loss leaves one of
-    // the two; Unsynced serves many files in a row, where a crash of the program still
-    // leaves each one whole.
-    enum class Durability { Synced, Unsynced };
+    // Either way a crash of the program leaves the old file or the new one. Immediate
+    // also waits for the disk, so that a power loss does too; the files of a run wait for
+    // the one sync at its end instead (WriteSync.h).
+    enum class Durability { Immediate, AtEndOfRun };
     // Puts the new content in place of the file; on failure the file stays as it was.
-    WinError Commit(Durability durability = Durability::Synced);
+    WinError Commit(Durability durability = Durability::AtEndOfRun);
     // Drops the new content at once; the file stays as it was.
     void Discard();
 

@@ -5,6 +5,7 @@
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/ShortName.h"
+#include "platform/kernel/WriteSync.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,7 +70,6 @@ WinError CopyHostFile(const fs::path& from, const fs::path& to, const struct sta
     if (error == ERROR_SUCCESS) {
         struct timespec times[2] = {status.st_atim, status.st_mtim};
         ::futimens(out, times);
-        if (::fsync(out) != 0 && errno != EINVAL) error = Errno();
     }
     ::close(in);
     if (::close(out) != 0 && error == ERROR_SUCCESS) error = Errno();
@@ -170,6 +170,7 @@ WinError MoveFile(const std::string& existingPath, const std::string& newPath) {
 
     // Across host file systems a file is copied, then the original deleted.
     if (WinError copyError = CopyHostFile(source->host, destination, source->status)) return copyError;
+    NoteWrite(destination);
     if (::unlink(source->host.c_str()) != 0) return Errno();
     return ERROR_SUCCESS;
 }

@@ -4,6 +4,7 @@
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/PendingRenames.h"
 #include "platform/kernel/System.h"
+#include "platform/kernel/WriteSync.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,6 +42,7 @@ RestartAction Move(const std::string& destination, const std::string& source) {
     }
     action.replaced = to->Exists();
     if (::rename(from->host.c_str(), to->host.c_str()) != 0) action.error = WinErrorFromErrno(errno);
+    NoteWrite(to->host);
     return action;
 }
 
@@ -59,6 +61,7 @@ RestartAction Delete(const std::string& source) {
     }
     // A link goes itself, whether it leads inside the drives or out of them.
     if (::unlink(entry->host.c_str()) != 0) action.error = WinErrorFromErrno(errno);
+    NoteWrite(entry->host);
     return action;
 }
 

@@ -51,7 +51,6 @@ std::int32_t Transfer(SourceReader& source, kernel::FileReplacement& destination
         // The copy looks like PlainCopy's: the source's last-write time. A time that cannot
         // be set loses no data, so it does not fail the copy.
         if (auto time = source.File().LastWriteTime()) destination.Content().SetLastWriteTime(*time);
-        if (destination.Content().Flush() != kernel::ERROR_SUCCESS) result = LZERROR_WRITE;
     }
     if (result < 0 &&
         (source.Failed() == SourceReader::Failure::Cancelled || sink.Failed() == CopySink::Failure::Cancelled)) {

@@ -32,8 +32,8 @@ void LzFile::Close() {
     if (closed_.exchange(true) || busy_) return;
     if (kind_ == Kind::Destination) {
         if (state_ == State::Complete)
-            // Flushed by the copy on its worker thread already.
-            destination_.Commit(kernel::FileReplacement::Durability::Unsynced);
+            // Written whole by the copy on its worker thread.
+            destination_.Commit();
         else
             destination_.Discard();
     } else {

@@ -3,6 +3,7 @@
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/PathResolution.h"
+#include "platform/kernel/WriteSync.h"
 #include "platform/version/InstallErrors.h"
 #include "platform/version/OutputBuffer.h"
 #include "platform/version/TemporaryCopy.h"
@@ -15,9 +16,6 @@
 #include <cstdio>
 #include <new>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace platform::version {
 
@@ -58,13 +56,6 @@ std::uint32_t CheckDestination(const std::string& destinationPath) {
     }
 }
 
-void SyncDirectory(const std::filesystem::path& directory) {
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // One rename puts the new file in place: a reader sees the old file or the new one, and
 // a failure leaves the old one untouched, where deleting first and renaming afterwards
 // would leave no file at all when the rename fails.
@@ -75,7 +66,7 @@ kernel::WinError ReplaceWith(const std::string& temporaryPath, const std::string
     if (!destination) return destination.Error();
     if (destination->IsRoot() || destination->kind == kernel::EntryKind::Directory) return kernel::ERROR_ACCESS_DENIED;
     if (std::rename(temporary->host.c_str(), destination->host.c_str()) != 0) return kernel::WinErrorFromErrno(errno);
-    SyncDirectory(destination->parent);
+    kernel::NoteWrite(destination->host);
     return kernel::ERROR_SUCCESS;
 }
 

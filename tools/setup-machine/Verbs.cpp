@@ -4,6 +4,7 @@
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/MachineRestart.h"
 #include "platform/kernel/PendingRenames.h"
+#include "platform/kernel/WriteSync.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/RegistryStore.h"
 
@@ -111,6 +112,8 @@ void ImportRegistry(const fs::path& machine, const fs::path& file) {
     OpenMachine(machine);
     try {
         const reg::RegFileCounts counts = reg::ImportRegFile(keys, ProgressLine("import-registry"));
+        if (const kernel::WinError error = kernel::SyncWrites())
+            throw Failure("the registry of " + Quote(machine) + " could not be saved to the disk" + ErrorSuffix(error));
         std::cout << "setup-machine: imported " << counts.keys << " keys and " << counts.values << " values from "
                   << Quote(file) << "\n";
     } catch (const reg::StoreError& error) {
@@ -162,6 +165,8 @@ void Restart(const fs::path& machine) {
             std::cerr << "setup-machine: " << kernel::RestartActionText(action) << "\n";
         }
     }
+    if (const kernel::WinError error = kernel::SyncWrites())
+        throw Failure("the restart of " + Quote(machine) + " could not be saved to the disk" + ErrorSuffix(error));
     if (failed != 0)
         throw Failure("the restart of " + Quote(machine) + ": " + std::to_string(failed) + " of " +
                       std::to_string(result.actions.size()) + " actions failed");

@@ -1,0 +1,20 @@
+# Sourced by the bench/run-*.sh scripts: builds what a benchmark needs in Release.
+#   bench_build NAME QT TARGET...
+# NAME names the log (BUILD/build-NAME.log) and the messages, QT is ON or OFF. Nothing is
+# built when BENCH_PREBUILT=1 (bench/run-all.sh has built everything already). On a failed
+# build the end of the log goes to standard error and the script ends with exit code 2.
+# Expects ROOT (the source tree) and BUILD (the build directory) to be set.
+bench_build() {
+    local name=$1 qt=$2
+    shift 2
+    [ "${BENCH_PREBUILT:-0}" = 1 ] && return 0
+    echo "Building $* in $BUILD ..." >&2
+    mkdir -p "$BUILD"
+    local log=$BUILD/build-$name.log
+    if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT="$qt" -DSETUP_BUILD_TESTS=OFF \
+            -DSETUP_BUILD_BENCH=ON && cmake --build "$BUILD" --target "$@" -j1; } > "$log" 2>&1; then
+        tail -30 "$log" >&2
+        echo "run-$name.sh: the build failed; the whole log is $log" >&2
+        exit 2
+    fi
+}
