@@ -12,7 +12,9 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace platform::kernel {
 
@@ -65,9 +67,28 @@ bool HoldsMapped(const std::string& processDirectory, const struct stat& file, c
     return false;
 }
 
+// The kernel grants a write lease only on a file that no other descriptor or mapping holds,
+// in any process: one system call where the scan reads every process's descriptors and
+// maps. Only a definite "nobody" is taken from it; a refusal or a file system without
+// leases leaves the answer to the scan.
+bool NobodyHolds(const std::filesystem::path& hostPath, const struct stat& status) {
+    if (!S_ISREG(status.st_mode)) return false;
+    // Non-blocking, so that another process's lease makes the open fail instead of waiting
+    // for that process to give it up.
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened {};
+    bool free = ::fstat(fd, &opened) == 0 && opened.st_ino == status.st_ino && opened.st_dev == status.st_dev &&
+                ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+    if (free) ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    ::close(fd);
+    return free;
+}
+
 }  // namespace
 
 bool HostFileInUse(const std::filesystem::path& hostPath, const struct stat& status) {
+    if (NobodyHolds(hostPath, status)) return false;
     char buffer[PATH_MAX];
     std::string canonicalPath = ::realpath(hostPath.c_str(), buffer) != nullptr ? buffer : "";
 

@@ -7,7 +7,8 @@
 
 namespace platform::kernel {
 
-// Scans /proc/*/fd and /proc/*/maps for the file of the given status. Every process
+// Asks the kernel first (a file nobody holds takes a write lease); otherwise scans
+// /proc/*/fd and /proc/*/maps for the file of the given status, as fuser does. Every process
 // counts, this one too: on Windows a handle opened without sharing blocks its own
 // process as it blocks any other. Processes whose /proc entries cannot be read are skipped.
 bool HostFileInUse(const std::filesystem::path& hostPath, const struct stat& status);
