@@ -1,9 +1,8 @@
 #include "platform/profile/ProfileFunctions.h"
 
-#include "platform/kernel/FileBytes.h"
-#include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/System.h"
+#include "platform/profile/ProfileCache.h"
 #include "platform/profile/ProfileText.h"
 
 #include <algorithm>
@@ -16,14 +15,6 @@ namespace platform::profile {
 namespace {
 
 constexpr const char* kWinIni = "WIN.INI";
-
-// The file's profile; a missing file reads as an empty one, any other failure as none.
-std::optional<ProfileText> LoadProfile(const std::string& windowsPath) {
-    auto bytes = kernel::ReadFileBytes(windowsPath);
-    if (bytes) return ProfileText(std::move(*bytes));
-    if (bytes.Error() == kernel::ERROR_FILE_NOT_FOUND) return ProfileText();
-    return std::nullopt;
-}
 
 std::uint32_t CopyValue(const std::string& value, char* buffer, std::uint32_t size) {
     if (size == 0) return 0;
@@ -74,28 +65,31 @@ std::string ProfilePath(const std::string& fileName) {
 std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,
                                        std::uint32_t size, const char* fileName) {
     const std::string path = ProfilePath(fileName != nullptr ? fileName : kWinIni);
-    const ProfileText profile = LoadProfile(path).value_or(ProfileText());
-    if (section == nullptr) return CopyList(profile.SectionNames(), buffer, size);
-    if (key == nullptr) return CopyList(profile.KeyNames(section), buffer, size);
-    return CopyValue(profile.GetValue(section, key).value_or(DefaultWithoutTrailingBlanks(defaultValue)), buffer, size);
+    std::uint32_t copied = 0;
+    const auto copy = [&](const ProfileText& profile) {
+        if (section == nullptr)
+            copied = CopyList(profile.SectionNames(), buffer, size);
+        else if (key == nullptr)
+            copied = CopyList(profile.KeyNames(section), buffer, size);
+        else
+            copied = CopyValue(profile.GetValue(section, key).value_or(DefaultWithoutTrailingBlanks(defaultValue)),
+                               buffer, size);
+    };
+    // A file that cannot be read reads as an empty one.
+    if (!ReadProfile(path, copy)) copy(ProfileText());
+    return copied;
 }
 
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName) {
     // All three null only asks the system to write its cached profiles, which it never keeps.
     if (section == nullptr) return key == nullptr && value == nullptr;
     const std::string path = ProfilePath(fileName != nullptr ? fileName : kWinIni);
-    std::optional<ProfileText> profile = LoadProfile(path);
     // A file that exists but cannot be read is never overwritten.
-    if (!profile) return false;
-    bool changed;
-    if (key == nullptr)
-        changed = profile->DeleteSection(section);
-    else if (value == nullptr)
-        changed = profile->DeleteKey(section, key);
-    else
-        changed = profile->SetValue(section, key, value);
-    if (!changed) return true;
-    return kernel::FileReplacement::Replace(path, profile->Bytes()) == kernel::ERROR_SUCCESS;
+    return ChangeProfile(path, [&](ProfileText& profile) {
+        if (key == nullptr) return profile.DeleteSection(section);
+        if (value == nullptr) return profile.DeleteKey(section, key);
+        return profile.SetValue(section, key, value);
+    });
 }
 
 std::uint32_t GetProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,

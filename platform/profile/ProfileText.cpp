@@ -24,6 +24,11 @@ ProfileText::ProfileText(std::string bytes) : bytes_(std::move(bytes)) { Parse()
 
 void ProfileText::Parse() {
     lines_.clear();
+    const auto offset = [this](std::string_view part) { return static_cast<std::size_t>(part.data() - bytes_.data()); };
+    const auto setName = [&](Line& line, std::string_view name) {
+        line.nameBegin = offset(name);
+        line.nameSize = name.size();
+    };
     std::size_t position = 0;
     while (position < bytes_.size()) {
         Line line;
@@ -45,17 +50,19 @@ void ProfileText::Parse() {
             line.kind = LineKind::Comment;
         } else if (text.front() == '[' && close != std::string_view::npos) {
             line.kind = LineKind::Section;
-            line.name = kernel::TrimBlanks(text.substr(1, close - 1));
+            setName(line, kernel::TrimBlanks(text.substr(1, close - 1)));
         } else if (equals == std::string_view::npos) {
             line.kind = LineKind::Key;
-            line.name = text;
+            setName(line, text);
         } else if (kernel::TrimBlanks(text.substr(0, equals)).empty()) {
             line.kind = LineKind::Other;
         } else {
             line.kind = LineKind::Key;
-            line.name = kernel::TrimBlanks(text.substr(0, equals));
+            setName(line, kernel::TrimBlanks(text.substr(0, equals)));
             line.hasValue = true;
-            line.value = Unquoted(kernel::TrimBlanks(text.substr(equals + 1)));
+            const std::string_view value = Unquoted(kernel::TrimBlanks(text.substr(equals + 1)));
+            line.valueBegin = offset(value);
+            line.valueSize = value.size();
         }
         lines_.push_back(std::move(line));
     }
@@ -64,7 +71,7 @@ void ProfileText::Parse() {
 std::vector<std::pair<std::size_t, std::size_t>> ProfileText::SectionRanges(std::string_view section) const {
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind != LineKind::Section || !SameName(lines_[i].name, section)) continue;
+        if (lines_[i].kind != LineKind::Section || !SameName(Name(lines_[i]), section)) continue;
         std::size_t end = i + 1;
         while (end < lines_.size() && lines_[end].kind != LineKind::Section) ++end;
         ranges.emplace_back(i, end);
@@ -78,8 +85,8 @@ std::optional<std::string> ProfileText::GetValue(std::string_view section, std::
     if (ranges.empty()) return std::nullopt;
     for (std::size_t i = ranges.front().first + 1; i < ranges.front().second; ++i) {
         const Line& line = lines_[i];
-        if (line.kind == LineKind::Key && SameName(line.name, key))
-            return line.hasValue ? std::optional<std::string>(line.value) : std::nullopt;
+        if (line.kind == LineKind::Key && SameName(Name(line), key))
+            return line.hasValue ? std::optional<std::string>(Value(line)) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -89,7 +96,7 @@ std::vector<std::string> ProfileText::KeyNames(std::string_view section) const {
     const auto ranges = SectionRanges(section);
     if (ranges.empty()) return names;
     for (std::size_t i = ranges.front().first + 1; i < ranges.front().second; ++i) {
-        if (lines_[i].kind == LineKind::Key) names.push_back(lines_[i].name);
+        if (lines_[i].kind == LineKind::Key) names.emplace_back(Name(lines_[i]));
     }
     return names;
 }
@@ -97,7 +104,7 @@ std::vector<std::string> ProfileText::KeyNames(std::string_view section) const {
 std::vector<std::string> ProfileText::SectionNames() const {
     std::vector<std::string> names;
     for (const Line& line : lines_) {
-        if (line.kind == LineKind::Section) names.push_back(line.name);
+        if (line.kind == LineKind::Section) names.emplace_back(Name(line));
     }
     return names;
 }
@@ -129,9 +136,9 @@ bool ProfileText::SetValue(std::string_view section, std::string_view key, std::
     std::size_t lastFilled = header;
     for (std::size_t i = header + 1; i < end; ++i) {
         Line& line = lines_[i];
-        if (line.kind == LineKind::Key && SameName(line.name, key)) {
+        if (line.kind == LineKind::Key && SameName(Name(line), key)) {
             // The line is rewritten in the system's form, keeping the key as the file spells it.
-            const std::string text = line.name + "=" + std::string(value);
+            const std::string text = std::string(Name(line)) + "=" + std::string(value);
             if (bytes_.compare(line.begin, line.end - line.begin, text) == 0) return false;
             bytes_.replace(line.begin, line.end - line.begin, text);
             Parse();
@@ -158,7 +165,7 @@ bool ProfileText::DeleteKey(std::string_view section, std::string_view key) {
     for (const auto& [header, end] : SectionRanges(section)) {
         for (std::size_t i = header + 1; i < end; ++i) {
             const Line& line = lines_[i];
-            if (line.kind == LineKind::Key && SameName(line.name, key)) removed.emplace_back(line.begin, line.next);
+            if (line.kind == LineKind::Key && SameName(Name(line), key)) removed.emplace_back(line.begin, line.next);
         }
     }
     if (removed.empty()) return false;

@@ -41,10 +41,21 @@ private:
         std::size_t end = 0;   // before the line end
         std::size_t next = 0;  // after the line end
         LineKind kind = LineKind::Other;
-        std::string name;  // of a section or a key; a line without "=" is a key without value
+        // Where the name of a section or a key and the value lie in the bytes: lines are
+        // parsed again after every change, and copies of their text would cost an
+        // allocation or two per line each time. A line without "=" is a key without value.
+        std::size_t nameBegin = 0;
+        std::size_t nameSize = 0;
         bool hasValue = false;
-        std::string value;
+        std::size_t valueBegin = 0;
+        std::size_t valueSize = 0;
     };
+    std::string_view Name(const Line& line) const {
+        return std::string_view(bytes_).substr(line.nameBegin, line.nameSize);
+    }
+    std::string_view Value(const Line& line) const {
+        return std::string_view(bytes_).substr(line.valueBegin, line.valueSize);
+    }
 
     void Parse();
     // Indexes of the lines that belong to a section of that name (its header first),
