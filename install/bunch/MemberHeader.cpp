@@ -2,7 +2,7 @@
 #include "MemberHeader.h"
 
 #include "platform/kernel/CharCase.h"
-#include "platform/kernel/PathResolution.h"
+#include "platform/kernel/WindowsName.h"
 
 namespace install::bunch {
 

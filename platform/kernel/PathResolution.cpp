@@ -60,21 +60,6 @@ std::vector<std::string> SplitLexically(std::string_view text, std::vector<std::
 
 namespace {
 
-bool IsInvalidNameCharacter(char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u < 32 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
-}
-
-}  // namespace
-
-bool IsPlainFileName(std::string_view name) {
-    if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
-    return std::none_of(name.begin(), name.end(),
-                        [](char c) { return c == '\\' || c == '/' || IsInvalidNameCharacter(c); });
-}
-
-namespace {
-
 WinError CheckComponents(const std::vector<std::string>& components) {
     for (const std::string& name : components) {
         if (name.size() > 255) return ERROR_FILENAME_EXCED_RANGE;

@@ -4,6 +4,7 @@
 
 #include "CharCase.h"
 #include "WinError.h"
+#include "WindowsName.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,9 +18,6 @@ namespace platform::kernel {
 
 inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 inline bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-// One name of a directory as Windows accepts it: not empty, not "." or "..", no separator,
-// no control character and none of < > : " | ? *, at most 255 characters.
-bool IsPlainFileName(std::string_view name);
 // The order of every listing: by the upper-cased name, then by the name itself.
 bool NameLess(const std::string& a, const std::string& b);
 

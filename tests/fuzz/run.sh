@@ -23,7 +23,7 @@ mkdir -p "$BUILD/findings"
 LIB="$ROOT/install/bunch"
 # Member names are compared without regard to case by the kernel's Windows text functions.
 SOURCES=("$LIB/Lzw.cpp" "$LIB/LzwEncoder.cpp" "$LIB/MemberHeader.cpp" "$LIB/BunchRec.cpp" "$LIB/BunchWriter.cpp"
-         "$LIB/MemoryArchiveFile.cpp" "$ROOT/platform/kernel/CharCase.cpp")
+         "$LIB/MemoryArchiveFile.cpp" "$ROOT/platform/kernel/CharCase.cpp" "$ROOT/platform/kernel/WindowsName.cpp")
 FLAGS=(-std=c++20 -O1 -g -I"$ROOT" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 
 "$CXX" -std=c++20 -O1 -I"$ROOT" "$HERE/MakeSeeds.cpp" "${SOURCES[@]}" -o "$BUILD/make-seeds"
