@@ -45,7 +45,11 @@ engine::CommandResult DialogCommand(engine::TokenPos position) {
         delete dialog;
         return result;
     }
-    dialog->CreateModeless();
+    if (!dialog->CreateModeless()) {
+        // Without a window nothing would ever delete it; the error ends the run.
+        delete dialog;
+        return result;
+    }
     dialog->BeginWait();
     engine::SetupApp::Instance()->currentDialog = dialog;
     return result;

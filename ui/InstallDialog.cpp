@@ -63,13 +63,13 @@ engine::CommandResult InstallDialog::ParseArgs(engine::TokenPos position) {
     return engine::CommandResult::Next(position);
 }
 
-void InstallDialog::CreateModeless() {
+bool InstallDialog::CreateModeless() {
     const gui::DialogTemplate* found = resources::FindDialog(templateName);
     gui::Window* parent =
         ownerDialog != nullptr ? static_cast<gui::Window*>(ownerDialog) : engine::SetupApp::Instance()->MainWindow();
-    if (found == nullptr || !Create(*found, parent)) {
-        engine::ScriptError(resources::IDS_TEMPLATE_NOT_FOUND, {templateName});
-    }
+    if (found != nullptr && Create(*found, parent)) return true;
+    engine::ScriptError(resources::IDS_TEMPLATE_NOT_FOUND, {templateName});
+    return false;
 }
 
 DialogWait* InstallDialog::BeginWait() {

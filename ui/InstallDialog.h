@@ -29,8 +29,8 @@ public:
     // optionally a help context.
     virtual engine::CommandResult ParseArgs(engine::TokenPos position);
     // Creates the window from templateName ("NAME" or "#number") over ownerDialog or the main
-    // window; a template the program does not hold is a fatal script error.
-    virtual void CreateModeless();
+    // window; a template the program does not hold is a fatal script error, and false.
+    virtual bool CreateModeless();
     // Makes the dialog's wait process the current process: no script line runs until the
     // dialog ends.
     virtual DialogWait* BeginWait();
