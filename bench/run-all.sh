@@ -8,6 +8,7 @@
 #   bench/run-loop.sh         the interpreter against bash and dash, the window against headless
 #   bench/run-bunch.sh        LZW decoding and encoding against ncompress, one member of a big archive
 #   bench/run-copy.sh         the copy run against cp -r, the window's longest stall, lzcopy against msexpand
+#   bench/run-journal.sh      the copy run with the change journal against --no-journal
 #   bench/run-lz.sh           SZDD expansion of the LZ library against msexpand
 #   bench/run-registry.sh     10,000 registry values (no peer: reported)
 #   bench/run-profile.sh      2,000 INI writes and the closing sync (no peer; goal 1 s)
@@ -124,6 +125,7 @@ LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 run_bench loop run-loop.sh
 run_bench bunch run-bunch.sh --rows "$ROWS" "${BUNCH_ARGS[@]}"
 run_bench copy run-copy.sh
+run_bench journal run-journal.sh
 run_bench lz run-lz.sh
 run_bench registry run-registry.sh
 run_bench profile run-profile.sh

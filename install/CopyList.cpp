@@ -8,6 +8,7 @@
 #include "install/BunchCopy.h"
 #include "install/ConsoleProgress.h"
 #include "install/CopyFilesDialog.h"
+#include "install/DiskChanger.h"
 #include "install/ExpandCopy.h"
 #include "install/PlainCopy.h"
 #include "install/SourceDiskDialog.h"
@@ -182,6 +183,7 @@ int CopyList::Advance() {
         return 1;
     }
     diskAnswered = false;
+    disksChanged = 0;
     currentEntry = std::move(*chosen);
     entries.erase(chosen);
 
@@ -203,7 +205,9 @@ void CopyList::AskForDisk() {
     if (console_) console_->End();
     CopyEntry& wanted = *entries.front();
     // Nobody is there to change the disk: asking again would repeat for ever.
-    if (diskAnswered && gui::CurrentBackend().Unattended()) {
+    const auto changer = DiskChangerDrive(sourceDir);
+    const bool changerMayHelp = changer && disksChanged + 1 < DiskChangerSize(*changer);
+    if (diskAnswered && gui::CurrentBackend().Unattended() && !changerMayHelp) {
         const std::string where = sourceDir.empty() ? std::string("the current directory") : sourceDir;
         engine::FatalText("The disk \"%s\" is needed: %s was not found in %s",
                           {wanted.DiskName(), platform::kernel::CharUpper(wanted.source), where});

@@ -47,6 +47,9 @@ public:
     // Set by the Source Disk dialog's OK, cleared when a source is found: an unattended
     // run that is answered the same way again cannot get anywhere.
     bool diskAnswered = false;
+    // Images the disk changer put in without a user since a source was last found: an
+    // unattended run tries every other image of the drive once before it gives up.
+    std::size_t disksChanged = 0;
 
 private:
     enum class Slice { More, Finished };

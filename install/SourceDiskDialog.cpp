@@ -6,11 +6,16 @@
 #include "engine/VariableTable.h"
 #include "install/CopyFilesDialog.h"
 #include "install/CopyList.h"
+#include "install/DiskChanger.h"
+#include "platform/gui/Backend.h"
 #include "platform/gui/CommandMap.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/kernel/CharCase.h"
+#include "platform/kernel/Console.h"
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
+
+#include <algorithm>
 
 namespace install {
 
@@ -21,8 +26,14 @@ namespace {
 // The help topic of the Source Disk dialog.
 constexpr int kHelpContext = 10;
 
+// The button of the disk changer; the template's controls stop at 1013.
+constexpr int kNextDiskButton = 1014;
+// Dialog units the changer's row adds below the template's buttons.
+constexpr int kChangerRowHeight = 20;
+
 constexpr gui::CommandEntry<SourceDiskDialog> kCommandMap[] = {
     gui::OnCommandId(gui::IDOK, &SourceDiskDialog::OnOkCommand),
+    gui::OnCommandId(kNextDiskButton, &SourceDiskDialog::OnNextDiskCommand),
 };
 
 }  // namespace
@@ -34,6 +45,12 @@ SourceDiskDialog::SourceDiskDialog(CopyList& run, const CopyEntry& entry)
     const gui::DialogTemplate* found = resources::FindDialog(templateName);
     gui::Window* parent = run.copyDialog != nullptr ? static_cast<gui::Window*>(run.copyDialog)
                                                     : engine::SetupApp::Instance()->MainWindow();
+    shownSource_ = engine::Variables().GetVarById(resources::IDS_SRC_NAME);
+    changerDrive_ = DiskChangerDrive(shownSource_).value_or(0);
+    if (found != nullptr && changerDrive_ != 0) {
+        MakeChangerTemplate(*found);
+        found = &changerTemplate_;
+    }
     if (found == nullptr || !Create(*found, parent))
         engine::ScriptError(resources::IDS_TEMPLATE_NOT_FOUND, {templateName});
     BeginWait();
@@ -57,9 +74,35 @@ bool SourceDiskDialog::OnCmdMsg(int id, int notifyCode) {
 }
 
 void SourceDiskDialog::OnOkCommand() {
-    engine::Variables().SetVarById(resources::IDS_SRC_NAME, GetDlgItemText(resources::IDC_SOURCE_PATH));
+    const std::string source = GetDlgItemText(resources::IDC_SOURCE_PATH);
+    if (changerDrive_ != 0 && !diskChanged_ && source == shownSource_ && gui::CurrentBackend().Unattended()) {
+        platform::kernel::WriteStandardError(InsertNextDisk(changerDrive_) + "\n");
+        ++run_.disksChanged;
+    }
+    engine::Variables().SetVarById(resources::IDS_SRC_NAME, source);
     run_.diskAnswered = true;
     Finish(gui::IDOK);  // deletes this object
+}
+
+void SourceDiskDialog::OnNextDiskCommand() {
+    const std::string report = InsertNextDisk(changerDrive_);
+    diskChanged_ = true;
+    // The caption says which image is in the drive now; without a window, a line does.
+    SetWindowText(report);
+    if (gui::CurrentBackend().Unattended()) platform::kernel::WriteStandardError(report + "\n");
+}
+
+void SourceDiskDialog::MakeChangerTemplate(const gui::DialogTemplate& base) {
+    changerControls_.assign(base.controls.begin(), base.controls.end());
+    int buttonsBottom = 0;
+    for (const gui::ControlTemplate& control : changerControls_)
+        buttonsBottom = std::max(buttonsBottom, control.y + control.height);
+    changerControls_.push_back({kNextDiskButton, "BUTTON", "&Next disk",
+                                gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_TABSTOP | gui::BS_PUSHBUTTON,
+                                (base.width - 50) / 2, buttonsBottom + 4, 50, 14});
+    changerTemplate_ = base;
+    changerTemplate_.height = base.height + kChangerRowHeight;
+    changerTemplate_.controls = changerControls_;
 }
 
 }  // namespace install

@@ -3,7 +3,11 @@
 #pragma once
 
 #include "engine/Process.h"
+#include "platform/gui/DialogTemplate.h"
 #include "ui/InstallDialog.h"
+
+#include <string>
+#include <vector>
 
 namespace install {
 
@@ -20,13 +24,24 @@ public:
 
     bool InitControls() override;
     bool OnCmdMsg(int id, int notifyCode) override;
-    // OK: the edit's drive and directory become SRC.
+    // OK: the edit's drive and directory become SRC. Without a user, a drive with a disk
+    // changer gets its next image first, unless the answer named another directory.
     void OnOkCommand();
+    // "&Next disk", shown when SRC's drive holds several images: the next image goes in.
+    void OnNextDiskCommand();
 
 private:
+    // Template 109 with the "&Next disk" button below its buttons.
+    void MakeChangerTemplate(const platform::gui::DialogTemplate& base);
+
     CopyList& run_;
     const CopyEntry& entry_;
     engine::Process* resumeProcess_;
+    std::string shownSource_;
+    char changerDrive_ = 0;
+    bool diskChanged_ = false;
+    std::vector<platform::gui::ControlTemplate> changerControls_;
+    platform::gui::DialogTemplate changerTemplate_{};
 };
 
 }  // namespace install

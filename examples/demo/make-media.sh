@@ -4,7 +4,9 @@
 #   make-media.sh OUTPUT BUILD
 #
 # OUTPUT receives disk1 and disk2, the two disks of Morvane Demo Client 2.0, and
-# previous, the media of version 1.0 that prepares the machine the demo upgrades.
+# previous, the media of version 1.0 that prepares the machine the demo upgrades; the
+# same two disks also as images: disk1.iso (a CD, made by xorriso) and disk2.img (a
+# 1.44 MB floppy, made by mkfs.fat and mcopy), with the volume labels of the disks.
 # BUILD is the build directory that holds the bunch and demo-media tools. The program
 # files are PE images written by demo-media, the archives are made by bunch and the
 # driver is compressed by mscompress; instinfo.ini gets the sizes and disk titles of the
@@ -12,7 +14,7 @@
 set -eu
 
 if [ "${1:-}" = "--help" ]; then
-  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
   exit 0
 fi
 if [ $# -ne 2 ]; then
@@ -27,7 +29,9 @@ demo_media=$2/tools/demo-media/demo-media
 for tool in "$bunch" "$demo_media"; do
   [ -x "$tool" ] || { echo "make-media.sh: $tool is not built" >&2; exit 1; }
 done
-command -v mscompress >/dev/null || { echo "make-media.sh: mscompress is not installed" >&2; exit 1; }
+for program in mscompress mkfs.fat mcopy xorriso; do
+  command -v "$program" >/dev/null || { echo "make-media.sh: $program is not installed" >&2; exit 1; }
+done
 
 # Every file on the disks carries the release date; the members of the archives are
 # older, so an installed member shows the date of its archive entry, not of the archive.
@@ -115,6 +119,13 @@ cp "$here/previous/setup.dat" "$previous/"
 "$demo_media" dll "$previous/mvxcomm.dll" 3.0.0.0
 
 find "$disk1" "$disk2" "$previous" -type f -exec touch -d "$release_date" {} +
+
+# The disks as images. The label files of the directories become volume labels; FAT keeps
+# local times, so mcopy runs in UTC, the machine's clock.
+xorriso -as mkisofs -quiet -J -r -V MVXDEMO1 -m .windows-label -o "$stage/disk1.iso" "$disk1" 2>/dev/null
+mkfs.fat -C -n MVXDEMO2 -i 4d565832 "$stage/disk2.img" 1440 >/dev/null
+(cd "$disk2" && find . -mindepth 1 -maxdepth 1 ! -name .windows-label -exec env TZ=UTC MTOOLS_NO_VFAT=0 \
+  mcopy -s -m -Q -i "$stage/disk2.img" {} ::/ \;)
 rm -rf "$work"
 rm -rf "$output"
 mv "$stage" "$output"

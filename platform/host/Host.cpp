@@ -5,13 +5,17 @@
 #include "platform/gui/SessionEnd.h"
 #include "platform/gui/headless/HeadlessBackend.h"
 #include "platform/host/DisplayProbe.h"
+#include "platform/host/RunJournal.h"
 #include "platform/host/SignalWatch.h"
+#include "platform/host/WineRunner.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/MachineRestart.h"
 #include "platform/kernel/PendingRenames.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/WriteSync.h"
 #include "platform/profile/WindowsProfiles.h"
+#include "platform/registry/StoreError.h"
+#include "platform/registry/WineRegistrySync.h"
 #include "platform/shell/DdeConversation.h"
 #ifdef SETUP_WITH_QT
 #include "platform/gui/qt/QtBackend.h"
@@ -29,7 +33,8 @@ namespace {
 
 class RunningHost : public Host {
 public:
-    RunningHost(std::unique_ptr<gui::Backend> backend, const HostOptions& options) : backend_(std::move(backend)) {
+    RunningHost(std::unique_ptr<gui::Backend> backend, const HostOptions& options, std::unique_ptr<RunJournal> journal)
+        : backend_(std::move(backend)), journal_(std::move(journal)) {
         try {
             if (!options.answers.empty()) replay_ = std::make_unique<gui::AnswersReplay>(options.answers);
             if (!options.record.empty()) record_ = std::make_unique<gui::AnswersRecord>(options.record);
@@ -54,13 +59,20 @@ public:
     // What the run wrote reaches the disk before the restart works off its renames and
     // before the exit code reports success; a machine whose disk failed does not restart.
     int EndRun(int exitCode) override {
+        // The journal records how the run left the machine, the restart's renames included.
+        const int code = EndMachine(exitCode);
+        journal_->End(code);
+        return code;
+    }
+
+private:
+    static int EndMachine(int exitCode) {
         if (!SyncMachine()) return 1;
         if (gui::RequestedSessionEnd() != gui::SessionEnd::Restart) return exitCode;
         RestartMachine();
         return SyncMachine() ? exitCode : 1;
     }
 
-private:
     static bool SyncMachine() {
         const kernel::WinError error = kernel::SyncWrites();
         if (error == kernel::ERROR_SUCCESS) return true;
@@ -85,6 +97,7 @@ private:
     }
 
     std::unique_ptr<gui::Backend> backend_;
+    std::unique_ptr<RunJournal> journal_;
     std::unique_ptr<gui::AnswersReplay> replay_;
     std::unique_ptr<gui::AnswersRecord> record_;
     // Signals are turned into interrupts only while the backend is installed.
@@ -107,6 +120,24 @@ std::unique_ptr<gui::Backend> CreateBackend(UiKind kind, int& argc, char** argv)
     return gui::CreateHeadlessBackend();
 }
 
+// The images of --drive=X:IMAGE[,IMAGE...]: every one must be a file.
+std::vector<std::filesystem::path> DiskImagesOf(char letter, const std::string& list) {
+    std::vector<std::filesystem::path> images;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string image = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(image, error)) {
+            throw HostOptionError("drive " + std::string(1, letter) + ": \"" + image +
+                                  "\" is neither a directory nor a disk image");
+        }
+        images.push_back(std::filesystem::absolute(image, error));
+        if (comma == std::string::npos) return images;
+        start = comma + 1;
+    }
+}
+
 kernel::MachineOptions MachineOptionsOf(const HostOptions& options) {
     kernel::MachineOptions machine;
     machine.directory = options.machine;
@@ -115,8 +146,8 @@ kernel::MachineOptions MachineOptionsOf(const HostOptions& options) {
     for (const auto& [letter, directory] : options.drives) {
         std::error_code error;
         if (!std::filesystem::is_directory(directory, error)) {
-            throw HostOptionError("drive " + std::string(1, letter) + ": \"" + directory.string() +
-                                  "\" is not a directory");
+            machine.imageMounts[letter] = DiskImagesOf(letter, directory.string());
+            continue;
         }
         machine.mounts[letter] = std::filesystem::absolute(directory, error);
     }
@@ -126,15 +157,28 @@ kernel::MachineOptions MachineOptionsOf(const HostOptions& options) {
 }  // namespace
 
 std::unique_ptr<Host> StartHost(const HostOptions& options, int& argc, char** argv) {
+    std::unique_ptr<RunJournal> journal;
     try {
-        kernel::Machine::Open(MachineOptionsOf(options));
+        kernel::MachineOptions machine = MachineOptionsOf(options);
+        journal = std::make_unique<RunJournal>(options, machine);
+        kernel::Machine::Open(machine);
+        // Before the journal starts: a Wine prefix's own registry is not part of the run.
+        registry::ImportWineRegistryOnFirstUse();
+        // WIN.INI and SYSTEM.INI that a new machine gets are the run's changes, so undoing
+        // every run leaves the machine as setup-machine init made it.
+        journal->Start(options);
         profile::CreateWindowsProfiles();
         kernel::SetExeRunner(options.exeRunner);
+        if (IsWineRunner(options.exeRunner)) UseWineRunner(options.exeRunner);
         shell::SetProgramManagerRunning(options.progman);
     } catch (const kernel::MachineError& error) {
         throw HostOptionError(error.what());
+    } catch (const registry::StoreError& error) {
+        throw HostOptionError(std::string("the registry of the machine: ") + error.what());
+    } catch (const registry::WineSyncError& error) {
+        throw HostOptionError(error.what());
     }
-    return std::make_unique<RunningHost>(CreateBackend(options.ui, argc, argv), options);
+    return std::make_unique<RunningHost>(CreateBackend(options.ui, argc, argv), options, std::move(journal));
 }
 
 }  // namespace platform::host

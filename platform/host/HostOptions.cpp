@@ -79,6 +79,12 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments, const st
             options.answers = Required(name, value, hasValue);
         } else if (name == "record") {
             options.record = Required(name, value, hasValue);
+        } else if (name == "no-journal") {
+            if (hasValue) throw HostOptionError("option --no-journal takes no value");
+            options.journal = false;
+        } else if (name == "dry-run") {
+            if (hasValue) throw HostOptionError("option --dry-run takes no value");
+            options.dryRun = true;
         } else if (name == "help-viewer") {
             options.helpViewer = Required(name, value, hasValue);
         } else {
@@ -99,6 +105,9 @@ std::string HostUsage() {
            "  --media=DIR           mounted as D:, where the program runs as D:\\SETUP.EXE\n"
            "                        (default: the current directory)\n"
            "  --drive=X:DIR         mount DIR as drive X (repeatable; A: and B: for floppies)\n"
+           "  --drive=X:IMAGE[,IMAGE...]  put disk images in drive X, read-only: FAT floppy or\n"
+           "                        hard-disk images, ISO 9660 CD images; with several, the first\n"
+           "                        is in the drive and the Source Disk dialog changes to the next\n"
            "  --ui=auto|gui|headless  auto takes the window when a display is there (default auto)\n"
            "  --windows=95|nt4      the system the machine reports (default 95)\n"
            "  --exe-runner=CMD      runs Windows programs that the script starts, for example\n"
@@ -112,6 +121,11 @@ std::string HostUsage() {
            "  --record=FILE         write every dialog and message box answered into FILE\n"
            "  --help-viewer=CMD     shows help: CMD (words separated by blanks, no shell) is\n"
            "                        started with the help file's host path and the context number\n"
+           "  --dry-run             run against a throwaway copy-on-write view of the machine\n"
+           "                        and print the changes the run would make; the machine\n"
+           "                        stays as it is\n"
+           "  --no-journal          do not record the run in the machine's change journal\n"
+           "                        (setup-machine DIR changes, undo)\n"
            "  --help                this text\n"
            "\n"
            "exit code: 0 after exit, 1 after a fatal error or a cancel, 2 when the options or the\n"

@@ -14,7 +14,7 @@ enum class UiKind { Auto, Gui, Headless };
 
 struct HostOptions {
     std::filesystem::path machine;
-    // Drive letter to host directory; D: is the media.
+    // Drive letter to host directory, or to disk images separated by commas; D: is the media.
     std::map<char, std::filesystem::path> drives;
     UiKind ui = UiKind::Auto;
     std::string windows = "95";
@@ -30,6 +30,10 @@ struct HostOptions {
     // The command that shows help: started with the help file's host path and the context.
     std::string helpViewer;
     bool help = false;
+    // Whether the run is recorded in the machine's change journal (--no-journal: not).
+    bool journal = true;
+    // Run against a throwaway overlay of the machine and print the change plan.
+    bool dryRun = false;
     // What is left for the engine: the script and the /NAME:value switches.
     std::vector<std::string> scriptArguments;
 };

@@ -1,5 +1,6 @@
 #include "platform/kernel/FileReplacement.h"
 
+#include "platform/kernel/ChangeObserver.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/WriteSync.h"
@@ -123,6 +124,7 @@ Result<FileReplacement> FileReplacement::Begin(const std::string& windowsPath) {
     using R = Result<FileReplacement>;
     auto resolved = ResolvePath(windowsPath);
     if (!resolved) return R::Failure(resolved.Error());
+    if (resolved->writeProtected) return R::Failure(ERROR_WRITE_PROTECT);
     if (resolved->IsRoot() || resolved->kind == EntryKind::Directory || resolved->kind == EntryKind::OpaqueLink) {
         return R::Failure(ERROR_ACCESS_DENIED);
     }
@@ -132,6 +134,7 @@ Result<FileReplacement> FileReplacement::Begin(const std::string& windowsPath) {
     if (exists) {
         // Opening for writing says whether the file may change (read-only, in use)
         // without changing it.
+        const ChangeNotesPaused probing;
         auto probe = File::Create(windowsPath, GENERIC_WRITE, OPEN_EXISTING);
         if (!probe) return R::Failure(probe.Error());
         // A link inside the drives keeps pointing at its file: the file is replaced, not the link.
@@ -141,6 +144,8 @@ Result<FileReplacement> FileReplacement::Begin(const std::string& windowsPath) {
             replacement.target_ = buffer;
         }
     }
+    // The journal keeps the old file now: the rename of Commit puts a new inode in its place.
+    NoteChange(replacement.target_);
     const int fd = OpenTemporary(replacement.target_, exists, resolved->status.st_mode, replacement.temporary_);
     if (fd < 0) {
         replacement.temporary_.clear();

@@ -1,6 +1,8 @@
 // File management by Windows path on the machine's drives.
 #include "platform/kernel/FileSystem.h"
 
+#include "platform/kernel/ChangeObserver.h"
+#include "platform/kernel/File.h"
 #include "platform/kernel/FileUse.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/PathResolution.h"
@@ -88,6 +90,7 @@ Result<std::uint32_t> GetFileAttributes(const std::string& windowsPath) {
 WinError SetFileAttributes(const std::string& windowsPath, std::uint32_t attributes) {
     auto resolved = ResolveExisting(windowsPath);
     if (!resolved) return resolved.Error();
+    if (resolved->writeProtected) return ERROR_WRITE_PROTECT;
     if (resolved->kind == EntryKind::OpaqueLink) return ERROR_ACCESS_DENIED;
     mode_t mode = resolved->status.st_mode & 07777;
     if (resolved->kind == EntryKind::Directory) {
@@ -101,6 +104,16 @@ WinError SetFileAttributes(const std::string& windowsPath, std::uint32_t attribu
         mode |= S_IWUSR;
     }
     if (mode == (resolved->status.st_mode & 07777)) return ERROR_SUCCESS;
+    NoteChange(resolved->host);
+    // A file whose inode other names share (the journal's copy, a dry run's view of the
+    // machine) gets an inode of its own first: the mode belongs to the inode.
+    if (resolved->kind == EntryKind::File && !resolved->isLink && (resolved->status.st_mode & S_IWUSR) != 0) {
+        struct stat now {};
+        if (::stat(resolved->host.c_str(), &now) == 0 && now.st_nlink > 1) {
+            auto unshared = File::Create(windowsPath, GENERIC_WRITE, OPEN_EXISTING);
+            if (!unshared) return unshared.Error();
+        }
+    }
     if (::chmod(resolved->host.c_str(), mode) != 0) return Errno();
     return ERROR_SUCCESS;
 }
@@ -108,12 +121,14 @@ WinError SetFileAttributes(const std::string& windowsPath, std::uint32_t attribu
 WinError DeleteFile(const std::string& windowsPath) {
     auto resolved = ResolveExisting(windowsPath);
     if (!resolved) return resolved.Error();
+    if (resolved->writeProtected) return ERROR_WRITE_PROTECT;
     if (resolved->kind == EntryKind::Directory) return ERROR_ACCESS_DENIED;
     if (!resolved->isLink) {
         if ((resolved->status.st_mode & S_IWUSR) == 0) return ERROR_ACCESS_DENIED;
         if (HostFileInUse(resolved->host, resolved->status)) return ERROR_SHARING_VIOLATION;
     }
     // A link, inside the drives or out of them, goes itself; its target stays.
+    NoteChange(resolved->host);
     if (::unlink(resolved->host.c_str()) != 0) return Errno();
     return ERROR_SUCCESS;
 }
@@ -122,6 +137,8 @@ WinError CreateDirectory(const std::string& windowsPath) {
     auto resolved = ResolvePath(windowsPath);
     if (!resolved) return resolved.Error();
     if (resolved->Exists()) return ERROR_ALREADY_EXISTS;
+    if (resolved->writeProtected) return ERROR_WRITE_PROTECT;
+    NoteChange(resolved->host);
     if (::mkdir(resolved->host.c_str(), 0777) != 0) return Errno();
     return ERROR_SUCCESS;
 }
@@ -129,8 +146,10 @@ WinError CreateDirectory(const std::string& windowsPath) {
 WinError RemoveDirectory(const std::string& windowsPath) {
     auto resolved = ResolveExisting(windowsPath);
     if (!resolved) return resolved.Error();
+    if (resolved->writeProtected) return ERROR_WRITE_PROTECT;
     if (resolved->IsRoot()) return ERROR_ACCESS_DENIED;
     if (resolved->kind != EntryKind::Directory) return ERROR_DIRECTORY;
+    NoteChange(resolved->host);
     int result = resolved->isLink ? ::unlink(resolved->host.c_str()) : ::rmdir(resolved->host.c_str());
     if (result != 0) return errno == EEXIST ? ERROR_DIR_NOT_EMPTY : Errno();
     return ERROR_SUCCESS;
@@ -141,6 +160,7 @@ WinError MoveFile(const std::string& existingPath, const std::string& newPath) {
     if (!source) return source.Error();
     auto target = ResolvePath(newPath);
     if (!target) return target.Error();
+    if (source->writeProtected || target->writeProtected) return ERROR_WRITE_PROTECT;
     if (source->IsRoot()) return ERROR_ACCESS_DENIED;
 
     fs::path destination = target->host;
@@ -155,6 +175,12 @@ WinError MoveFile(const std::string& existingPath, const std::string& newPath) {
 
     const bool sameDrive = source->parts.drive == target->parts.drive;
     if (!sameDrive && source->kind == EntryKind::Directory) return ERROR_NOT_SAME_DEVICE;
+    if (source->kind == EntryKind::Directory && !source->isLink) {
+        NoteTreeMove(source->host, destination);
+    } else {
+        NoteChange(source->host);
+        NoteChange(destination);
+    }
     if (::renameat2(AT_FDCWD, source->host.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0)
         return ERROR_SUCCESS;
     int error = errno;

@@ -1,6 +1,7 @@
 // The machine directory: its layout, its drive links and the state of its one process.
 #include "platform/kernel/Machine.h"
 
+#include "platform/kernel/DiskImageDrive.h"
 #include "platform/kernel/PathResolution.h"
 
 #include <algorithm>
@@ -152,6 +153,16 @@ void Machine::CreateLayout(const MachineOptions& options) {
             throw MachineError("cannot mount " + std::string(1, ToUpperAscii(letter)) + ": " + Quote(absolute) +
                                " is not a directory");
         WriteLink(DriveLink(letter), absolute);
+        ForgetDriveImages(directory_, letter);
+    }
+    for (const auto& [letter, images] : options.imageMounts) {
+        if (!IsAsciiLetter(letter))
+            throw MachineError(std::string("invalid drive letter '") + letter + "' for a disk image");
+        try {
+            MountDriveImages(directory_, letter, images);
+        } catch (const DiskImageError& error) {
+            throw MachineError("cannot mount " + std::string(1, ToUpperAscii(letter)) + ": " + error.what());
+        }
     }
 
     fs::path cLink = DriveLink('C');

@@ -24,6 +24,9 @@ struct MachineOptions {
     std::filesystem::path directory;
     // Drive letter (upper case) to host directory, mounted for this run in dosdevices.
     std::map<char, std::filesystem::path> mounts;
+    // Drive letter to disk images, read-only; the first is in the drive, the others wait
+    // in its disk changer (DiskImageDrive.h).
+    std::map<char, std::vector<std::filesystem::path>> imageMounts;
     WindowsFlavor windows = WindowsFlavor::Win95;
     std::string moduleFileName = "D:\\SETUP.EXE";
     // Current directory of the process at start, a Windows path.

@@ -1,6 +1,7 @@
 // The restart: WININIT.INI's renames carried out on the machine's drives.
 #include "platform/kernel/MachineRestart.h"
 
+#include "platform/kernel/ChangeObserver.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/PendingRenames.h"
 #include "platform/kernel/System.h"
@@ -33,6 +34,10 @@ RestartAction Move(const std::string& destination, const std::string& source) {
         action.error = to.Error();
         return action;
     }
+    if (from->writeProtected || to->writeProtected) {
+        action.error = ERROR_WRITE_PROTECT;
+        return action;
+    }
     // Directories and links that lead out of the drives are never moved nor replaced.
     bool movable = from->kind == EntryKind::File;
     bool replaceable = to->kind == EntryKind::File || to->kind == EntryKind::Missing;
@@ -41,6 +46,8 @@ RestartAction Move(const std::string& destination, const std::string& source) {
         return action;
     }
     action.replaced = to->Exists();
+    NoteChange(from->host);
+    NoteChange(to->host);
     if (::rename(from->host.c_str(), to->host.c_str()) != 0) action.error = WinErrorFromErrno(errno);
     NoteWrite(to->host);
     return action;
@@ -55,11 +62,16 @@ RestartAction Delete(const std::string& source) {
         action.error = entry.Error();
         return action;
     }
+    if (entry->writeProtected) {
+        action.error = ERROR_WRITE_PROTECT;
+        return action;
+    }
     if (entry->kind == EntryKind::Directory) {
         action.error = ERROR_ACCESS_DENIED;
         return action;
     }
     // A link goes itself, whether it leads inside the drives or out of them.
+    NoteChange(entry->host);
     if (::unlink(entry->host.c_str()) != 0) action.error = WinErrorFromErrno(errno);
     NoteWrite(entry->host);
     return action;

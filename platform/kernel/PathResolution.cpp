@@ -1,6 +1,7 @@
 // Resolution of Windows paths of the machine to host paths.
 #include "platform/kernel/PathResolution.h"
 
+#include "platform/kernel/DiskImageDrive.h"
 #include "platform/kernel/Machine.h"
 
 #include <algorithm>
@@ -213,6 +214,7 @@ Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts) {
     resolved.parent = *root;
     resolved.host = *root;
     resolved.kind = EntryKind::Directory;
+    resolved.writeProtected = IsImageRoot(*root);
     if (::stat(root->c_str(), &resolved.status) != 0) return R::Failure(ERROR_NOT_READY);
 
     const auto& components = parts.components;

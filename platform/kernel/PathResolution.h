@@ -51,6 +51,8 @@ struct ResolvedPath {
     std::vector<std::string> names;  // host names below the root
     EntryKind kind = EntryKind::Missing;
     bool isLink = false;  // the entry itself is a symbolic link
+    // The drive holds a disk image: nothing on it may change (ERROR_WRITE_PROTECT).
+    bool writeProtected = false;
     // The entry's status, through a link that stays inside the drives; of the link
     // itself for an opaque link (one that leads out of every drive).
     struct stat status {};

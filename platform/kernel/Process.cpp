@@ -30,20 +30,39 @@ std::vector<std::string>& ExeRunner() {
     return runner;
 }
 
+ExeRunnerHooks& RunnerHooks() {
+    static ExeRunnerHooks hooks;
+    return hooks;
+}
+
+void RunAfterEnd() {
+    if (RunnerHooks().afterEnd) RunnerHooks().afterEnd();
+}
+
+struct ClosedChild {
+    int id;
+    bool runnerHooks;
+};
+
 // Children whose handle was closed before they ended; collected later so that they do
 // not stay behind as zombies.
-std::vector<int>& ClosedChildren() {
-    static std::vector<int> children;
+std::vector<ClosedChild>& ClosedChildren() {
+    static std::vector<ClosedChild> children;
     return children;
 }
 
 void CollectClosedChildren() {
     auto& children = ClosedChildren();
-    std::erase_if(children, [](int id) {
+    std::size_t ended = 0;
+    std::erase_if(children, [&ended](const ClosedChild& child) {
         int status = 0;
-        const pid_t result = ::waitpid(id, &status, WNOHANG);
-        return result == id || (result < 0 && errno == ECHILD);
+        const pid_t result = ::waitpid(child.id, &status, WNOHANG);
+        const bool gone = result == child.id || (result < 0 && errno == ECHILD);
+        if (gone && child.runnerHooks) ++ended;
+        return gone;
     });
+    // After the list is settled: the hook may start programs of its own.
+    for (; ended > 0; --ended) RunAfterEnd();
 }
 
 std::uint32_t ExitCodeOf(int status) {
@@ -125,14 +144,19 @@ Result<int> Spawn(std::vector<std::string> arguments, bool searchHostPath, std::
 
 void SetExeRunner(const std::string& command) { ExeRunner() = SplitAtBlanks(command); }
 
+void SetExeRunnerHooks(ExeRunnerHooks hooks) { RunnerHooks() = std::move(hooks); }
+
 ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept
-    : id_(std::exchange(other.id_, -1)), exitCode_(other.exitCode_) {}
+    : id_(std::exchange(other.id_, -1)),
+      exitCode_(other.exitCode_),
+      runnerHooks_(std::exchange(other.runnerHooks_, false)) {}
 
 ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
     if (this != &other) {
         Close();
         id_ = std::exchange(other.id_, -1);
         exitCode_ = other.exitCode_;
+        runnerHooks_ = std::exchange(other.runnerHooks_, false);
     }
     return *this;
 }
@@ -149,6 +173,7 @@ std::uint32_t ProcessHandle::Wait(std::uint32_t milliseconds) {
         const pid_t result = ::waitpid(id_, &status, milliseconds == INFINITE ? 0 : WNOHANG);
         if (result == id_) {
             exitCode_ = ExitCodeOf(status);
+            if (std::exchange(runnerHooks_, false)) RunAfterEnd();
             return WAIT_OBJECT_0;
         }
         if (result < 0 && errno == EINTR) continue;
@@ -164,8 +189,9 @@ std::uint32_t ProcessHandle::Wait(std::uint32_t milliseconds) {
 
 void ProcessHandle::Close() {
     if (!IsOpen()) return;
-    if (exitCode_ == STILL_ACTIVE) ClosedChildren().push_back(id_);
+    if (exitCode_ == STILL_ACTIVE) ClosedChildren().push_back({id_, runnerHooks_});
     id_ = -1;
+    runnerHooks_ = false;
     CollectClosedChildren();
 }
 
@@ -182,13 +208,18 @@ Result<ProcessHandle> CreateProcess(const std::string& commandLine) {
     auto directory = ChildDirectory();
     if (!directory) return R::Failure(directory.Error());
 
+    std::vector<std::string> environment = HostProgramEnvironment();
+    const bool runnerHooks = *kind == ProgramKind::Windows && RunnerHooks().beforeStart;
+    if (runnerHooks) {
+        if (const WinError error = RunnerHooks().beforeStart(environment)) return R::Failure(error);
+    }
     std::vector<std::string> arguments;
     if (*kind == ProgramKind::Windows) arguments = runner;
     arguments.push_back(program.string());
     for (std::string& argument : CommandLineToArgv(located->arguments)) arguments.push_back(std::move(argument));
-    auto id = Spawn(std::move(arguments), *kind == ProgramKind::Windows, HostProgramEnvironment(), *directory);
+    auto id = Spawn(std::move(arguments), *kind == ProgramKind::Windows, std::move(environment), *directory);
     if (!id) return R::Failure(id.Error());
-    return ProcessHandle(*id);
+    return ProcessHandle(*id, runnerHooks);
 }
 
 std::uint32_t WinExec(const std::string& commandLine, std::uint32_t) {

@@ -5,6 +5,7 @@
 #include "WinError.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,16 @@ constexpr std::uint32_t STILL_ACTIVE = 259;
 // The command that runs Windows programs (the host option --exe-runner), its words
 // separated by blanks, for example "wine"; empty: Windows programs cannot run.
 void SetExeRunner(const std::string& command);
+
+// Work done around every Windows program that the runner starts: before it starts (adding
+// NAME=value entries to its environment; an error fails the start with that code), and
+// once after it has ended, as soon as a wait, or the collection of a closed handle's
+// process, sees the end.
+struct ExeRunnerHooks {
+    std::function<WinError(std::vector<std::string>& environment)> beforeStart;
+    std::function<void()> afterEnd;
+};
+void SetExeRunnerHooks(ExeRunnerHooks hooks);
 
 // A started process. Closing the handle does not end the process.
 class ProcessHandle {
@@ -43,9 +54,11 @@ public:
 
 private:
     friend Result<ProcessHandle> CreateProcess(const std::string& commandLine);
-    explicit ProcessHandle(int id) : id_(id) {}
+    ProcessHandle(int id, bool runnerHooks) : id_(id), runnerHooks_(runnerHooks) {}
     int id_ = -1;
     std::uint32_t exitCode_ = STILL_ACTIVE;
+    // Whether the runner's afterEnd is still owed for this process.
+    bool runnerHooks_ = false;
 };
 
 // CreateProcessA without an application name: the program is the command line's first

@@ -1,6 +1,7 @@
 // Volume label, serial number and free space of the machine's drives.
 #include "platform/kernel/Volume.h"
 
+#include "platform/kernel/DiskImageDrive.h"
 #include "platform/kernel/HostDisk.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/PathResolution.h"
@@ -71,12 +72,19 @@ Result<VolumeInformation> GetVolumeInformation(const std::optional<std::string>&
     auto directory = RootDirectory(root);
     if (!directory) return R::Failure(directory.Error());
     VolumeInformation information;
-    std::ifstream labelFile(*directory / ".windows-label", std::ios::binary);
-    if (labelFile && std::getline(labelFile, information.label)) {
-        if (!information.label.empty() && information.label.back() == '\r') information.label.pop_back();
+    const auto image = ImageVolumeOfRoot(*directory);
+    if (image) {
+        information.label = image->label;
+        information.fileSystemName = image->fileSystemName;
+        information.serialNumber = image->serialNumber;
+    } else {
+        std::ifstream labelFile(*directory / ".windows-label", std::ios::binary);
+        if (labelFile && std::getline(labelFile, information.label)) {
+            if (!information.label.empty() && information.label.back() == '\r') information.label.pop_back();
+        }
+        information.serialNumber = SerialNumber(*directory);
     }
     if (labelBufferSize == 0 || information.label.size() > labelBufferSize - 1) return R::Failure(ERROR_MORE_DATA);
-    information.serialNumber = SerialNumber(*directory);
     return information;
 }
 
@@ -84,6 +92,14 @@ Result<DiskFreeSpace> GetDiskFreeSpace(const std::optional<std::string>& root) {
     using R = Result<DiskFreeSpace>;
     auto directory = RootDirectory(root);
     if (!directory) return R::Failure(directory.Error());
+    // An image is a full, write-protected disk: its own layout, nothing free.
+    if (const auto image = ImageVolumeOfRoot(*directory)) {
+        DiskFreeSpace result;
+        result.bytesPerSector = image->bytesPerSector;
+        result.sectorsPerCluster = image->sectorsPerCluster;
+        result.totalClusters = image->totalClusters;
+        return result;
+    }
     HostDiskSpace space;
     if (int error = CurrentQuery()(*directory, space)) return R::Failure(WinErrorFromErrno(error));
     if (space.fragmentSize == 0 || space.fragmentSize > 0x7FFFFFFF) return R::Failure(ERROR_NOT_SUPPORTED);

@@ -21,6 +21,9 @@ constexpr WinError ERROR_NOT_SAME_DEVICE = 17;
 constexpr WinError ERROR_NO_MORE_FILES = 18;
 constexpr WinError ERROR_WRITE_PROTECT = 19;
 constexpr WinError ERROR_NOT_READY = 21;
+constexpr WinError ERROR_CRC = 23;
+constexpr WinError ERROR_NOT_DOS_DISK = 26;
+constexpr WinError ERROR_SECTOR_NOT_FOUND = 27;
 constexpr WinError ERROR_WRITE_FAULT = 29;
 constexpr WinError ERROR_GEN_FAILURE = 31;
 constexpr WinError ERROR_SHARING_VIOLATION = 32;
@@ -40,6 +43,7 @@ constexpr WinError ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr WinError ERROR_MORE_DATA = 234;
 constexpr WinError ERROR_NO_MORE_ITEMS = 259;
 constexpr WinError ERROR_DIRECTORY = 267;
+constexpr WinError ERROR_FILE_CORRUPT = 1392;
 
 // The error a failed host call becomes, as the system would have reported it.
 WinError WinErrorFromErrno(int error);

@@ -2,6 +2,7 @@
 
 #include "platform/registry/KeyName.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryObserver.h"
 
 #include <sqlite3.h>
 
@@ -59,6 +60,7 @@ struct RegistryStore::Statements {
                     "SELECT ?1, depth + 1, ?2, ?3, ?4 FROM keys WHERE id = ?1"),
           keyDepth(db, "SELECT depth FROM keys WHERE id = ?"),
           keyName(db, "SELECT name FROM keys WHERE id = ?"),
+          keyParent(db, "SELECT parent FROM keys WHERE id = ?"),
           firstChild(db, "SELECT id FROM keys WHERE parent = ? LIMIT 1"),
           deleteKey(db, "DELETE FROM keys WHERE id = ?"),
           childAt(db, "SELECT id, name, class FROM keys WHERE parent = ? ORDER BY id LIMIT 1 OFFSET ?"),
@@ -70,7 +72,7 @@ struct RegistryStore::Statements {
           valueAt(db, "SELECT id, name, type, data FROM entries WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?"),
           values(db, "SELECT id, name, type, data FROM entries WHERE key = ? ORDER BY id") {}
 
-    SqliteStatement findChild, insertKey, keyDepth, keyName, firstChild, deleteKey, childAt, children;
+    SqliteStatement findChild, insertKey, keyDepth, keyName, keyParent, firstChild, deleteKey, childAt, children;
     SqliteStatement findValue, updateValue, insertValue, deleteValue, valueAt, values;
 };
 
@@ -96,6 +98,7 @@ RegistryStore::RegistryStore(const std::filesystem::path& file) {
             if (software == 0) software = InsertKey(kLocalMachineId, "Software", "");
             if (!FindChild(software, "Classes")) InsertKey(software, "Classes", "");
         });
+        observed_ = true;
     } catch (...) {
         sqlite3_close(db_);
         throw;
@@ -154,12 +157,23 @@ std::optional<KeyId> RegistryStore::FindChild(KeyId parent, std::string_view nam
 
 KeyId RegistryStore::InsertKey(KeyId parent, std::string_view name, std::string_view keyClass) {
     statements_->insertKey.Bind(parent).Bind(name).Bind(FoldName(name)).Bind(keyClass).Run();
-    return sqlite3_last_insert_rowid(db_);
+    const KeyId key = sqlite3_last_insert_rowid(db_);
+    if (RegistryObserver* observer = InstalledRegistryObserver(); observer != nullptr && observed_)
+        observer->KeyCreated(*this, key);
+    return key;
 }
 
 bool RegistryStore::KeyExists(KeyId key) { return statements_->keyDepth.Bind(key).FirstRow(AnyRow).has_value(); }
 
 std::string RegistryStore::Name(KeyId key) { return statements_->keyName.Bind(key).FirstRow(FirstBytes).value_or(""); }
+
+std::string RegistryStore::KeyPath(KeyId key) {
+    std::string path = Name(key);
+    for (auto parent = statements_->keyParent.Bind(key).FirstRow(FirstInt); parent && *parent != 0;
+         parent = statements_->keyParent.Bind(*parent).FirstRow(FirstInt))
+        path = Name(*parent) + "\\" + path;
+    return path;
+}
 
 std::size_t RegistryStore::Depth(KeyId key) {
     return static_cast<std::size_t>(statements_->keyDepth.Bind(key).FirstRow(FirstInt).value_or(0));
@@ -167,7 +181,11 @@ std::size_t RegistryStore::Depth(KeyId key) {
 
 bool RegistryStore::HasChildren(KeyId key) { return statements_->firstChild.Bind(key).FirstRow(AnyRow).has_value(); }
 
-void RegistryStore::DeleteKey(KeyId key) { statements_->deleteKey.Bind(key).Run(); }
+void RegistryStore::DeleteKey(KeyId key) {
+    if (RegistryObserver* observer = InstalledRegistryObserver(); observer != nullptr && observed_)
+        observer->KeyDeleting(*this, key);
+    statements_->deleteKey.Bind(key).Run();
+}
 
 std::optional<KeyEntry> RegistryStore::ChildAt(KeyId parent, std::int64_t index) {
     return statements_->childAt.Bind(parent).Bind(index).FirstRow(KeyOf);
@@ -182,6 +200,8 @@ std::optional<ValueEntry> RegistryStore::FindValue(KeyId key, std::string_view n
 }
 
 void RegistryStore::SetValue(KeyId key, std::string_view name, std::uint32_t type, std::string_view data) {
+    if (RegistryObserver* observer = InstalledRegistryObserver(); observer != nullptr && observed_)
+        observer->ValueSetting(*this, key, name, type, data);
     if (const auto existing = FindValue(key, name)) {
         statements_->updateValue.Bind(std::int64_t{type}).Bind(data).Bind(existing->id).Run();
         return;
@@ -190,6 +210,8 @@ void RegistryStore::SetValue(KeyId key, std::string_view name, std::uint32_t typ
 }
 
 bool RegistryStore::DeleteValue(KeyId key, std::string_view name) {
+    if (RegistryObserver* observer = InstalledRegistryObserver(); observer != nullptr && observed_)
+        observer->ValueDeleting(*this, key, name);
     statements_->deleteValue.Bind(key).Bind(FoldName(name)).Run();
     return sqlite3_changes(db_) > 0;
 }

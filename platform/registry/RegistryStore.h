@@ -69,6 +69,8 @@ public:
     bool KeyExists(KeyId key);
     // The name the key was created with.
     std::string Name(KeyId key);
+    // The key's whole name from its root ("HKEY_LOCAL_MACHINE\\Software\\Classes").
+    std::string KeyPath(KeyId key);
     // How many levels below its root the key lies (0 for a root).
     std::size_t Depth(KeyId key);
     bool HasChildren(KeyId key);
@@ -95,6 +97,8 @@ private:
     sqlite3* db_ = nullptr;
     // Open transactions: the outermost is BEGIN, inner ones are savepoints.
     int depth_ = 0;
+    // The keys the constructor adds belong to every store and are no change an observer sees.
+    bool observed_ = false;
     struct Statements;
     std::unique_ptr<Statements> statements_;
 };

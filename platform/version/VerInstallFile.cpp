@@ -1,5 +1,6 @@
 #include "platform/version/VerInstallFile.h"
 
+#include "platform/kernel/ChangeObserver.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/PathResolution.h"
@@ -64,7 +65,10 @@ kernel::WinError ReplaceWith(const std::string& temporaryPath, const std::string
     if (!temporary) return temporary.Error();
     auto destination = kernel::ResolvePath(destinationPath);
     if (!destination) return destination.Error();
+    if (temporary->writeProtected || destination->writeProtected) return kernel::ERROR_WRITE_PROTECT;
     if (destination->IsRoot() || destination->kind == kernel::EntryKind::Directory) return kernel::ERROR_ACCESS_DENIED;
+    kernel::NoteChange(temporary->host);
+    kernel::NoteChange(destination->host);
     if (std::rename(temporary->host.c_str(), destination->host.c_str()) != 0) return kernel::WinErrorFromErrno(errno);
     kernel::NoteWrite(destination->host);
     return kernel::ERROR_SUCCESS;

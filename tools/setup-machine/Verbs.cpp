@@ -7,6 +7,7 @@
 #include "platform/kernel/WriteSync.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/registry/WineRegistrySync.h"
 
 #include <cctype>
 #include <fstream>
@@ -26,15 +27,28 @@ namespace {
 // a wrong file name from filling memory.
 constexpr std::uintmax_t kMaxRegFileSize = 256u << 20;
 
-kernel::Machine& OpenMachine(const fs::path& machine, const std::map<char, fs::path>& mounts = {}) {
+kernel::Machine& OpenMachine(const fs::path& machine, const std::map<char, fs::path>& mounts = {},
+                             const std::map<char, std::vector<fs::path>>& imageMounts = {}) {
     kernel::MachineOptions options;
     options.directory = machine;
     options.mounts = mounts;
+    options.imageMounts = imageMounts;
+    kernel::Machine* opened = nullptr;
     try {
-        return kernel::Machine::Open(options);
+        opened = &kernel::Machine::Open(options);
     } catch (const kernel::MachineError& error) {
         throw Failure(error.what());
     }
+    // A Wine prefix used as a machine brings its registry the first time.
+    try {
+        reg::ImportWineRegistryOnFirstUse();
+    } catch (const reg::StoreError& error) {
+        throw Failure("the registry of " + Quote(machine) + ": " + error.what() + " (error " +
+                      std::to_string(error.Error()) + ")");
+    } catch (const reg::WineSyncError& error) {
+        throw Failure(error.what());
+    }
+    return *opened;
 }
 
 std::string ReadWholeFile(const fs::path& file) {
@@ -90,14 +104,27 @@ void Init(const fs::path& machine) {
     std::cout << "setup-machine: " << Quote(machine) << " is ready\n";
 }
 
-void Mount(const fs::path& machine, const std::string& drive, const fs::path& directory) {
+void Mount(const fs::path& machine, const std::string& drive, const std::vector<fs::path>& sources) {
     if (drive.size() != 2 || drive[1] != ':' || !std::isalpha(static_cast<unsigned char>(drive[0])))
         throw UsageError("a drive is a letter and a colon, such as E:, not " + Quote(drive));
-    std::error_code error;
-    if (!fs::is_directory(directory, error)) throw Failure(Quote(directory) + " is not a directory");
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
-    OpenMachine(machine, {{letter, fs::absolute(directory, error)}});
-    std::cout << "setup-machine: " << letter << ": is " << Quote(fs::absolute(directory, error)) << "\n";
+    std::error_code error;
+    if (sources.size() == 1 && fs::is_directory(sources[0], error)) {
+        const fs::path directory = fs::absolute(sources[0], error);
+        OpenMachine(machine, {{letter, directory}});
+        std::cout << "setup-machine: " << letter << ": is " << Quote(directory) << "\n";
+        return;
+    }
+    std::vector<fs::path> images;
+    for (const fs::path& image : sources) {
+        if (!fs::is_regular_file(image, error))
+            throw Failure(Quote(image) + " is neither a directory nor a disk image");
+        images.push_back(fs::absolute(image, error));
+    }
+    OpenMachine(machine, {}, {{letter, images}});
+    std::cout << "setup-machine: " << letter << ": holds " << Quote(images[0]);
+    if (images.size() > 1) std::cout << " (1 of " << images.size() << ")";
+    std::cout << "\n";
 }
 
 void ImportRegistry(const fs::path& machine, const fs::path& file) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tools::setup_machine {
 
@@ -19,7 +20,10 @@ struct Failure : std::runtime_error {
 };
 
 void Init(const std::filesystem::path& machine);
-void Mount(const std::filesystem::path& machine, const std::string& drive, const std::filesystem::path& directory);
+// Makes a host directory the drive, or puts disk images in it (read-only; several make a
+// disk changer with the first in the drive).
+void Mount(const std::filesystem::path& machine, const std::string& drive,
+           const std::vector<std::filesystem::path>& sources);
 void ImportRegistry(const std::filesystem::path& machine, const std::filesystem::path& file);
 // file "-" writes to standard output.
 void ExportRegistry(const std::filesystem::path& machine, const std::filesystem::path& file,
@@ -31,6 +35,19 @@ void Pending(const std::filesystem::path& machine);
 // Restarts the machine: prints one line per action carried out, reports each failed
 // one on standard error and throws Failure when any failed.
 void Restart(const std::filesystem::path& machine);
+
+// What a run changed (the newest run that is not undone when none is named), as text or JSON.
+void Changes(const std::filesystem::path& machine, const std::optional<std::string>& run, bool json);
+// Puts back what a run changed; throws Failure when it is refused or not complete.
+void Undo(const std::filesystem::path& machine, const std::optional<std::string>& run, bool force);
+
+// Writes Wine's registry files (system.reg, user.reg, userdef.reg) from registry.db,
+// keeping what Wine changed since the last exchange; where both changed a value,
+// registry.db wins.
+void WineSync(const std::filesystem::path& machine);
+// Reads Wine's registry files into registry.db, keeping what the registry changed since
+// the last exchange; where both changed a value, Wine's files win.
+void WineImport(const std::filesystem::path& machine);
 
 // 'path' in double quotes, as every message writes a path.
 std::string Quote(const std::filesystem::path& path);

@@ -1,0 +1,78 @@
+#include "platform/host/RunJournal.h"
+
+#include "platform/journal/ChangeReport.h"
+#include "platform/journal/JournalError.h"
+#include "platform/journal/Overlay.h"
+#include "platform/journal/Recorder.h"
+#include "platform/registry/Registry.h"
+
+#include <iostream>
+#include <set>
+
+namespace platform::host {
+
+namespace {
+
+// The script named on the command line (the last word that is no switch), else the default.
+std::string ScriptOf(const std::vector<std::string>& arguments, std::vector<std::string>& switches) {
+    std::string script = "setup.dat";
+    for (const std::string& argument : arguments) {
+        if (argument.starts_with("/") || argument.starts_with("-"))
+            switches.push_back(argument);
+        else
+            script = argument;
+    }
+    return script;
+}
+
+}  // namespace
+
+RunJournal::RunJournal(const HostOptions& options, kernel::MachineOptions& machine)
+    : enabled_(options.journal || options.dryRun), dryRun_(options.dryRun) {
+    if (!dryRun_) return;
+    std::set<char> remounted;
+    for (const auto& [letter, directory] : machine.mounts) remounted.insert(letter);
+    for (const auto& [letter, images] : machine.imageMounts) remounted.insert(letter);
+    try {
+        overlay_ = std::make_unique<journal::Overlay>(machine.directory, remounted);
+    } catch (const journal::JournalError& error) {
+        throw HostOptionError(error.what());
+    }
+    machine.directory = overlay_->Directory();
+}
+
+RunJournal::~RunJournal() {
+    recorder_.reset();
+    // The registry of the overlay is closed before the overlay goes.
+    if (overlay_) registry::CloseRegistry();
+}
+
+void RunJournal::Start(const HostOptions& options) {
+    if (!enabled_) return;
+    std::vector<std::string> switches;
+    const std::string script = ScriptOf(options.scriptArguments, switches);
+    try {
+        recorder_ = std::make_unique<journal::Recorder>(script, switches);
+    } catch (const journal::JournalError& error) {
+        throw HostOptionError(error.what());
+    }
+}
+
+void RunJournal::End(int exitCode) {
+    if (!recorder_) return;
+    try {
+        recorder_->EndRun(exitCode);
+        if (!dryRun_) return;
+        journal::JournalDatabase database(overlay_->Directory(), journal::JournalDatabase::Mode::Read);
+        const auto run = database.Run(recorder_->Run());
+        std::cout << "Dry run of " << run->script;
+        for (const std::string& argument : run->arguments) std::cout << " " << argument;
+        std::cout << " (exit code " << exitCode << "); the machine was not changed. The run would make:\n";
+        journal::WritePlanText(std::cout, journal::BuildChangePlan(database, run->id, overlay_->RealNames()));
+        std::cout.flush();
+    } catch (const std::exception& error) {
+        std::cerr << "setup-engine: the change journal: " << error.what() << "\n";
+    }
+}
+
+}  // namespace platform::host

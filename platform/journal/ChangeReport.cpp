@@ -1,0 +1,217 @@
+#include "platform/journal/ChangeReport.h"
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace platform::journal {
+
+namespace {
+
+std::string TimeText(std::int64_t seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    return buffer;
+}
+
+std::string IsoTime(std::int64_t seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return buffer;
+}
+
+std::string Hex(const std::string& data) {
+    std::string text;
+    char byte[4];
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(data[i]));
+        if (i > 0) text += ',';
+        text += byte;
+    }
+    return text;
+}
+
+std::string PathText(const std::string& windows, const std::string& host) {
+    return windows.empty() ? host : windows + "  (" + host + ")";
+}
+
+const char* ActionWord(PathAction action, PathKind kind) {
+    switch (action) {
+    case PathAction::Created: return "created";
+    case PathAction::Replaced: return "replaced";
+    case PathAction::Deleted: return kind == PathKind::Directory ? "removed" : "deleted";
+    }
+    return "";
+}
+
+const char* KindWords(PathKind kind) {
+    switch (kind) {
+    case PathKind::File: return "Files";
+    case PathKind::Directory: return "Directories";
+    case PathKind::Shortcut: return "Shortcuts";
+    }
+    return "";
+}
+
+std::string IniValue(const std::optional<std::string>& value) { return value ? "\"" + *value + "\"" : "(none)"; }
+
+std::string RegistryValueText(const std::optional<RegistryValueData>& value) {
+    return value ? RegistryDataText(*value) : "(none)";
+}
+
+std::string ValueName(const std::string& name) { return name.empty() ? "@" : "\"" + name + "\""; }
+
+std::string Json(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c >= 0x80) {
+                // Texts are code page 1252 bytes; the JSON carries each byte as its code point.
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                out += escape;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonOptional(const std::optional<std::string>& text) { return text ? Json(*text) : "null"; }
+
+std::string JsonValue(const std::optional<RegistryValueData>& value) {
+    if (!value) return "null";
+    return "{\"type\": " + std::to_string(value->type) + ", \"data\": " + Json(Hex(value->data)) +
+           ", \"text\": " + Json(RegistryDataText(*value)) + "}";
+}
+
+}  // namespace
+
+std::string RegistryDataText(const RegistryValueData& value) {
+    if (value.type == 1) {
+        std::string text = "\"";
+        for (char c : value.data.substr(0, value.data.find('\0'))) {
+            if (c == '\\' || c == '"') text += '\\';
+            text += c;
+        }
+        return text + "\"";
+    }
+    if (value.type == 4 && value.data.size() == 4) {
+        std::uint32_t number = 0;
+        for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(value.data[i]);
+        char buffer[20];
+        std::snprintf(buffer, sizeof buffer, "dword:%08x", number);
+        return buffer;
+    }
+    if (value.type == 3) return "hex:" + Hex(value.data);
+    return "hex(" + std::to_string(value.type) + "):" + Hex(value.data);
+}
+
+std::string RunHeadline(const RunRecord& run) {
+    std::string line = "Run " + std::to_string(run.id) + ": " + run.script;
+    for (const std::string& argument : run.arguments) line += " " + argument;
+    line += " (started " + TimeText(run.started);
+    if (run.ended)
+        line += ", ended " + TimeText(*run.ended) + ", exit code " + std::to_string(run.exitCode.value_or(0));
+    else
+        line += ", never ended";
+    if (run.undone) line += ", undone";
+    return line + ")";
+}
+
+void WritePlanText(std::ostream& out, const ChangePlan& plan) {
+    bool any = false;
+    auto group = [&](const std::string& heading, const std::vector<std::string>& lines) {
+        if (lines.empty()) return;
+        out << heading << ":\n";
+        for (const std::string& line : lines) out << "  " << line << "\n";
+        any = true;
+    };
+    for (PathKind kind : {PathKind::File, PathKind::Directory, PathKind::Shortcut}) {
+        for (PathAction action : {PathAction::Created, PathAction::Replaced, PathAction::Deleted}) {
+            std::vector<std::string> lines;
+            for (const PathChange& change : plan.paths)
+                if (change.kind == kind && change.action == action)
+                    lines.push_back(PathText(change.windows, change.host));
+            group(std::string(KindWords(kind)) + " " + ActionWord(action, kind), lines);
+        }
+    }
+    std::vector<std::string> lines;
+    for (const IniChange& line : plan.iniLines)
+        lines.push_back(line.file + " [" + line.section + "] " + line.key + ": " + IniValue(line.before) + " -> " +
+                        IniValue(line.after));
+    group("INI lines", lines);
+    lines.clear();
+    for (const PendingRenameChange& rename : plan.pendingRenames)
+        lines.push_back(rename.destination == "NUL" ? "delete " + rename.source
+                                                    : rename.destination + " <- " + rename.source);
+    group("Pending renames", lines);
+    for (bool created : {true, false}) {
+        lines.clear();
+        for (const RegistryKeyChange& key : plan.registryKeys)
+            if (key.created == created) lines.push_back(key.key);
+        group(created ? "Registry keys created" : "Registry keys deleted", lines);
+    }
+    lines.clear();
+    for (const RegistryValueChange& value : plan.registryValues)
+        lines.push_back(value.key + " " + ValueName(value.name) + ": " + RegistryValueText(value.before) + " -> " +
+                        RegistryValueText(value.after));
+    group("Registry values", lines);
+    group("Notes", plan.notes);
+    if (!any) out << "No changes.\n";
+}
+
+void WritePlanJson(std::ostream& out, const RunRecord& run, const ChangePlan& plan) {
+    out << "{\"run\": " << run.id << ", \"script\": " << Json(run.script) << ", \"arguments\": [";
+    for (std::size_t i = 0; i < run.arguments.size(); ++i) out << (i > 0 ? ", " : "") << Json(run.arguments[i]);
+    out << "], \"started\": " << Json(IsoTime(run.started))
+        << ", \"ended\": " << (run.ended ? Json(IsoTime(*run.ended)) : "null")
+        << ", \"exitCode\": " << (run.exitCode ? std::to_string(*run.exitCode) : "null")
+        << ", \"undone\": " << (run.undone ? "true" : "false") << ", \"changes\": [";
+    const char* separator = "\n  ";
+    auto item = [&](const std::string& body) {
+        out << separator << "{" << body << "}";
+        separator = ",\n  ";
+    };
+    for (const PathChange& change : plan.paths) {
+        const char* kind = change.kind == PathKind::File        ? "file"
+                           : change.kind == PathKind::Directory ? "directory"
+                                                                : "shortcut";
+        item(std::string("\"kind\": \"") + kind + "\", \"action\": \"" + ActionWord(change.action, PathKind::File) +
+             "\", \"windows\": " + Json(change.windows) + ", \"host\": " + Json(change.host));
+    }
+    for (const IniChange& line : plan.iniLines)
+        item("\"kind\": \"iniLine\", \"file\": " + Json(line.file) + ", \"section\": " + Json(line.section) +
+             ", \"key\": " + Json(line.key) + ", \"before\": " + JsonOptional(line.before) +
+             ", \"after\": " + JsonOptional(line.after));
+    for (const PendingRenameChange& rename : plan.pendingRenames)
+        item("\"kind\": \"pendingRename\", \"destination\": " + Json(rename.destination) +
+             ", \"source\": " + Json(rename.source));
+    for (const RegistryKeyChange& key : plan.registryKeys)
+        item(std::string("\"kind\": \"registryKey\", \"action\": \"") + (key.created ? "created" : "deleted") +
+             "\", \"key\": " + Json(key.key));
+    for (const RegistryValueChange& value : plan.registryValues)
+        item("\"kind\": \"registryValue\", \"key\": " + Json(value.key) + ", \"name\": " + Json(value.name) +
+             ", \"before\": " + JsonValue(value.before) + ", \"after\": " + JsonValue(value.after));
+    for (const std::string& note : plan.notes) item("\"kind\": \"note\", \"text\": " + Json(note));
+    out << (plan.paths.empty() && plan.iniLines.empty() && plan.pendingRenames.empty() && plan.registryKeys.empty() &&
+                    plan.registryValues.empty() && plan.notes.empty()
+                ? "]}"
+                : "\n]}");
+}
+
+}  // namespace platform::journal

@@ -1,0 +1,20 @@
+// Host file operations the journal needs to keep and put back entries: a file kept by a
+// hard link (or a copy with its mode and times across file systems), times set exactly.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace platform::journal {
+
+// Makes `to` (which must not exist) name the content of `from`: a hard link where the file
+// system allows one, else a copy with the same mode and times. False with errno on failure.
+bool LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to);
+// A copy with the same mode and times, never a link. False with errno on failure.
+bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Sets access and modification times in nanoseconds, without following a link.
+bool SetTimes(const std::filesystem::path& host, std::int64_t accessed, std::int64_t modified);
+// A name beside the path for a file about to be renamed over it.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& host);
+
+}  // namespace platform::journal

@@ -1,0 +1,209 @@
+#include "platform/journal/Recorder.h"
+
+#include "platform/journal/HostFiles.h"
+#include "platform/journal/JournalError.h"
+#include "platform/kernel/Machine.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+
+namespace platform::journal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Both spellings of a drive's root: as the machine names it and as the file system does,
+// since a replacement through a link inside the drives reaches the file by its real path.
+void AddRoot(std::vector<std::pair<std::string, char>>& roots, const fs::path& root, char letter) {
+    roots.emplace_back(root.lexically_normal().string(), letter);
+    std::error_code error;
+    const fs::path canonical = fs::canonical(root, error);
+    if (!error && canonical != root) roots.emplace_back(canonical.string(), letter);
+}
+
+}  // namespace
+
+// The run goes on when a change cannot be recorded (a full disk, a damaged journal): the
+// change is the user's, the journal only a record of it; the user is told once what undo
+// will miss.
+template <typename Work>
+void Recorder::Guarded(const std::string& what, Work&& work) {
+    try {
+        work();
+    } catch (const std::exception& error) {
+        if (!warned_)
+            std::cerr << "setup-engine: the change journal cannot record " << what << " (" << error.what()
+                      << "); undo of run " << run_ << " will miss it\n";
+        warned_ = true;
+    }
+}
+
+Recorder::Recorder(const std::string& script, const std::vector<std::string>& arguments)
+    : database_(kernel::Machine::Current().Directory(), JournalDatabase::Mode::Write) {
+    run_ = database_.BeginRun(script, arguments, static_cast<std::int64_t>(std::time(nullptr)));
+    log_ = std::make_unique<RunLog>(database_.Directory(), run_);
+    area_ = database_.RunArea(run_);
+    const kernel::Machine& machine = kernel::Machine::Current();
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (auto root = machine.DriveRoot(letter)) AddRoot(roots_, *root, letter);
+    }
+    kernel::InstallChangeObserver(this);
+    registry::InstallRegistryObserver(this);
+}
+
+Recorder::~Recorder() {
+    kernel::InstallChangeObserver(nullptr);
+    registry::InstallRegistryObserver(nullptr);
+}
+
+std::string Recorder::WindowsForm(const fs::path& host) const {
+    const std::string text = host.string();
+    for (const auto& [root, letter] : roots_) {
+        const std::string prefix = root.ends_with('/') ? root : root + "/";
+        if (text != root && !text.starts_with(prefix)) continue;
+        std::string windows = std::string(1, letter) + ":\\";
+        if (text.size() > prefix.size()) windows += text.substr(prefix.size());
+        for (char& c : windows)
+            if (c == '/') c = '\\';
+        return windows;
+    }
+    return "";
+}
+
+std::string Recorder::Save(const fs::path& host, std::int64_t sequence) {
+    if (!areaMade_) {
+        if (::mkdir(area_.c_str(), 0700) != 0 && errno != EEXIST)
+            throw JournalError("cannot create \"" + area_.string() + "\": " + std::strerror(errno));
+        areaMade_ = true;
+    }
+    const std::string name = std::to_string(sequence);
+    if (!LinkOrCopy(host, area_ / name))
+        throw JournalError("cannot keep the old content of \"" + host.string() + "\": " + std::strerror(errno));
+    return name;
+}
+
+std::string Recorder::ParentTimes(const fs::path& parent) {
+    if (!parents_.insert(parent.string()).second) return "";
+    const EntryState state = StateOf(parent);
+    if (state.kind != EntryKind::Directory) return "";
+    return RunLog::Encode(DirectoryTimes{parent.string(), state.accessed, state.modified});
+}
+
+void Recorder::BeforeChange(const fs::path& hostPath) {
+    const std::lock_guard lock(mutex_);
+    Guarded("a change of \"" + hostPath.string() + "\"", [&] { Record(hostPath); });
+}
+
+void Recorder::Record(const fs::path& hostPath) {
+    const fs::path host = hostPath.lexically_normal();
+    if (touched_.contains(host.string())) return;
+    EntryRecord entry;
+    entry.sequence = nextSequence_++;
+    entry.host = host.string();
+    entry.windows = WindowsForm(host);
+    entry.before = StateOf(host);
+    if (entry.before.kind == EntryKind::File) entry.saved = Save(host, entry.sequence);
+    touched_.emplace(entry.host, entry.sequence);
+    log_->Append(ParentTimes(host.parent_path()) + RunLog::Encode(entry));
+}
+
+void Recorder::EndRun(int exitCode) {
+    const std::lock_guard lock(mutex_);
+    database_.Begin();
+    try {
+        RunLog::Import(log_->Path(), database_, run_);
+        for (const auto& [host, sequence] : touched_) database_.SetAfter(run_, sequence, StateOf(host));
+        database_.EndRun(run_, static_cast<std::int64_t>(std::time(nullptr)), exitCode);
+        database_.Commit();
+    } catch (...) {
+        database_.Rollback();
+        throw;
+    }
+    std::error_code ignored;
+    fs::remove(log_->Path(), ignored);
+}
+
+void Recorder::AddRegistry(RegistryRecord record) {
+    record.sequence = nextRegistrySequence_++;
+    Guarded("a registry change of \"" + record.key + "\"", [&] { log_->Append(RunLog::Encode(record)); });
+}
+
+void Recorder::KeyCreated(registry::RegistryStore& store, registry::KeyId key) {
+    const std::lock_guard lock(mutex_);
+    RegistryRecord record;
+    record.operation = RegistryOperation::KeyCreated;
+    record.key = store.KeyPath(key);
+    AddRegistry(record);
+}
+
+void Recorder::ValueSetting(registry::RegistryStore& store, registry::KeyId key, std::string_view name,
+                            std::uint32_t type, std::string_view data) {
+    const std::lock_guard lock(mutex_);
+    RegistryRecord record;
+    record.operation = RegistryOperation::ValueSet;
+    record.key = store.KeyPath(key);
+    record.name = std::string(name);
+    if (const auto old = store.FindValue(key, name)) {
+        record.oldPresent = true;
+        record.name = old->name;
+        record.oldType = old->type;
+        record.oldData = old->data;
+    }
+    record.newType = type;
+    record.newData = std::string(data);
+    AddRegistry(record);
+}
+
+void Recorder::ValueDeleting(registry::RegistryStore& store, registry::KeyId key, std::string_view name) {
+    const std::lock_guard lock(mutex_);
+    const auto old = store.FindValue(key, name);
+    if (!old) return;
+    RegistryRecord record;
+    record.operation = RegistryOperation::ValueDeleted;
+    record.key = store.KeyPath(key);
+    record.name = old->name;
+    record.oldPresent = true;
+    record.oldType = old->type;
+    record.oldData = old->data;
+    AddRegistry(record);
+}
+
+// The tree goes out children first, the last child first and each key's values before
+// the key, so that an undo working from the newest record back makes every key again
+// with its values before its children, in their order.
+void Recorder::RecordDeletedTree(registry::RegistryStore& store, registry::KeyId key, const std::string& keyClass) {
+    const std::vector<registry::KeyEntry> children = store.Children(key);
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        RecordDeletedTree(store, child->id, child->keyClass);
+    const std::string path = store.KeyPath(key);
+    const std::vector<registry::ValueEntry> values = store.Values(key);
+    for (auto value = values.rbegin(); value != values.rend(); ++value) {
+        RegistryRecord record;
+        record.operation = RegistryOperation::ValueDeleted;
+        record.key = path;
+        record.name = value->name;
+        record.oldPresent = true;
+        record.oldType = value->type;
+        record.oldData = value->data;
+        AddRegistry(record);
+    }
+    RegistryRecord record;
+    record.operation = RegistryOperation::KeyDeleted;
+    record.key = path;
+    record.oldPresent = true;
+    record.oldData = keyClass;
+    AddRegistry(record);
+}
+
+void Recorder::KeyDeleting(registry::RegistryStore& store, registry::KeyId key) {
+    const std::lock_guard lock(mutex_);
+    // The class of the key itself is not reachable from its id; its subkeys keep theirs.
+    RecordDeletedTree(store, key, "");
+}
+
+}  // namespace platform::journal

@@ -1,0 +1,109 @@
+#!/bin/sh
+# Checks that a machine the engine made is a working Wine prefix: installs Wine (Debian's
+# wine64) when it is missing, runs the demo installation unattended into ./machine, writes
+# its registry as Wine's files (setup-machine wine-sync) and asks Wine's reg tool for the
+# demo's keys; a key Wine adds comes back with wine-import; a script run with
+# --exe-runner=wine starts Wine's reg.exe, which sees the script's key and writes one the
+# script then reads; last, the registry tests that need Wine run.
+#
+#   scripts/wine-check.sh
+#
+# Run as root (or with sudo) on a fresh Debian machine; Wine runs without a display.
+set -eu
+cd "$(dirname "$0")/.."
+
+case "${1:-}" in
+  --help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  "") ;;
+  *) echo "usage: scripts/wine-check.sh (see --help)" >&2; exit 2 ;;
+esac
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+if ! command -v wine >/dev/null 2>&1 || ! command -v wineserver >/dev/null 2>&1; then
+  echo "== installing Wine"
+  $sudo apt-get update >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends wine wine64 >/dev/null
+fi
+wine --version 2>/dev/null
+
+echo "== the demo installation (scripts/demo.sh --headless)"
+./scripts/demo.sh --headless >/tmp/wine-check-demo.log 2>&1 || {
+  tail -20 /tmp/wine-check-demo.log
+  echo "wine-check.sh: the demo installation failed (log: /tmp/wine-check-demo.log)" >&2
+  exit 1
+}
+build=$PWD/build
+setup_machine=$build/tools/setup-machine/setup-machine
+engine=$build/app/setup-engine
+machine=$PWD/machine
+export WINEPREFIX="$machine" WINEDEBUG=-all
+unset DISPLAY WAYLAND_DISPLAY
+
+failures=0
+expect() {  # expect WHAT TEXT PATTERN: TEXT holds a line matching PATTERN
+  if printf '%s\n' "$2" | grep -q -- "$3"; then
+    echo "   ok: $1"
+  else
+    echo "   FAILED: $1 (no line matching $3)"
+    failures=$((failures + 1))
+  fi
+}
+
+echo "== setup-machine machine wine-sync"
+"$setup_machine" "$machine" wine-sync
+
+for key in 'HKLM\Software\Tavrin\Mavrex\Client' 'HKLM\Software\Tavrin\Mavrex\MVXIP' 'HKLM\Enum\Network\MAVREX\0000'; do
+  printf "== WINEPREFIX=./machine wine reg query '%s'\n" "$key"
+  found=$(wine reg query "$key" 2>/dev/null | tr -d '\r') || found=""
+  printf '%s\n' "$found" | sed -e '/^$/d' -e 's/^/   /'
+  case "$key" in
+    *Client) expect "InstallDir" "$found" 'InstallDir *REG_SZ *C:\\MORVANE$'
+             expect "Version" "$found" 'Version *REG_SZ *2.0$' ;;
+    *MVXIP) expect "MapServerAddress" "$found" 'MapServerAddress *REG_BINARY *C0A801FF$' ;;
+    *0000) expect "Driver" "$found" 'Driver *REG_SZ *NetClient\\0001$' ;;
+  esac
+done
+wineserver -w
+
+echo "== a key added under Wine comes back with wine-import"
+wine reg add 'HKLM\Software\Tavrin\Mavrex\Client' /v AddedUnderWine /d yes /f >/dev/null 2>&1
+wineserver -w
+"$setup_machine" "$machine" wine-import
+exported=$("$setup_machine" "$machine" export-registry - 'HKEY_LOCAL_MACHINE\Software\Tavrin\Mavrex\Client' | tr -d '\r')
+expect "AddedUnderWine in registry.db" "$exported" '^"AddedUnderWine"="yes"$'
+
+echo "== setup-engine --exe-runner=wine: a program the script starts"
+media=$(mktemp -d)
+trap 'rm -rf "$media"' EXIT
+cat >"$media/setup.dat" <<'EOF'
+regkey check hklm 'Software\Tavrin\WineCheck'
+regcreatekey check
+regsetvalue check 'FromScript' 'written before the program'
+spawn 'C:\WINDOWS\SYSTEM32\REG.EXE ADD HKLM\Software\Tavrin\WineCheck /v FromProgram /d seen /f'
+regqueryvalue ANSWER check 'FromProgram' 'nothing'
+writefile 'C:\wine-check.txt' 'wb'
+%ANSWER%
+..
+exit
+EOF
+"$engine" --machine="$machine" --media="$media" --ui=headless --exe-runner=wine
+answer=$(tr -d '\r' <"$machine/drive_c/wine-check.txt")
+expect "the script read what reg.exe wrote" "$answer" '^seen$'
+found=$(wine reg query 'HKLM\Software\Tavrin\WineCheck' 2>/dev/null | tr -d '\r') || found=""
+expect "Wine has what the script wrote" "$found" 'FromScript *REG_SZ *written before the program$'
+wineserver -w
+
+echo "== the registry tests that run Wine"
+if ctest --test-dir "$build" -R 'WineRegistryWine' --output-on-failure >/tmp/wine-check-tests.log 2>&1; then
+  echo "   ok: $(grep 'tests passed' /tmp/wine-check-tests.log)"
+else
+  tail -20 /tmp/wine-check-tests.log
+  failures=$((failures + 1))
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "wine-check.sh: $failures checks failed" >&2
+  exit 1
+fi
+echo "wine-check.sh: the machine works as a Wine prefix"

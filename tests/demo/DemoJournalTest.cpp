@@ -1,0 +1,130 @@
+// The change journal on the demo: what the installation of 2.0 changed, its undo back to 1.0
+// and then back to the empty machine, and a dry run that leaves the machine as it was and
+// plans exactly what the real run then does.
+#include "DemoMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+
+namespace demo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry below a directory: kind, mode, modification time to the nanosecond, content.
+struct Entry {
+    char type = 0;
+    unsigned mode = 0;
+    std::int64_t modified = 0;
+    std::string content;
+    bool operator==(const Entry&) const = default;
+};
+using Tree = std::map<std::string, Entry>;
+
+void PrintTo(const Entry& entry, std::ostream* out) {
+    *out << entry.type << " " << std::oct << entry.mode << std::dec << " " << entry.modified << " ("
+         << entry.content.size() << " bytes)";
+}
+
+Tree Entries(const fs::path& directory, bool withTimes) {
+    Tree tree;
+    for (auto it = fs::recursive_directory_iterator(directory); it != fs::end(it); ++it) {
+        struct stat status {};
+        ::lstat(it->path().c_str(), &status);
+        Entry entry;
+        entry.type = S_ISDIR(status.st_mode) ? 'd' : S_ISLNK(status.st_mode) ? 'l' : 'f';
+        entry.mode = status.st_mode & 07777;
+        if (withTimes) entry.modified = status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec;
+        if (entry.type == 'f') entry.content = e2e::ReadHostFile(it->path());
+        if (entry.type == 'l') entry.content = fs::read_symlink(it->path()).string();
+        tree[fs::relative(it->path(), directory).string()] = entry;
+    }
+    return tree;
+}
+
+std::string After(const std::string& text, const std::string& marker) {
+    const std::size_t at = text.find(marker);
+    return at == std::string::npos ? "(no \"" + marker + "\" in: " + text + ")" : text.substr(at + marker.size());
+}
+
+TEST(DemoJournal, ChangesAndUndoTakeTheMachineBackRunByRun) {
+    const DemoMachine machine;
+    const Tree withVersion1 = Entries(machine.DriveC(), true);
+    const std::string registryWithVersion1 = machine.SetupMachine("export-registry -").output;
+
+    const e2e::RunResult install = machine.Install(DemoAnswers(), true);
+    ASSERT_EQ(install.exitCode, 0) << install.stdErr;
+
+    const ToolResult changes = machine.SetupMachine("changes");
+    ASSERT_EQ(changes.exitCode, 0);
+    const std::string c = machine.DriveC().string();
+    for (const std::string& expected :
+         {std::string("Run 2: setup.dat (started "),
+          "Files replaced:\n  C:\\MORVANE\\mvxinst.ini  (" + c + "/MORVANE/mvxinst.ini)\n  C:\\MORVANE\\mvxnet.dll  (" +
+              c + "/MORVANE/mvxnet.dll)\n",
+          "Directories created:\n  C:\\MORVANE\\guide  (" + c + "/MORVANE/guide)\n",
+          "Shortcuts created:\n  C:\\windows\\Desktop\\Morvane Client.lnk  (" + c +
+              "/windows/Desktop/Morvane Client.lnk)\n",
+          std::string("  C:\\windows\\WIN.INI [windows] load: \"\" -> \"C:\\MORVANE\\mvxmon.exe\"\n"),
+          std::string("  C:\\windows\\SYSTEM.INI [386Enh] MvxTcp: (none) -> \"C:\\WINDOWS\\SYSTEM\\mvxtcp.386\"\n"),
+          std::string("Registry keys created:\n  HKEY_LOCAL_MACHINE\\Enum\\Network\\MAVREX\n"),
+          std::string("  HKEY_LOCAL_MACHINE\\Software\\Tavrin\\Mavrex\\Client \"Version\": \"1.0\" -> \"2.0\"\n"),
+          std::string("  HKEY_LOCAL_MACHINE\\Software\\Tavrin\\Mavrex\\MVXIP \"MapServerAddress\": (none) -> "
+                      "hex:c0,a8,01,ff\n")}) {
+        EXPECT_NE(changes.output.find(expected), std::string::npos) << expected << "\nin\n" << changes.output;
+    }
+    const ToolResult json = machine.SetupMachine("changes 2 --json");
+    ASSERT_EQ(json.exitCode, 0);
+    EXPECT_TRUE(json.output.starts_with("{\"run\": 2, \"script\": \"setup.dat\", \"arguments\": [], \"started\": "))
+        << json.output;
+    EXPECT_NE(json.output.find("{\"kind\": \"shortcut\", \"action\": \"created\", \"windows\": "
+                               "\"C:\\\\windows\\\\Desktop\\\\Morvane Client.lnk\", \"host\": \"" +
+                               c + "/windows/Desktop/Morvane Client.lnk\"}"),
+              std::string::npos)
+        << json.output;
+
+    EXPECT_EQ(machine.SetupMachine("undo 1 2>/dev/null").exitCode, 1) << "run 2 lies on top of run 1";
+    const ToolResult undo = machine.SetupMachine("undo");
+    ASSERT_EQ(undo.exitCode, 0);
+    EXPECT_TRUE(undo.output.starts_with("Undid Run 2: setup.dat (started ")) << undo.output;
+    EXPECT_EQ(Entries(machine.DriveC(), true), withVersion1);
+    EXPECT_EQ(machine.SetupMachine("export-registry -").output, registryWithVersion1);
+
+    // Undoing version 1.0 as well leaves what a new machine with the network settings has.
+    ASSERT_EQ(machine.SetupMachine("undo").exitCode, 0);
+    e2e::EngineRun empty;
+    const std::string tool = Quote(SETUP_MACHINE_PATH) + " " + Quote(empty.MachineDir().string());
+    ASSERT_EQ(RunTool(tool + " init >/dev/null && " + tool + " import-registry " +
+                      Quote(std::string(SETUP_SOURCE_DIR) + "/examples/demo/windows.reg") + " >/dev/null")
+                  .exitCode,
+              0);
+    EXPECT_EQ(Entries(machine.DriveC(), false), Entries(empty.DriveC(), false));
+    EXPECT_EQ(machine.SetupMachine("export-registry -").output, RunTool(tool + " export-registry -").output);
+    EXPECT_EQ(machine.SetupMachine("undo 2>/dev/null").exitCode, 1) << "nothing is left to undo";
+}
+
+TEST(DemoJournal, DryRunLeavesTheMachineAsItWasAndPlansWhatTheRunDoes) {
+    const DemoMachine machine;
+    const fs::path machineDirectory = machine.DriveC().parent_path();
+    const Tree before = Entries(machineDirectory, true);
+
+    const e2e::RunResult dry = machine.Install(DemoAnswers(), true, {"--dry-run"});
+    ASSERT_EQ(dry.exitCode, 0) << dry.stdErr;
+    EXPECT_EQ(Entries(machineDirectory, true), before) << "the dry run changed the machine";
+    EXPECT_TRUE(machine.SetupMachine("changes").output.starts_with("Run 1: ")) << "the dry run is in the journal";
+    const std::string plan =
+        After(dry.stdOut, "Dry run of setup.dat (exit code 0); the machine was not changed. The run would make:\n");
+
+    const e2e::RunResult real = machine.Install(DemoAnswers(), true);
+    ASSERT_EQ(real.exitCode, 0) << real.stdErr;
+    const ToolResult changes = machine.SetupMachine("changes");
+    EXPECT_TRUE(changes.output.starts_with("Run 2: ")) << changes.output;
+    EXPECT_EQ(After(changes.output, ")\n"), plan);
+    EXPECT_NE(plan.find("Files replaced:\n"), std::string::npos) << plan;
+}
+
+}  // namespace
+}  // namespace demo::test

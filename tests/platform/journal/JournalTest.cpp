@@ -1,0 +1,317 @@
+// Runs recorded through the kernel and the registry on a fresh machine: the plan of what
+// changed, the undo that puts the machine back exactly, and the undos that are refused.
+#include "MachineFixture.h"
+
+#include "platform/journal/ChangeReport.h"
+#include "platform/journal/JournalError.h"
+#include "platform/journal/Recorder.h"
+#include "platform/journal/Undo.h"
+#include "platform/kernel/File.h"
+#include "platform/kernel/FileReplacement.h"
+#include "platform/kernel/FileSystem.h"
+#include "platform/registry/RegFile.h"
+#include "platform/registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace platform::journal {
+namespace {
+
+namespace fs = std::filesystem;
+namespace kernel = platform::kernel;
+namespace reg = platform::registry;
+
+// Everything undo promises to restore of an entry below drive C:.
+struct Entry {
+    char type = 0;
+    unsigned mode = 0;
+    std::int64_t modified = 0;
+    std::string content;
+    bool operator==(const Entry&) const = default;
+};
+using Tree = std::map<std::string, Entry>;
+
+void PrintTo(const Entry& entry, std::ostream* out) {
+    *out << entry.type << " " << std::oct << entry.mode << std::dec << " " << entry.modified << " \"" << entry.content
+         << "\"";
+}
+
+class Journal : public kernel::test::MachineFixture {
+protected:
+    fs::path Machine() const { return temporary_ / "machine"; }
+
+    Tree Snapshot() const {
+        Tree tree;
+        for (auto it = fs::recursive_directory_iterator(C()); it != fs::end(it); ++it) {
+            struct stat status {};
+            ::lstat(it->path().c_str(), &status);
+            Entry entry;
+            entry.type = S_ISDIR(status.st_mode) ? 'd' : S_ISLNK(status.st_mode) ? 'l' : 'f';
+            entry.mode = status.st_mode & 07777;
+            entry.modified = status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec;
+            if (entry.type == 'f') entry.content = ReadHostFile(it->path());
+            if (entry.type == 'l') entry.content = fs::read_symlink(it->path()).string();
+            tree[fs::relative(it->path(), C()).string()] = entry;
+        }
+        return tree;
+    }
+
+    static std::string Registry() {
+        std::ostringstream out;
+        reg::ExportRegFile(out, "");
+        return out.str();
+    }
+
+    static void SetTime(const fs::path& path, std::time_t seconds) {
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+    }
+
+    void Place(const std::string& relative, const std::string& content, std::time_t time = 866462400) {
+        fs::create_directories(C(relative).parent_path());
+        WriteHostFile(C(relative), content);
+        SetTime(C(relative), time);
+    }
+
+    static void SetValue(reg::HKEY key, const std::string& name, const std::string& text) {
+        ASSERT_EQ(reg::RegSetValueEx(key, name, reg::REG_SZ, reinterpret_cast<const reg::BYTE*>(text.c_str()),
+                                     static_cast<reg::DWORD>(text.size() + 1)),
+                  0u);
+    }
+
+    static reg::HKEY CreateKey(const std::string& path) {
+        reg::HKEY key = 0;
+        EXPECT_EQ(reg::RegCreateKeyEx(reg::HKEY_LOCAL_MACHINE, path, "", 0, reg::KEY_ALL_ACCESS, &key, nullptr), 0u);
+        return key;
+    }
+
+    // Records the work as one run that ends with exit code 0, or is cut off.
+    template <typename Work>
+    RunId Record(Work&& work, bool end = true) {
+        Recorder recorder("D:\\setup.dat", {"/X:1"});
+        work();
+        if (end) recorder.EndRun(0);
+        return recorder.Run();
+    }
+
+    std::string PlanText(RunId run) {
+        JournalDatabase database(Machine(), JournalDatabase::Mode::Read);
+        std::ostringstream out;
+        WritePlanText(out, BuildChangePlan(database, run));
+        return out.str();
+    }
+
+    bool Undo(std::optional<RunId> run, bool force, std::string* messages = nullptr) {
+        std::ostringstream out;
+        std::ostringstream errors;
+        const bool complete = UndoRun(Machine(), {run, force}, out, errors);
+        if (messages != nullptr) *messages = errors.str();
+        return complete;
+    }
+};
+
+TEST_F(Journal, UndoPutsEveryKindOfChangeBackExactly) {
+    Place("App/old.txt", "old content");
+    Place("App/gone.txt", "deleted by the run");
+    Place("App/log.txt", "first line\n");
+    Place("App/plain.txt", "made read-only");
+    Place("Tree/a/b.txt", "moved with its directory");
+    fs::create_directories(C("Empty"));
+    fs::create_symlink("old.txt", C("App/link"));
+    for (const char* directory : {"App", "Tree/a", "Tree", "Empty"}) SetTime(C(directory), 866000000);
+    const reg::HKEY keep = CreateKey("Software\\Keep");
+    SetValue(keep, "V", "1");
+    SetValue(keep, "Gone", "x");
+    SetValue(CreateKey("Software\\Doomed\\Sub"), "S", "y");
+    reg::RegCloseKey(keep);
+    const Tree before = Snapshot();
+    const std::string registryBefore = Registry();
+
+    const RunId run = Record([&] {
+        EXPECT_EQ(kernel::FileReplacement::Replace("C:\\App\\old.txt", "new content"), 0u);
+        EXPECT_EQ(kernel::FileReplacement::Replace("C:\\App\\NEW.TXT", "made by the run"), 0u);
+        EXPECT_EQ(kernel::DeleteFile("C:\\App\\gone.txt"), 0u);
+        EXPECT_EQ(kernel::DeleteFile("C:\\App\\link"), 0u);
+        EXPECT_EQ(kernel::SetFileAttributes("C:\\App\\plain.txt", kernel::FILE_ATTRIBUTE_READONLY), 0u);
+        EXPECT_EQ(kernel::CreateDirectory("C:\\Made"), 0u);
+        EXPECT_EQ(kernel::RemoveDirectory("C:\\Empty"), 0u);
+        EXPECT_EQ(kernel::MoveFile("C:\\Tree", "C:\\Moved"), 0u);
+        auto log = kernel::File::Create("C:\\App\\log.txt", kernel::GENERIC_WRITE, kernel::OPEN_EXISTING);
+        ASSERT_TRUE(log.Ok());
+        ASSERT_TRUE(log->Seek(0, kernel::SeekOrigin::End).Ok());
+        ASSERT_TRUE(log->Write("appended\n", 9).Ok());
+        log->Close();
+        const reg::HKEY key = CreateKey("Software\\Keep");
+        SetValue(key, "V", "2");
+        EXPECT_EQ(reg::RegDeleteValue(key, "Gone"), 0u);
+        SetValue(CreateKey("Software\\New\\Deeper"), "N", "z");
+        EXPECT_EQ(reg::RegDeleteKey(reg::HKEY_LOCAL_MACHINE, "Software\\Doomed"), 0u);
+        reg::RegCloseKey(key);
+    });
+    ASSERT_NE(Snapshot(), before);
+
+    const std::string plan = PlanText(run);
+    for (const std::string& line :
+         {std::string("Files created:\n  C:\\App\\NEW.TXT  (" + C("App/NEW.TXT").string() + ")\n"),
+          std::string("  C:\\App\\old.txt  (" + C("App/old.txt").string() + ")\n"),
+          std::string("Directories removed:\n  C:\\Empty  ("), std::string("Directories created:\n  C:\\Made  ("),
+          std::string("Registry keys deleted:\n  HKEY_LOCAL_MACHINE\\Software\\Doomed\\Sub\n"),
+          std::string("HKEY_LOCAL_MACHINE\\Software\\Keep \"V\": \"1\" -> \"2\"\n"),
+          std::string("HKEY_LOCAL_MACHINE\\Software\\Keep \"Gone\": \"x\" -> (none)\n")}) {
+        EXPECT_NE(plan.find(line), std::string::npos) << line << "\nin\n" << plan;
+    }
+
+    std::string messages;
+    EXPECT_TRUE(Undo(std::nullopt, false, &messages)) << messages;
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Registry(), registryBefore);
+    EXPECT_FALSE(fs::exists(Machine() / "journal" / ("run-" + std::to_string(run))));
+}
+
+TEST_F(Journal, ARunThatReplacedNothingKeepsNoFileData) {
+    const RunId run = Record([&] {
+        EXPECT_EQ(kernel::CreateDirectory("C:\\App"), 0u);
+        EXPECT_EQ(kernel::FileReplacement::Replace("C:\\App\\a.txt", "a"), 0u);
+    });
+    EXPECT_FALSE(fs::exists(Machine() / "journal" / ("run-" + std::to_string(run))));
+    EXPECT_TRUE(Undo(run, false));
+    EXPECT_FALSE(fs::exists(C("App")));
+}
+
+TEST_F(Journal, AFileChangedAfterTheRunIsRefusedAndForceUndoesTheRest) {
+    Record([&] {
+        EXPECT_EQ(kernel::FileReplacement::Replace("C:\\a.txt", "from the run"), 0u);
+        EXPECT_EQ(kernel::FileReplacement::Replace("C:\\b.txt", "from the run"), 0u);
+    });
+    WriteHostFile(C("a.txt"), "the user's own words");
+
+    try {
+        Undo(std::nullopt, false);
+        FAIL() << "the undo went through";
+    } catch (const JournalError& error) {
+        EXPECT_STREQ(error.what(),
+                     "run 1 was not undone: 1 entry was changed after it (--force undoes the rest "
+                     "and leaves those)");
+    }
+    EXPECT_TRUE(fs::exists(C("b.txt"))) << "a refused undo changed the machine";
+
+    std::string messages;
+    EXPECT_FALSE(Undo(std::nullopt, true, &messages));
+    EXPECT_NE(messages.find("C:\\a.txt (" + C("a.txt").string() + ") was changed after run 1: the run left 12 bytes"),
+              std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find(", now there is 20 bytes"), std::string::npos) << messages;
+    EXPECT_EQ(ReadHostFile(C("a.txt")), "the user's own words");
+    EXPECT_FALSE(fs::exists(C("b.txt")));
+}
+
+TEST_F(Journal, AnOlderRunUnderALaterOneIsRefusedUnlessForced) {
+    const RunId first = Record([&] { EXPECT_EQ(kernel::FileReplacement::Replace("C:\\one.txt", "1"), 0u); });
+    Record([&] { EXPECT_EQ(kernel::FileReplacement::Replace("C:\\two.txt", "2"), 0u); });
+    try {
+        Undo(first, false);
+        FAIL() << "the undo went through";
+    } catch (const JournalError& error) {
+        EXPECT_TRUE(std::string(error.what())
+                        .starts_with("run 1 cannot be undone while a later run is in place: Run 2: "
+                                     "D:\\setup.dat /X:1 (started "))
+            << error.what();
+    }
+    EXPECT_TRUE(fs::exists(C("one.txt")));
+    EXPECT_TRUE(Undo(first, true));
+    EXPECT_FALSE(fs::exists(C("one.txt")));
+    EXPECT_TRUE(fs::exists(C("two.txt")));
+    EXPECT_THROW(Undo(first, false), JournalError) << "a run was undone twice";
+}
+
+TEST_F(Journal, ARunCutOffBeforeItsEndIsUndoneAsFarAsItGot) {
+    Place("keep.txt", "before");
+    const Tree before = Snapshot();
+    Record(
+        [&] {
+            EXPECT_EQ(kernel::FileReplacement::Replace("C:\\keep.txt", "half"), 0u);
+            EXPECT_EQ(kernel::CreateDirectory("C:\\Half"), 0u);
+        },
+        false);
+    // The log of a killed engine names a process that is gone: a child that has ended.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const fs::path journal = Machine() / "journal";
+    fs::rename(journal / ("run-1." + std::to_string(::getpid()) + ".log"),
+               journal / ("run-1." + std::to_string(gone) + ".log"));
+    EXPECT_NE(PlanText(1).find("Directories created:"), std::string::npos);
+    EXPECT_FALSE(fs::exists(journal / ("run-1." + std::to_string(gone) + ".log"))) << "the log was not moved in";
+    EXPECT_TRUE(Undo(std::nullopt, false));
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// A journal that cannot be trusted stops every reader and changes nothing.
+TEST_F(Journal, ADamagedOrNewerJournalStopsWithAMessage) {
+    Record([&] { EXPECT_EQ(kernel::FileReplacement::Replace("C:\\a.txt", "a"), 0u); });
+    const fs::path database = Machine() / "journal" / "journal.db";
+    struct Damage {
+        const char* name;
+        std::function<void()> apply;
+        const char* message;
+    };
+    const std::vector<Damage> damages = {
+        {"newer",
+         [&] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=7", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         },
+         "was written by a newer version (7); this program reads version 1"},
+        {"garbage",
+         [&] {
+             fs::remove(Machine() / "journal" / "journal.db-wal");
+             fs::remove(Machine() / "journal" / "journal.db-shm");
+             WriteHostFile(database, std::string(4096, 'x'));
+         },
+         "is damaged"},
+    };
+    for (const Damage& damage : damages) {
+        damage.apply();
+        try {
+            Undo(std::nullopt, false);
+            ADD_FAILURE() << damage.name << ": the undo went through";
+        } catch (const JournalError& error) {
+            EXPECT_NE(std::string(error.what()).find(damage.message), std::string::npos)
+                << damage.name << ": " << error.what();
+        }
+        EXPECT_EQ(ReadHostFile(C("a.txt")), "a") << damage.name;
+    }
+}
+
+TEST_F(Journal, MissingOldContentIsDamageAndChangesNothing) {
+    Place("a.txt", "old");
+    Record([&] {
+        EXPECT_EQ(kernel::FileReplacement::Replace("C:\\a.txt", "new"), 0u);
+        EXPECT_EQ(kernel::FileReplacement::Replace("C:\\b.txt", "new"), 0u);
+    });
+    fs::remove_all(Machine() / "journal" / "run-1");
+    try {
+        Undo(std::nullopt, false);
+        FAIL() << "the undo went through";
+    } catch (const JournalError& error) {
+        EXPECT_NE(std::string(error.what()).find("the old content of C:\\a.txt"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(fs::exists(C("b.txt")));
+}
+
+}  // namespace
+}  // namespace platform::journal

@@ -1,0 +1,238 @@
+// Drives backed by disk images: the kernel's read paths on them, writes refused as on a
+// write-protected disk, damaged files, the volume facts, the cache and the disk changer.
+#include "platform/kernel/DiskImageDrive.h"
+
+#include "FatImageBuilder.h"
+#include "MachineFixture.h"
+#include "platform/kernel/File.h"
+#include "platform/kernel/FileFind.h"
+#include "platform/kernel/FileReplacement.h"
+#include "platform/kernel/FileSystem.h"
+#include "platform/kernel/FileTime.h"
+#include "platform/kernel/Volume.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace platform::kernel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DiskImageDriveTest : public MachineFixture {
+protected:
+    // Writes an image beside the machine and puts it (with any others) in drive A:.
+    fs::path WriteImage(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const fs::path path = temporary_ / name;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    void MountA(const std::vector<fs::path>& images) {
+        options_.imageMounts['A'] = images;
+        Reopen();
+    }
+    static std::string ReadWindowsFile(const std::string& path) {
+        auto file = File::Create(path, GENERIC_READ, OPEN_EXISTING);
+        if (!file) return "error " + std::to_string(file.Error());
+        std::string content(4096, '\0');
+        auto read = file->Read(content.data(), content.size());
+        content.resize(read ? *read : 0);
+        return content;
+    }
+
+    static FatImageBuilder Disk(const std::string& label, const std::string& file, const std::string& content) {
+        FatImageBuilder builder;
+        builder.SetRootLabel(label);
+        builder.AddFile(0, file, content);
+        return builder;
+    }
+};
+
+TEST_F(DiskImageDriveTest, ReadPathsWorkOnTheImage) {
+    FatImageBuilder builder;
+    builder.SetRootLabel("MVXDISK1");
+    builder.SetBootLabel("MVXDISK1", 0xCAFE1234);
+    builder.AddFile(0, "SETUP.DAT", "exit\n", 0x21);
+    const std::uint32_t sub = builder.AddDirectory(0, "SYSTEM");
+    builder.AddLongNamedFile(sub, "Network Library.dll", "NETWOR~1.DLL", "library");
+    MountA({WriteImage("disk1.img", builder.Bytes())});
+
+    EXPECT_EQ(ReadWindowsFile("a:\\system\\network library.dll"), "library");
+    FindHandle search;
+    FindData found;
+    ASSERT_EQ(search.FindFirst("A:\\*.DAT", found), ERROR_SUCCESS);
+    EXPECT_EQ(found.fileName, "SETUP.DAT");
+    EXPECT_EQ(found.size, 5u);
+    EXPECT_EQ(found.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(UnixFromFileTime(found.lastWriteTime), 866464200);  // 1997-06-16 12:30:00 from the entry
+
+    auto volume = GetVolumeInformation(std::string("A:\\"), 16);
+    ASSERT_TRUE(volume.Ok());
+    EXPECT_EQ(volume->label, "MVXDISK1");
+    EXPECT_EQ(volume->serialNumber, 0xCAFE1234u);
+    auto space = GetDiskFreeSpace(std::string("A:\\"));
+    ASSERT_TRUE(space.Ok());
+    EXPECT_EQ(space->freeClusters, 0u);
+    EXPECT_EQ(space->bytesPerSector, 512u);
+    EXPECT_EQ(space->sectorsPerCluster, 1u);
+    EXPECT_EQ(space->totalClusters, 95u);
+}
+
+TEST_F(DiskImageDriveTest, EveryWriteFailsAsOnAWriteProtectedDisk) {
+    FatImageBuilder builder = Disk("W", "FILE.TXT", "keep");
+    builder.AddDirectory(0, "SUB");
+    MountA({WriteImage("w.img", builder.Bytes())});
+    WriteHostFile(C("local.txt"), "local");
+
+    EXPECT_EQ(File::Create("A:\\FILE.TXT", GENERIC_WRITE, OPEN_EXISTING).Error(), ERROR_WRITE_PROTECT);
+    EXPECT_EQ(File::Create("A:\\NEW.TXT", GENERIC_READ, CREATE_NEW).Error(), ERROR_WRITE_PROTECT);
+    EXPECT_EQ(File::Create("A:\\FILE.TXT", GENERIC_READ, TRUNCATE_EXISTING).Error(), ERROR_WRITE_PROTECT);
+    EXPECT_EQ(FileReplacement::Begin("A:\\FILE.TXT").Error(), ERROR_WRITE_PROTECT);
+    EXPECT_EQ(DeleteFile("A:\\FILE.TXT"), ERROR_WRITE_PROTECT);
+    EXPECT_EQ(CreateDirectory("A:\\NEWDIR"), ERROR_WRITE_PROTECT);
+    EXPECT_EQ(RemoveDirectory("A:\\SUB"), ERROR_WRITE_PROTECT);
+    EXPECT_EQ(SetFileAttributes("A:\\FILE.TXT", FILE_ATTRIBUTE_NORMAL), ERROR_WRITE_PROTECT);
+    EXPECT_EQ(MoveFile("A:\\FILE.TXT", "C:\\moved.txt"), ERROR_WRITE_PROTECT);
+    EXPECT_EQ(MoveFile("C:\\local.txt", "A:\\local.txt"), ERROR_WRITE_PROTECT);
+
+    EXPECT_EQ(ReadWindowsFile("A:\\FILE.TXT"), "keep");
+    EXPECT_TRUE(fs::exists(C("local.txt")));
+    EXPECT_TRUE(File::Create("A:\\FILE.TXT", GENERIC_READ, OPEN_ALWAYS).Ok());
+}
+
+TEST_F(DiskImageDriveTest, DamagedFileGivesItsErrorOthersRead) {
+    FatImageBuilder builder = Disk("D", "GOOD.TXT", "good");
+    const std::uint32_t first = builder.AddFile(0, "LOOP.TXT", std::string(1500, 'l'));
+    builder.SetFat(first + 1, static_cast<std::uint16_t>(first));
+    builder.AddFile(0, "CUT.TXT", std::string(600, 'c'));
+    builder.Bytes().resize(10 * 512 + 100);  // CUT.TXT's second cluster (7) is cut off
+    MountA({WriteImage("damaged.img", builder.Bytes())});
+
+    EXPECT_EQ(ReadWindowsFile("A:\\GOOD.TXT"), "good");
+    EXPECT_EQ(ReadWindowsFile("A:\\LOOP.TXT"), "error " + std::to_string(ERROR_FILE_CORRUPT));
+    EXPECT_EQ(ReadWindowsFile("A:\\CUT.TXT"), "error " + std::to_string(ERROR_SECTOR_NOT_FOUND));
+    // The listing still shows the files with their sizes, as a damaged disk's directory does.
+    auto status = Stat("A:\\LOOP.TXT");
+    ASSERT_TRUE(status.Ok());
+    EXPECT_EQ(status->size, 1500u);
+}
+
+TEST_F(DiskImageDriveTest, ImageThatIsNoDiskIsNotMounted) {
+    const fs::path junk = WriteImage("junk.img", std::vector<std::uint8_t>(2048, 0x41));
+    options_.imageMounts['A'] = {junk};
+    try {
+        Reopen();
+        FAIL() << "mounted";
+    } catch (const MachineError& error) {
+        EXPECT_NE(std::string(error.what()).find("is not a FAT or ISO 9660 disk image"), std::string::npos)
+            << error.what();
+        EXPECT_NE(std::string(error.what()).find("junk.img"), std::string::npos);
+    }
+}
+
+TEST_F(DiskImageDriveTest, DiskChangerInsertsTheNextImageAndCycles) {
+    const fs::path one = WriteImage("disk1.img", Disk("DISK1", "ONE.TXT", "1").Bytes());
+    const fs::path two = WriteImage("disk2.img", Disk("DISK2", "TWO.TXT", "2").Bytes());
+    const fs::path three = WriteImage("disk3.img", Disk("DISK3", "THREE.TXT", "3").Bytes());
+    MountA({one, two, three});
+    auto images = DriveImagesOf('A');
+    ASSERT_TRUE(images.has_value());
+    EXPECT_EQ(images->images.size(), 3u);
+    EXPECT_EQ(images->current, 0u);
+    EXPECT_EQ(GetVolumeInformation(std::string("A:\\"))->label, "DISK1");
+
+    InsertDriveImage('A', 1);
+    EXPECT_EQ(DriveImagesOf('A')->current, 1u);
+    EXPECT_EQ(GetVolumeInformation(std::string("A:\\"))->label, "DISK2");
+    EXPECT_EQ(ReadWindowsFile("A:\\TWO.TXT"), "2");
+    EXPECT_EQ(GetFileAttributes("A:\\ONE.TXT").Error(), ERROR_FILE_NOT_FOUND);
+
+    InsertDriveImage('A', 3);  // past the last: the first again
+    EXPECT_EQ(ReadWindowsFile("A:\\ONE.TXT"), "1");
+
+    // A disk that cannot be read leaves the drive empty.
+    WriteImage("disk3.img", std::vector<std::uint8_t>(1024, 0));
+    EXPECT_THROW(InsertDriveImage('A', 2), DiskImageError);
+    EXPECT_EQ(GetFileAttributes("A:\\THREE.TXT").Error(), ERROR_NOT_READY);
+}
+
+TEST_F(DiskImageDriveTest, CacheIsReusedAndMadeAgainWhenTheImageChanges) {
+    const fs::path image = WriteImage("disk.img", Disk("OLD", "FILE.TXT", "old").Bytes());
+    MountA({image});
+    const fs::path cache = ImageCacheDirectory(options_.directory, image);
+    ASSERT_TRUE(fs::exists(cache / "root" / "FILE.TXT"));
+    // A mark in the cache shows whether the next mount made it again.
+    WriteHostFile(cache / "mark", "");
+    Reopen();
+    EXPECT_TRUE(fs::exists(cache / "mark"));
+
+    WriteImage("disk.img", Disk("NEW", "OTHER.TXT", "new").Bytes());
+    Reopen();
+    EXPECT_FALSE(fs::exists(cache / "mark"));
+    EXPECT_EQ(ReadWindowsFile("A:\\OTHER.TXT"), "new");
+    EXPECT_EQ(GetFileAttributes("A:\\FILE.TXT").Error(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetVolumeInformation(std::string("A:\\"))->label, "NEW");
+}
+
+TEST_F(DiskImageDriveTest, DirectoryMountReplacesTheImages) {
+    MountA({WriteImage("disk.img", Disk("X", "FILE.TXT", "x").Bytes())});
+    options_.imageMounts.clear();
+    options_.mounts['A'] = D();
+    Reopen();
+    EXPECT_FALSE(DriveImagesOf('A').has_value());
+    EXPECT_TRUE(CreateDirectory("A:\\NEWDIR") == ERROR_SUCCESS);
+}
+
+TEST_F(DiskImageDriveTest, IsoImageWithJolietNamesAndLabel) {
+    if (std::system("command -v xorriso >/dev/null 2>&1") != 0) GTEST_SKIP() << "xorriso is not installed";
+    fs::create_directories(temporary_ / "cd" / "Program Files");
+    WriteHostFile(temporary_ / "cd" / "Program Files" / "Mixed Case Name.txt", "on the cd");
+    WriteHostFile(temporary_ / "cd" / "SETUP.DAT", "exit\n");
+    const fs::path iso = temporary_ / "product.iso";
+    const std::string command = "xorriso -as mkisofs -quiet -J -V PRODUCT_CD -o '" + iso.string() + "' '" +
+                                (temporary_ / "cd").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    options_.imageMounts['E'] = {iso};
+    Reopen();
+
+    EXPECT_EQ(ReadWindowsFile("E:\\PROGRAM FILES\\mixed case name.txt"), "on the cd");
+    FindHandle search;
+    FindData found;
+    ASSERT_EQ(search.FindFirst("E:\\Program Files\\*", found), ERROR_SUCCESS);
+    ASSERT_EQ(search.FindNext(found), ERROR_SUCCESS);
+    ASSERT_EQ(search.FindNext(found), ERROR_SUCCESS);
+    EXPECT_EQ(found.fileName, "Mixed Case Name.txt");
+    auto volume = GetVolumeInformation(std::string("E:\\"), 16);
+    ASSERT_TRUE(volume.Ok());
+    EXPECT_EQ(volume->label, "PRODUCT_CD");
+    EXPECT_EQ(volume->fileSystemName, "CDFS");
+    auto space = GetDiskFreeSpace(std::string("E:\\"));
+    ASSERT_TRUE(space.Ok());
+    EXPECT_EQ(space->freeClusters, 0u);
+    EXPECT_EQ(space->bytesPerSector * space->sectorsPerCluster, 2048u);
+    EXPECT_EQ(File::Create("E:\\SETUP.DAT", GENERIC_WRITE, OPEN_EXISTING).Error(), ERROR_WRITE_PROTECT);
+}
+
+TEST_F(DiskImageDriveTest, CutIsoImageGivesTheErrorOfTheFileCut) {
+    if (std::system("command -v xorriso >/dev/null 2>&1") != 0) GTEST_SKIP() << "xorriso is not installed";
+    fs::create_directories(temporary_ / "cd");
+    WriteHostFile(temporary_ / "cd" / "A.TXT", "first");
+    WriteHostFile(temporary_ / "cd" / "B.BIN", std::string(200000, 'b'));
+    const fs::path iso = temporary_ / "cut.iso";
+    const std::string command = "xorriso -as mkisofs -quiet -no-pad -o '" + iso.string() + "' '" +
+                                (temporary_ / "cd").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The data of B.BIN comes last: half of it is cut off.
+    fs::resize_file(iso, fs::file_size(iso) - 100000);
+    options_.imageMounts['E'] = {iso};
+    Reopen();
+
+    EXPECT_EQ(ReadWindowsFile("E:\\A.TXT"), "first");
+    EXPECT_EQ(ReadWindowsFile("E:\\B.BIN"), "error " + std::to_string(ERROR_CRC));
+}
+
+}  // namespace
+}  // namespace platform::kernel::test
