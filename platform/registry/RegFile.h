@@ -1,6 +1,7 @@
 // The REGEDIT4 .reg text format: reading it into the registry and writing the registry as it.
 #pragma once
 
+#include "platform/registry/LineError.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/StoreError.h"
 
@@ -16,17 +17,10 @@
 namespace platform::registry {
 
 // A line of a .reg file that cannot be taken; nothing of the file has been written.
-class RegFileError : public std::runtime_error {
+// Its line is 0 for a name that export cannot write.
+class RegFileError : public LineError {
 public:
-    RegFileError(std::size_t line, const std::string& reason)
-        : std::runtime_error("line " + std::to_string(line) + ": " + reason), line_(line), reason_(reason) {}
-    // 0 for a name that export cannot write.
-    std::size_t Line() const { return line_; }
-    const std::string& Reason() const { return reason_; }
-
-private:
-    std::size_t line_;
-    std::string reason_;
+    using LineError::LineError;
 };
 
 struct RegFileValue {

@@ -2,6 +2,8 @@
 // "WINE REGISTRY Version 2" read into keys and values, and written back as Wine writes it.
 #pragma once
 
+#include "platform/registry/LineError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,16 +15,9 @@
 namespace platform::registry {
 
 // A line of a Wine registry file that cannot be read; nothing of the file was taken.
-class WineRegistryError : public std::runtime_error {
+class WineRegistryError : public LineError {
 public:
-    WineRegistryError(std::size_t line, const std::string& reason)
-        : std::runtime_error("line " + std::to_string(line) + ": " + reason), line_(line), reason_(reason) {}
-    std::size_t Line() const { return line_; }
-    const std::string& Reason() const { return reason_; }
-
-private:
-    std::size_t line_;
-    std::string reason_;
+    using LineError::LineError;
 };
 
 struct WineValue {
