@@ -4,7 +4,10 @@
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/PathResolution.h"
 
+#include <filesystem>
 #include <mutex>
+
+#include <sys/stat.h>
 #include <optional>
 
 namespace platform::profile {
@@ -29,12 +32,26 @@ struct FileIdentity {
     }
 };
 
+FileIdentity IdentityOf(const struct stat& status) {
+    return FileIdentity{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
 // None for a missing file or anything else than a plain file: those are never cached.
-std::optional<FileIdentity> IdentityOf(const std::string& windowsPath) {
+std::optional<FileIdentity> IdentityOf(const std::string& windowsPath, std::filesystem::path* hostPath = nullptr) {
     auto resolved = kernel::ResolvePath(windowsPath);
     if (!resolved || resolved->kind != kernel::EntryKind::File) return std::nullopt;
-    const struct stat& status = resolved->status;
-    return FileIdentity{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+    if (hostPath != nullptr) *hostPath = resolved->host;
+    return IdentityOf(resolved->status);
+}
+
+// The file just replaced: its host path is known when it existed before, which saves
+// resolving the Windows path again.
+std::optional<FileIdentity> IdentityAfterReplacement(const std::string& windowsPath,
+                                                     const std::filesystem::path& hostPath) {
+    struct stat status {};
+    if (hostPath.empty() || ::lstat(hostPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return IdentityOf(windowsPath);
+    return IdentityOf(status);
 }
 
 struct Cache {
@@ -42,6 +59,8 @@ struct Cache {
     bool valid = false;
     std::string path;
     FileIdentity identity;
+    // The host file behind the path when it was last looked at; empty for a missing one.
+    std::filesystem::path host;
     ProfileText text;
 };
 
@@ -53,7 +72,9 @@ Cache& TheCache() {
 // The profile of the file, from the cache when it is still that file's; none when the file
 // cannot be read. Called with the cache locked.
 ProfileText* Load(Cache& cache, const std::string& windowsPath) {
-    const std::optional<FileIdentity> identity = IdentityOf(windowsPath);
+    std::filesystem::path host;
+    const std::optional<FileIdentity> identity = IdentityOf(windowsPath, &host);
+    cache.host = host;
     if (cache.valid && identity && cache.path == windowsPath && cache.identity == *identity) return &cache.text;
     cache.valid = false;
     auto bytes = kernel::ReadFileBytes(windowsPath);
@@ -92,7 +113,7 @@ bool ChangeProfile(const std::string& windowsPath, const std::function<bool(Prof
     // Until the new file is known, the cached text is ahead of the file.
     cache.valid = false;
     if (kernel::FileReplacement::Replace(windowsPath, text->Bytes()) != kernel::ERROR_SUCCESS) return false;
-    if (const std::optional<FileIdentity> identity = IdentityOf(windowsPath)) {
+    if (const std::optional<FileIdentity> identity = IdentityAfterReplacement(windowsPath, cache.host)) {
         cache.identity = *identity;
         cache.valid = true;
     }

@@ -135,5 +135,25 @@ TEST_F(ProfileFunctions, AnUnchangedValueDoesNotRewriteTheFile) {
     EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
+// Profiles are kept parsed between calls: a file another program changed in place, even
+// keeping its size and modification time, must be read again.
+TEST_F(ProfileFunctions, FileChangedByAnotherProgramInPlaceIsReadAgain) {
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "one", "C:\\a.ini"));
+    EXPECT_EQ(Get("s", "k", "d", "C:\\a.ini"), "one");
+    struct stat before {};
+    ASSERT_EQ(::stat(C("a.ini").c_str(), &before), 0);
+    const int fd = ::open(C("a.ini").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string replaced = ReadHostFile(C("a.ini")).replace(std::string("[s]\r\nk=").size(), 3, "two");
+    ASSERT_EQ(::pwrite(fd, replaced.data(), replaced.size(), 0), static_cast<ssize_t>(replaced.size()));
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+
+    EXPECT_EQ(Get("s", "k", "d", "C:\\a.ini"), "two");
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "other", "x", "C:\\a.ini"));
+    EXPECT_EQ(ReadHostFile(C("a.ini")), "[s]\r\nk=two\r\nother=x\r\n");
+}
+
 }  // namespace
 }  // namespace platform::profile::test
