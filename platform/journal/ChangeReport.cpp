@@ -1,31 +1,14 @@
 #include "platform/journal/ChangeReport.h"
 
+#include "platform/journal/UtcTime.h"
+
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace platform::journal {
 
 namespace {
-
-std::string TimeText(std::int64_t seconds) {
-    const std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    gmtime_r(&time, &parts);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S UTC", &parts);
-    return buffer;
-}
-
-std::string IsoTime(std::int64_t seconds) {
-    const std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    gmtime_r(&time, &parts);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return buffer;
-}
 
 std::string Hex(const std::string& data) {
     std::string text;
@@ -124,9 +107,9 @@ std::string RegistryDataText(const RegistryValueData& value) {
 std::string RunHeadline(const RunRecord& run) {
     std::string line = "Run " + std::to_string(run.id) + ": " + run.script;
     for (const std::string& argument : run.arguments) line += " " + argument;
-    line += " (started " + TimeText(run.started);
+    line += " (started " + UtcTimeText(run.started);
     if (run.ended)
-        line += ", ended " + TimeText(*run.ended) + ", exit code " + std::to_string(run.exitCode.value_or(0));
+        line += ", ended " + UtcTimeText(*run.ended) + ", exit code " + std::to_string(run.exitCode.value_or(0));
     else
         line += ", never ended";
     if (run.undone) line += ", undone";
@@ -178,8 +161,8 @@ void WritePlanText(std::ostream& out, const ChangePlan& plan) {
 void WritePlanJson(std::ostream& out, const RunRecord& run, const ChangePlan& plan) {
     out << "{\"run\": " << run.id << ", \"script\": " << Json(run.script) << ", \"arguments\": [";
     for (std::size_t i = 0; i < run.arguments.size(); ++i) out << (i > 0 ? ", " : "") << Json(run.arguments[i]);
-    out << "], \"started\": " << Json(IsoTime(run.started))
-        << ", \"ended\": " << (run.ended ? Json(IsoTime(*run.ended)) : "null")
+    out << "], \"started\": " << Json(UtcIsoTime(run.started))
+        << ", \"ended\": " << (run.ended ? Json(UtcIsoTime(*run.ended)) : "null")
         << ", \"exitCode\": " << (run.exitCode ? std::to_string(*run.exitCode) : "null")
         << ", \"undone\": " << (run.undone ? "true" : "false") << ", \"changes\": [";
     const char* separator = "\n  ";

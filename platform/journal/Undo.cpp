@@ -3,6 +3,7 @@
 #include "platform/journal/ChangeReport.h"
 #include "platform/journal/HostFiles.h"
 #include "platform/journal/JournalError.h"
+#include "platform/journal/UtcTime.h"
 #include "platform/registry/KeyName.h"
 #include "platform/registry/RegistryStore.h"
 
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 namespace platform::journal {
 
@@ -31,12 +31,7 @@ std::string StateText(const EntryState& state) {
     case EntryKind::Link: return "a link to " + state.linkTarget;
     case EntryKind::File: break;
     }
-    const std::time_t seconds = static_cast<std::time_t>(state.modified / 1'000'000'000);
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char time[32];
-    std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S UTC", &parts);
-    return std::to_string(state.size) + " bytes of " + time;
+    return std::to_string(state.size) + " bytes of " + UtcTimeText(state.modified / 1'000'000'000);
 }
 
 // Whether the entry is still as the run left it; for a directory only its being one counts,
