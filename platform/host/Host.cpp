@@ -62,7 +62,8 @@ public:
         // The journal records how the run left the machine, the restart's renames included.
         const int code = EndMachine(exitCode);
         journal_->End(code);
-        return code;
+        // The journal's record of the run reaches the disk with what the run wrote.
+        return SyncMachine() ? code : 1;
     }
 
 private:
