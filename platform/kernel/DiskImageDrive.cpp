@@ -3,6 +3,8 @@
 
 #include "platform/kernel/CharCase.h"
 #include "platform/kernel/File.h"
+#include "platform/kernel/FileReplacement.h"
+#include "platform/kernel/LinkReplacement.h"
 #include "platform/kernel/Machine.h"
 
 #include <cerrno>
@@ -27,31 +29,19 @@ fs::path LinkOf(const fs::path& machineDirectory, char letter) {
     return machineDirectory / "dosdevices" / (std::string(1, ToLowerAscii(letter)) + ":");
 }
 
-// Replaces a file or link in one step: the new one is made beside it and renamed over it.
-void ReplaceLink(const fs::path& link, const fs::path& target) {
-    const fs::path temporary = link.string() + ".new";
-    ::unlink(temporary.c_str());
-    if (::symlink(target.c_str(), temporary.c_str()) != 0 || ::rename(temporary.c_str(), link.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
+void PointLink(const fs::path& link, const fs::path& target) {
+    if (const int error = ReplaceLink(link, target); error != 0)
         throw DiskImageError(
             "cannot point \"" + link.string() + "\" at \"" + target.string() + "\": " + std::strerror(error),
             WinErrorFromErrno(error));
-    }
 }
 
 void WriteState(const fs::path& machineDirectory, char letter, const DriveImages& state) {
+    std::string text = "current=" + std::to_string(state.current) + "\n";
+    for (const fs::path& image : state.images) text += "image=" + image.string() + "\n";
     const fs::path file = StateFile(machineDirectory, letter);
-    const fs::path temporary = file.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "current=" << state.current << '\n';
-        for (const fs::path& image : state.images) out << "image=" << image.string() << '\n';
-        if (!out.flush()) throw DiskImageError("cannot write \"" + file.string() + "\"", ERROR_WRITE_FAULT);
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0)
-        throw DiskImageError("cannot write \"" + file.string() + "\": " + std::strerror(errno),
-                             WinErrorFromErrno(errno));
+    if (const WinError error = FileReplacement::ReplaceHost(file, text); error != ERROR_SUCCESS)
+        throw DiskImageError("cannot write \"" + file.string() + "\" (error " + std::to_string(error) + ")", error);
 }
 
 std::optional<DriveImages> ReadState(const fs::path& machineDirectory, char letter) {
@@ -72,10 +62,10 @@ void Insert(const fs::path& machineDirectory, char letter, DriveImages& state, s
     state.current = index % state.images.size();
     WriteState(machineDirectory, letter, state);
     try {
-        ReplaceLink(LinkOf(machineDirectory, letter), UnpackImage(machineDirectory, state.images[state.current]));
+        PointLink(LinkOf(machineDirectory, letter), UnpackImage(machineDirectory, state.images[state.current]));
     } catch (const DiskImageError&) {
         // A disk that cannot be read leaves the drive as an empty one: not ready.
-        ReplaceLink(LinkOf(machineDirectory, letter), ImagesDirectory(machineDirectory) / "no-disk");
+        PointLink(LinkOf(machineDirectory, letter), ImagesDirectory(machineDirectory) / "no-disk");
         throw;
     }
 }

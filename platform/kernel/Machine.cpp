@@ -2,6 +2,7 @@
 #include "platform/kernel/Machine.h"
 
 #include "platform/kernel/DiskImageDrive.h"
+#include "platform/kernel/LinkReplacement.h"
 #include "platform/kernel/PathResolution.h"
 
 #include <algorithm>
@@ -36,18 +37,9 @@ fs::path EnsureDirectory(const fs::path& parent, const std::string& name) {
     return path;
 }
 
-// Points a link at a target, replacing an existing link in one step (a new link, renamed over it).
 void WriteLink(const fs::path& link, const fs::path& target) {
-    fs::path temporary = link;
-    temporary += ".new";
-    ::unlink(temporary.c_str());
-    if (::symlink(target.c_str(), temporary.c_str()) != 0)
-        throw MachineError("cannot create the link " + Quote(link) + ": " + std::strerror(errno));
-    if (::rename(temporary.c_str(), link.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        throw MachineError("cannot replace " + Quote(link) + ": " + std::strerror(error));
-    }
+    if (const int error = ReplaceLink(link, target); error != 0)
+        throw MachineError("cannot point " + Quote(link) + " at " + Quote(target) + ": " + std::strerror(error));
 }
 
 std::vector<std::string> DefaultEnvironment(WindowsFlavor flavor) {
@@ -174,9 +166,7 @@ void Machine::CreateLayout(const MachineOptions& options) {
     auto root = DriveRoot('C');
     if (!root) {
         // A default link whose directory went missing is repaired; any other C: is the user's.
-        char target[4096];
-        ssize_t length = ::readlink(cLink.c_str(), target, sizeof target - 1);
-        if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == "../drive_c") {
+        if (LinkTarget(cLink) == "../drive_c") {
             EnsureDirectory(directory_, "drive_c");
             root = DriveRoot('C');
         }
