@@ -1,7 +1,9 @@
 #!/bin/bash
 # Benchmarks of the copy run, side by side on this machine, ending in one table:
 #   1. a script that copies 1 GiB in 2,000 files (copy ... docopies), headless and in the
-#      window (Qt, offscreen), against cp -r of the same tree: throughput, goal >= 0.9x cp;
+#      window (Qt, offscreen), against cp -r of the same tree followed by sync -f: throughput,
+#      goal >= 0.9x. The engine syncs what a run wrote before it reports success, so the peer
+#      syncs too; cp -r alone, which leaves the data in the page cache, is reported beside it;
 #   2. the longest stall of the window's event loop during a copy run that also holds a
 #      file of 64 MiB and an SZDD-compressed file (lzcopy): goal <= 16 ms;
 #   3. SZDD expansion (lzcopy, docopies) against msexpand on the same files: goal >= 1.0x.
@@ -134,13 +136,18 @@ engine_headless() { timeout "$RUN_LIMIT" "$ENGINE" --machine="$MACHINE" --media=
 engine_window() {
     QT_QPA_PLATFORM=offscreen timeout "$RUN_LIMIT" "$ENGINE" --machine="$MACHINE" --media="$MEDIA" --ui=gui "$1"
 }
-copy_cp() { cp -r "$MEDIA/tree" "$CP_OUT"; }
+copy_cp() { cp -r "$MEDIA/tree" "$CP_OUT" && sync -f "$CP_OUT"; }
+copy_cp_unsynced() { cp -r "$MEDIA/tree" "$CP_OUT"; }
 expand_msexpand() {
     mkdir "$SZDD_OUT"
     for name in "${SZDD_NAMES[@]}"; do msexpand < "$MEDIA/$name.bi_" > "$SZDD_OUT/$name.bin"; done
 }
-# The outputs are removed before a run, outside its time: each run writes into nothing.
-fresh() { rm -rf "$APP_DIR" "$CP_OUT" "$SZDD_OUT"; }
+# The outputs are removed before a run, outside its time, and the removal reaches the disk
+# then too: each run writes into nothing and its sync carries only its own writes.
+fresh() {
+    rm -rf "$APP_DIR" "$CP_OUT" "$SZDD_OUT"
+    sync
+}
 
 # Runs a command once, timed; its output goes to the log. Sets WALL and CPU (user and
 # system together), in seconds.
@@ -176,9 +183,9 @@ same_tree "$APP_DIR/tree"
 time_run engine_window copy.dat
 same_tree "$APP_DIR/tree"
 CP_TIMES=() HEADLESS_TIMES=() WINDOW_TIMES=() HEADLESS_RATIOS=() WINDOW_RATIOS=()
-CP_CPU=() HEADLESS_CPU=() WINDOW_CPU=()
+CP_CPU=() HEADLESS_CPU=() WINDOW_CPU=() UNSYNCED_TIMES=() UNSYNCED_RATIOS=()
 for run in $(seq "$RUNS"); do
-    echo "1. copy: timed run $run of $RUNS (cp -r, headless, window) ..." >&2
+    echo "1. copy: timed run $run of $RUNS (cp -r and sync, headless, window, cp -r alone) ..." >&2
     time_run copy_cp
     CP_TIMES+=("$WALL")
     CP_CPU+=("$CPU")
@@ -190,6 +197,9 @@ for run in $(seq "$RUNS"); do
     WINDOW_TIMES+=("$WALL")
     WINDOW_CPU+=("$CPU")
     WINDOW_RATIOS+=("$(ratio "${CP_TIMES[-1]}" "$WALL")")
+    time_run copy_cp_unsynced
+    UNSYNCED_TIMES+=("$WALL")
+    UNSYNCED_RATIOS+=("$(ratio "$WALL" "${HEADLESS_TIMES[-1]}")")
 done
 
 # --- 2. the event loop during a copy run ---------------------------------------------------
@@ -253,8 +263,9 @@ awk -v n="$START_NEW_MACHINE" -v e="$START_MACHINE" -v w="$START_WINDOW" -v l="$
     printf "machine adds %.0f ms, which the timed runs do not pay (it exists from the warm-up on; only C:\\App is\n", (n - e) * 1000
     printf "removed, untimed, between runs). Adding the %d entries without docopies: %.0f ms, start included.\n", f, l * 1000
 }'
-echo "Copy times, s (cp -r / headless / window): ${CP_TIMES[*]} / ${HEADLESS_TIMES[*]} / ${WINDOW_TIMES[*]}"
-echo "Processor time of the copies (user and system), medians, s: cp -r $(median "${CP_CPU[@]}")," \
+echo "Copy times, s (cp -r and sync / headless / window / cp -r alone): ${CP_TIMES[*]} / ${HEADLESS_TIMES[*]} /" \
+    "${WINDOW_TIMES[*]} / ${UNSYNCED_TIMES[*]}"
+echo "Processor time of the copies (user and system), medians, s: cp -r and sync $(median "${CP_CPU[@]}")," \
     "headless $(median "${HEADLESS_CPU[@]}"), window $(median "${WINDOW_CPU[@]}")"
 echo "Expansion times, s (engine / msexpand): ${LZ_TIMES[*]} / ${MSEXPAND_TIMES[*]};" \
     "$SZDD_BYTES bytes in ${#SZDD_NAMES[@]} files, $SZDD_COMPRESSED compressed"
@@ -265,11 +276,15 @@ echo
 TREE_MIB=$((TREE_BYTES / 1048576))
 {
     printf '%s\t%s\t%s\t%s\t%s\n' "copy $TREE_MIB MiB in $TREE_FILES files, headless" \
-        "$(mib_per_s "$TREE_BYTES" "$HEADLESS_MEDIAN") MiB/s" "$(mib_per_s "$TREE_BYTES" "$CP_MEDIAN") MiB/s (cp -r)" \
+        "$(mib_per_s "$TREE_BYTES" "$HEADLESS_MEDIAN") MiB/s" "$(mib_per_s "$TREE_BYTES" "$CP_MEDIAN") MiB/s (cp -r, sync)" \
         "$(median "${HEADLESS_RATIOS[@]}")" ">= 0.9"
     printf '%s\t%s\t%s\t%s\t%s\n' "the same in the window (offscreen)" \
-        "$(mib_per_s "$TREE_BYTES" "$WINDOW_MEDIAN") MiB/s" "$(mib_per_s "$TREE_BYTES" "$CP_MEDIAN") MiB/s (cp -r)" \
+        "$(mib_per_s "$TREE_BYTES" "$WINDOW_MEDIAN") MiB/s" "$(mib_per_s "$TREE_BYTES" "$CP_MEDIAN") MiB/s (cp -r, sync)" \
         "$(median "${WINDOW_RATIOS[@]}")" ">= 0.9"
+    printf '%s\t%s\t%s\t%s\t%s\n' "  headless against cp -r alone (no sync)" \
+        "$(mib_per_s "$TREE_BYTES" "$HEADLESS_MEDIAN") MiB/s" \
+        "$(mib_per_s "$TREE_BYTES" "$(median "${UNSYNCED_TIMES[@]}")") MiB/s (cp -r)" \
+        "$(median "${UNSYNCED_RATIOS[@]}")" "-"
     printf '%s\t%s\t%s\t%s\t%s\n' "longest event-loop stall in a copy run" "$MAX_GAP ms" "-" "-" "<= 16"
     printf '%s\t%s\t%s\t%s\t%s\n' "  the same without waiting for a processor" "$MAX_OWN ms" "-" "-" "<= 16"
     printf '%s\t%s\t%s\t%s\t%s\n' "SZDD expansion (lzcopy), $((SZDD_BYTES / 1024)) KiB" \

@@ -257,6 +257,10 @@ WinError File::Flush() {
     return ERROR_SUCCESS;
 }
 
+void File::StartWriteback() {
+    if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void File::Close() {
     if (fd_ >= 0) {
         ::close(fd_);

@@ -202,6 +202,7 @@ WinError FileReplacement::Commit(Durability durability) {
     const bool synced = durability == Durability::Immediate;
     WinError error = content_.IsOpen() ? writeError_ : ERROR_INVALID_HANDLE;
     if (error == ERROR_SUCCESS && synced) error = content_.Flush();
+    if (error == ERROR_SUCCESS && !synced) content_.StartWriteback();
     if (error == ERROR_SUCCESS) error = content_.CloseChecked();
     if (error == ERROR_SUCCESS) {
         if (::rename(temporary_.c_str(), target_.c_str()) != 0) {

@@ -184,6 +184,11 @@ fs::path Machine::DriveLink(char letter) const {
 }
 
 Result<fs::path> Machine::DriveRoot(char letter) const {
+    struct stat status {};
+    return DriveRoot(letter, status);
+}
+
+Result<fs::path> Machine::DriveRoot(char letter, struct stat& rootStatus) const {
     if (!IsAsciiLetter(letter)) return Result<fs::path>::Failure(ERROR_INVALID_DRIVE);
     fs::path link = DriveLink(letter);
     char buffer[4096];
@@ -200,8 +205,7 @@ Result<fs::path> Machine::DriveRoot(char letter) const {
     }
     root = root.lexically_normal();
     if (!root.has_filename() && root != root.root_path()) root = root.parent_path();
-    struct stat status {};
-    if (::stat(root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    if (::stat(root.c_str(), &rootStatus) != 0 || !S_ISDIR(rootStatus.st_mode))
         return Result<fs::path>::Failure(ERROR_NOT_READY);
     return root;
 }

@@ -4,6 +4,8 @@
 #include "WinError.h"
 
 #include <filesystem>
+
+#include <sys/stat.h>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -51,6 +53,8 @@ public:
     // The host directory behind a drive letter, or the error a missing drive
     // (ERROR_PATH_NOT_FOUND) or a drive without a disk (ERROR_NOT_READY) gives.
     Result<std::filesystem::path> DriveRoot(char letter) const;
+    // The same with the root's status, which resolution needs and need not ask for again.
+    Result<std::filesystem::path> DriveRoot(char letter, struct stat& rootStatus) const;
     // The host link of a drive letter: dosdevices/x:.
     std::filesystem::path DriveLink(char letter) const;
 

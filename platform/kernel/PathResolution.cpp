@@ -205,17 +205,16 @@ EntryKind ClassifyEntry(const fs::path& host, struct stat& status, bool& isLink)
 Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts) {
     using R = Result<ResolvedPath>;
     if (!Machine::HasCurrent()) return R::Failure(ERROR_PATH_NOT_FOUND);
-    auto root = Machine::Current().DriveRoot(parts.drive);
+    ResolvedPath resolved;
+    auto root = Machine::Current().DriveRoot(parts.drive, resolved.status);
     if (!root) return R::Failure(root.Error() == ERROR_INVALID_DRIVE ? ERROR_PATH_NOT_FOUND : root.Error());
 
-    ResolvedPath resolved;
     resolved.parts = parts;
     resolved.root = *root;
     resolved.parent = *root;
     resolved.host = *root;
     resolved.kind = EntryKind::Directory;
     resolved.writeProtected = IsImageRoot(*root);
-    if (::stat(root->c_str(), &resolved.status) != 0) return R::Failure(ERROR_NOT_READY);
 
     const auto& components = parts.components;
     for (std::size_t i = 0; i < components.size(); ++i) {
