@@ -25,7 +25,9 @@ bool NameIsFree(const std::string& path) {
 std::string FreeTemporaryName(const std::string& path) {
     const std::string base = engine::Path(path).SelectParts("d:\\p\\n");
     for (int n = 1; n <= kMaxTemporaryNames; ++n) {
-        std::string candidate = base + (n == 1 ? std::string() : "~" + std::to_string(n)) + ".tmp";
+        std::string candidate = base;
+        if (n > 1) candidate.append("~").append(std::to_string(n));
+        candidate += ".tmp";
         if (NameIsFree(candidate)) return candidate;
     }
     return base + ".tmp";

@@ -41,7 +41,7 @@ constexpr gui::CommandEntry<SourceDiskDialog> kCommandMap[] = {
 SourceDiskDialog::SourceDiskDialog(CopyList& run, const CopyEntry& entry)
     : run_(run), entry_(entry), resumeProcess_(engine::SetupApp::Instance()->currentProcess) {
     helpContext = kHelpContext;
-    templateName = "#" + std::to_string(resources::IDD_SOURCE_DISK);
+    templateName = std::string("#").append(std::to_string(resources::IDD_SOURCE_DISK));
     const gui::DialogTemplate* found = resources::FindDialog(templateName);
     gui::Window* parent = run.copyDialog != nullptr ? static_cast<gui::Window*>(run.copyDialog)
                                                     : engine::SetupApp::Instance()->MainWindow();

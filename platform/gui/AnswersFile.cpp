@@ -31,7 +31,7 @@ std::string Describe(const AnswerSection& section) {
     return "message box \"" + section.caption + ": " + section.text + "\"";
 }
 
-std::string Quote(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string Quote(const std::filesystem::path& path) { return std::string("\"").append(path.native()).append("\""); }
 
 // Applies one "key=value" line of a section; false when the key is unknown or the value bad.
 bool ApplyKey(AnswerSection& section, const std::string& key, const std::string& value) {

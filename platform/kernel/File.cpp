@@ -6,6 +6,7 @@
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileUse.h"
 #include "platform/kernel/PathResolution.h"
+#include "platform/kernel/Writeback.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -258,7 +259,11 @@ WinError File::Flush() {
 }
 
 void File::StartWriteback() {
-    if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Small files (profiles, the registry's text files) gain nothing: the final sync writes
+    // them at once, and an INI file is often replaced again before then.
+    constexpr off_t kWorthStarting = 64 * 1024;
+    struct stat status {};
+    if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && status.st_size >= kWorthStarting) StartWritebackSoon(fd_);
 }
 
 void File::Close() {

@@ -31,8 +31,13 @@ std::atomic<unsigned> temporaryCounter{0};
 // The temporary file is hidden (a leading dot) and never has the name of a file that a
 // Windows path could mean, so that a crash leaves nothing a script would mistake for data.
 fs::path TemporaryBeside(const fs::path& target) {
-    return target.parent_path() / ("." + target.filename().string() + ".~" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(temporaryCounter++));
+    std::string name = ".";
+    name += target.filename().native();
+    name += ".~";
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(temporaryCounter++);
+    return target.parent_path() / name;
 }
 
 // Whether the name is a temporary of FileReplacement for the file, and its process id.
