@@ -1,43 +1,24 @@
 // 2,000 INI writes as a script makes them (each one replaces the whole file), followed by
 // the sync that ends a run, so the figure includes what it costs to make them durable.
-#include "platform/kernel/Machine.h"
+#include "bench/machine/BenchMachine.h"
 #include "platform/kernel/WriteSync.h"
 #include "platform/profile/ProfileFunctions.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace kernel = platform::kernel;
 
 constexpr int kWrites = 2000;
-
-// A fresh machine per run, so every run starts from the same file.
-class BenchMachine {
-public:
-    BenchMachine() {
-        std::string pattern = (fs::temp_directory_path() / "profile-bench-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        kernel::MachineOptions options;
-        options.directory = root_ / "machine";
-        kernel::Machine::Open(options);
-    }
-    ~BenchMachine() { fs::remove_all(root_); }
-
-private:
-    fs::path root_;
-};
 
 // Keys spread over a few sections of one file, as an installation writes its settings.
 void ProfileWrites(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        BenchMachine machine;
+        const bench::BenchMachine machine("profile-bench");
         state.ResumeTiming();
         for (int i = 0; i < kWrites; ++i) {
             const std::string section = "Section" + std::to_string(i % 20);

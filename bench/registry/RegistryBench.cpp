@@ -1,38 +1,23 @@
 // 10,000 registry values written as regsetvalue writes them (open, set, close: each call its
 // own transaction), and the same set written through one open key, then read back.
+#include "bench/machine/BenchMachine.h"
 #include "config/RegistryKey.h"
-#include "platform/kernel/Machine.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace reg = platform::registry;
 
 constexpr int kValues = 10000;
 
-// A fresh machine per run, so every run starts from an empty store.
-class BenchMachine {
+// The store is closed before the machine goes.
+class RegistryMachine : public bench::BenchMachine {
 public:
-    BenchMachine() {
-        std::string pattern = (fs::temp_directory_path() / "registry-bench-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        platform::kernel::MachineOptions options;
-        options.directory = root_ / "machine";
-        platform::kernel::Machine::Open(options);
-    }
-    ~BenchMachine() {
-        reg::CloseRegistry();
-        fs::remove_all(root_);
-    }
-
-private:
-    fs::path root_;
+    RegistryMachine() : bench::BenchMachine("registry-bench") {}
+    ~RegistryMachine() { reg::CloseRegistry(); }
 };
 
 std::string ValueName(int i) { return "Value" + std::to_string(i); }
@@ -40,7 +25,7 @@ std::string ValueName(int i) { return "Value" + std::to_string(i); }
 void ScriptStyleWrites(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        BenchMachine machine;
+        const RegistryMachine machine;
         config::RegistryKey key(reg::HKEY_LOCAL_MACHINE, "Software\\Bench");
         key.Create();
         key.Close();
@@ -55,7 +40,7 @@ void ScriptStyleWrites(benchmark::State& state) {
 void WritesThroughOneOpenKey(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        BenchMachine machine;
+        const RegistryMachine machine;
         config::RegistryKey key(reg::HKEY_LOCAL_MACHINE, "Software\\Bench");
         key.Create();
         state.ResumeTiming();
@@ -67,7 +52,7 @@ void WritesThroughOneOpenKey(benchmark::State& state) {
 }
 
 void ReadsOfTenThousandValues(benchmark::State& state) {
-    BenchMachine machine;
+    const RegistryMachine machine;
     config::RegistryKey key(reg::HKEY_LOCAL_MACHINE, "Software\\Bench");
     key.Create();
     for (int i = 0; i < kValues; ++i) key.StoreNumber(ValueName(i), static_cast<std::uint32_t>(i));
