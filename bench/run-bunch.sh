@@ -13,6 +13,6 @@ if ! command -v compress > /dev/null || ! command -v uncompress > /dev/null; the
     echo "run-bunch.sh: compress and uncompress are missing: apt-get install ncompress" >&2
     exit 2
 fi
-. "$ROOT/bench/build-targets.sh"
+. "$ROOT/bench/common.sh"
 bench_build bunch OFF bunch_bench
 exec "$BUILD/bench/bunch_bench" --work "$BUILD/bench-data" "$@"

@@ -25,16 +25,9 @@
 set -euo pipefail
 export LC_ALL=C
 
-if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-    sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
-    exit 0
-fi
-if [ $# -ne 0 ]; then
-    echo "run-copy.sh: no arguments are taken (see --help)" >&2
-    exit 2
-fi
-
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/bench/common.sh"
+bench_no_arguments "$@"
 BUILD=${BUILD_DIR:-$ROOT/build-bench-qt}
 SCALE=${BENCH_SCALE:-1}
 RUNS=${BENCH_RUNS:-7}
@@ -59,7 +52,6 @@ SZDD_NAMES=(sz1 sz2 sz3)
 # One half in the first file (the one the loop measurement expands), a quarter in each other.
 SZDD_SIZES=($((SZDD_BYTES / 2)) $((SZDD_BYTES / 4)) $((SZDD_BYTES - SZDD_BYTES / 2 - SZDD_BYTES / 4)))
 
-. "$ROOT/bench/build-targets.sh"
 bench_build copy ON setup-engine copy_bench_files copy_stall_bench
 ENGINE=$BUILD/app/setup-engine
 FILES_TOOL=$BUILD/bench/copy/copy_bench_files

@@ -18,16 +18,9 @@
 set -euo pipefail
 export LC_ALL=C
 
-if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-    sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
-    exit 0
-fi
-if [ $# -ne 0 ]; then
-    echo "run-journal.sh: no arguments are taken (see --help)" >&2
-    exit 2
-fi
-
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/bench/common.sh"
+bench_no_arguments "$@"
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
 SCALE=${BENCH_SCALE:-1}
 RUNS=${BENCH_RUNS:-7}
@@ -36,7 +29,6 @@ scaled() { awk -v n="$1" -v s="$SCALE" 'BEGIN { v = int(n * s); print (v < 1 ? 1
 TREE_BYTES=$(scaled 1073741824)
 TREE_FILES=$(scaled 2000)
 
-. "$ROOT/bench/build-targets.sh"
 bench_build journal OFF setup-engine copy_bench_files
 ENGINE=$BUILD/app/setup-engine
 FILES_TOOL=$BUILD/bench/copy/copy_bench_files

@@ -19,16 +19,9 @@
 set -euo pipefail
 export LC_ALL=C
 
-if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-    sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
-    exit 0
-fi
-if [ $# -ne 0 ]; then
-    echo "run-loop.sh: no arguments are taken (see --help)" >&2
-    exit 2
-fi
-
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/bench/common.sh"
+bench_no_arguments "$@"
 BUILD=${BUILD_DIR:-$ROOT/build-bench-qt}
 RUNS=${BENCH_RUNS:-7}
 LOOPS=${BENCH_LOOPS:-200000}
@@ -38,7 +31,6 @@ for tool in bash dash; do
         exit 2
     fi
 done
-. "$ROOT/bench/build-targets.sh"
 bench_build loop ON setup-engine
 ENGINE=$BUILD/app/setup-engine
 

@@ -20,7 +20,7 @@ for tool in mscompress msexpand; do
         exit 2
     fi
 done
-. "$ROOT/bench/build-targets.sh"
+. "$ROOT/bench/common.sh"
 bench_build lz OFF lz_bench
 BENCH=$BUILD/bench/lz_bench
 DATA=$BUILD/lz-data/$MIB

@@ -8,7 +8,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
-. "$ROOT/bench/build-targets.sh"
+. "$ROOT/bench/common.sh"
 bench_build profile OFF profile_bench
 BENCH=$BUILD/bench/profile/profile_bench
 if [ -z "${BENCH_ROWS:-}" ]; then exec "$BENCH" "$@"; fi

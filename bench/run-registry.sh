@@ -7,7 +7,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
-. "$ROOT/bench/build-targets.sh"
+. "$ROOT/bench/common.sh"
 bench_build registry OFF registry_bench
 BENCH=$BUILD/bench/registry/registry_bench
 if [ -z "${BENCH_ROWS:-}" ]; then exec "$BENCH" "$@"; fi

@@ -1,9 +1,23 @@
-# Sourced by the bench/run-*.sh scripts: builds what a benchmark needs in Release.
+# Sourced by the bench/run-*.sh scripts.
+#   bench_no_arguments "$@"
+# --help prints the script's opening comment; any other argument is refused (exit code 2).
 #   bench_build NAME QT TARGET...
+# Builds what a benchmark needs in Release.
 # NAME names the log (BUILD/build-NAME.log) and the messages, QT is ON or OFF. Nothing is
 # built when BENCH_PREBUILT=1 (bench/run-all.sh has built everything already). On a failed
 # build the end of the log goes to standard error and the script ends with exit code 2.
 # Expects ROOT (the source tree) and BUILD (the build directory) to be set.
+bench_no_arguments() {
+    if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+        sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
+        exit 0
+    fi
+    if [ $# -ne 0 ]; then
+        echo "$(basename "$0"): no arguments are taken (see --help)" >&2
+        exit 2
+    fi
+}
+
 bench_build() {
     local name=$1 qt=$2
     shift 2
