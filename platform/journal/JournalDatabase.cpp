@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 
 namespace platform::journal {
@@ -152,10 +153,11 @@ JournalDatabase::JournalDatabase(const fs::path& machineDirectory, Mode mode)
     try {
         if (code != SQLITE_OK) registry::CheckSqlite(db_, code);
         sqlite3_extended_result_codes(db_, 1);
-        registry::CheckSqlite(db_, sqlite3_busy_timeout(db_, 60000));
+        constexpr std::chrono::milliseconds kBusyTimeout(60000);
+        registry::CheckSqlite(db_, sqlite3_busy_timeout(db_, static_cast<int>(kBusyTimeout.count())));
         // Each change is recorded before it is made; WAL with synchronous=NORMAL makes that
         // one write without a sync, and a killed engine still leaves every record whole.
-        Execute("PRAGMA journal_mode=WAL");
+        registry::UseWriteAheadLog(db_, kBusyTimeout);
         Execute("PRAGMA synchronous=NORMAL");
         SqliteStatement version(db_, "PRAGMA user_version");
         const std::int64_t found = version.FirstRow([](const SqliteStatement& row) { return row.Int(0); }).value_or(0);

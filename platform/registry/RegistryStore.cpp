@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 namespace platform::registry {
 
 namespace {
@@ -88,7 +90,7 @@ RegistryStore::RegistryStore(const std::filesystem::path& file) {
         CheckSqlite(db_, sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds));
         // Write-ahead logging keeps each call's commit cheap; with synchronous=NORMAL a
         // killed process still leaves every transaction done or not done.
-        Execute("PRAGMA journal_mode=WAL");
+        UseWriteAheadLog(db_, std::chrono::milliseconds(kBusyTimeoutMilliseconds));
         Execute("PRAGMA synchronous=NORMAL");
         Execute("PRAGMA foreign_keys=ON");
         CreateSchema();

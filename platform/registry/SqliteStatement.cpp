@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <thread>
+
 namespace platform::registry {
 
 kernel::WinError WinErrorFromSqlite(int code) {
@@ -23,6 +25,19 @@ kernel::WinError WinErrorFromSqlite(int code) {
 void CheckSqlite(sqlite3* db, int code) {
     if (code == SQLITE_OK) return;
     throw StoreError(WinErrorFromSqlite(code), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+}
+
+void UseWriteAheadLog(sqlite3* db, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const int code = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        const bool busy = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
+        if (!busy || std::chrono::steady_clock::now() >= deadline) {
+            CheckSqlite(db, code);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {

@@ -4,6 +4,7 @@
 #include "platform/kernel/WinError.h"
 #include "platform/registry/StoreError.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ namespace platform::registry {
 kernel::WinError WinErrorFromSqlite(int code);
 // Throws StoreError for a result code other than SQLITE_OK.
 void CheckSqlite(sqlite3* db, int code);
+// Puts the database in write-ahead-log mode. The switch takes the whole file for a moment,
+// and SQLite reports another program doing the same (two engines creating one machine's
+// database at once) as busy without waiting: it is tried again until the timeout has passed.
+void UseWriteAheadLog(sqlite3* db, std::chrono::milliseconds timeout);
 
 class SqliteStatement {
 public:
