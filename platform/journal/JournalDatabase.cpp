@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 
 namespace platform::journal {
@@ -152,13 +151,9 @@ JournalDatabase::JournalDatabase(const fs::path& machineDirectory, Mode mode)
     const int code = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     try {
         if (code != SQLITE_OK) registry::CheckSqlite(db_, code);
-        sqlite3_extended_result_codes(db_, 1);
-        constexpr std::chrono::milliseconds kBusyTimeout(60000);
-        registry::CheckSqlite(db_, sqlite3_busy_timeout(db_, static_cast<int>(kBusyTimeout.count())));
-        // Each change is recorded before it is made; WAL with synchronous=NORMAL makes that
-        // one write without a sync, and a killed engine still leaves every record whole.
-        registry::UseWriteAheadLog(db_, kBusyTimeout);
-        Execute("PRAGMA synchronous=NORMAL");
+        // Each change is recorded before it is made: one write without a sync, and a killed
+        // engine still leaves every record whole.
+        registry::PrepareSharedDatabase(db_);
         SqliteStatement version(db_, "PRAGMA user_version");
         const std::int64_t found = version.FirstRow([](const SqliteStatement& row) { return row.Int(0); }).value_or(0);
         if (found > kJournalVersion)

@@ -4,13 +4,13 @@
 #include "WinError.h"
 
 #include <filesystem>
-
-#include <sys/stat.h>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace platform::kernel {
 

@@ -6,16 +6,11 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
-
 namespace platform::registry {
 
 namespace {
 
 constexpr int kSchemaVersion = 1;
-// Another engine may hold the write lock for the length of one call; waiting this long
-// covers any call, even an import of a large file.
-constexpr int kBusyTimeoutMilliseconds = 60000;
 
 // Key ids are never reused (AUTOINCREMENT): an open handle of a deleted key must not
 // reach a key created later.
@@ -86,12 +81,7 @@ RegistryStore::RegistryStore(const std::filesystem::path& file) {
         throw StoreError(WinErrorFromSqlite(code), message);
     }
     try {
-        sqlite3_extended_result_codes(db_, 1);
-        CheckSqlite(db_, sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds));
-        // Write-ahead logging keeps each call's commit cheap; with synchronous=NORMAL a
-        // killed process still leaves every transaction done or not done.
-        UseWriteAheadLog(db_, std::chrono::milliseconds(kBusyTimeoutMilliseconds));
-        Execute("PRAGMA synchronous=NORMAL");
+        PrepareSharedDatabase(db_);
         Execute("PRAGMA foreign_keys=ON");
         CreateSchema();
         statements_ = std::make_unique<Statements>(db_);

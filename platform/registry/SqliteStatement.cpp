@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <thread>
 
 namespace platform::registry {
@@ -27,17 +28,26 @@ void CheckSqlite(sqlite3* db, int code) {
     throw StoreError(WinErrorFromSqlite(code), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
 
-void UseWriteAheadLog(sqlite3* db, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+void PrepareSharedDatabase(sqlite3* db) {
+    // Another engine may hold the write lock for the length of one transaction; waiting this
+    // long covers any, even an import of a large file.
+    constexpr std::chrono::milliseconds kBusyTimeout(60000);
+    sqlite3_extended_result_codes(db, 1);
+    CheckSqlite(db, sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count())));
+    // The switch to the log takes the whole file for a moment, and SQLite reports another
+    // program doing the same (two engines creating one machine's database at once) as busy
+    // without waiting: it is tried again until the busy timeout has passed.
+    const auto deadline = std::chrono::steady_clock::now() + kBusyTimeout;
     for (;;) {
         const int code = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         const bool busy = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
         if (!busy || std::chrono::steady_clock::now() >= deadline) {
             CheckSqlite(db, code);
-            return;
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    CheckSqlite(db, sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr));
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {

@@ -4,7 +4,6 @@
 #include "platform/kernel/WinError.h"
 #include "platform/registry/StoreError.h"
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,10 +20,11 @@ namespace platform::registry {
 kernel::WinError WinErrorFromSqlite(int code);
 // Throws StoreError for a result code other than SQLITE_OK.
 void CheckSqlite(sqlite3* db, int code);
-// Puts the database in write-ahead-log mode. The switch takes the whole file for a moment,
-// and SQLite reports another program doing the same (two engines creating one machine's
-// database at once) as busy without waiting: it is tried again until the timeout has passed.
-void UseWriteAheadLog(sqlite3* db, std::chrono::milliseconds timeout);
+// Sets up a database that several engines share (the registry, the change journal): extended
+// result codes; a wait of up to 60 s for another engine's transaction; write-ahead logging,
+// so each commit is one write, with synchronous=NORMAL, so a killed process still leaves
+// every transaction done or not done.
+void PrepareSharedDatabase(sqlite3* db);
 
 class SqliteStatement {
 public:
