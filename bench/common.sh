@@ -1,6 +1,9 @@
 # Sourced by the bench/run-*.sh scripts.
 #   bench_no_arguments "$@"
 # --help prints the script's opening comment; any other argument is refused (exit code 2).
+#   bench_aggregates BENCH CSV [benchmark options]
+# Runs a Google Benchmark program five times over and writes the aggregates (mean, median,
+# deviation of each benchmark) to CSV.
 #   bench_build NAME QT TARGET...
 # Builds what a benchmark needs in Release.
 # NAME names the log (BUILD/build-NAME.log) and the messages, QT is ON or OFF. Nothing is
@@ -16,6 +19,13 @@ bench_no_arguments() {
         echo "$(basename "$0"): no arguments are taken (see --help)" >&2
         exit 2
     fi
+}
+
+bench_aggregates() {
+    local bench=$1 csv=$2
+    shift 2
+    "$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_out="$csv" \
+        --benchmark_out_format=csv "$@"
 }
 
 bench_build() {

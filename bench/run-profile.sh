@@ -15,8 +15,7 @@ if [ -z "${BENCH_ROWS:-}" ]; then exec "$BENCH" "$@"; fi
 
 CSV=$(mktemp)
 trap 'rm -f "$CSV"' EXIT
-"$BENCH" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_out="$CSV" \
-    --benchmark_out_format=csv "$@"
+bench_aggregates "$BENCH" "$CSV" "$@"
 # The median row: name,iterations,real_time,... in milliseconds.
 awk -F, '$1 ~ /_median"?$/ { printf "profile: 2,000 INI writes and the closing sync (ms)\t%.1f ms\t-\t-\t<= 1000\n", $3 }' \
     "$CSV" >> "$BENCH_ROWS"

@@ -14,8 +14,7 @@ if [ -z "${BENCH_ROWS:-}" ]; then exec "$BENCH" "$@"; fi
 
 CSV=$(mktemp)
 trap 'rm -f "$CSV"' EXIT
-"$BENCH" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_out="$CSV" \
-    --benchmark_out_format=csv "$@"
+bench_aggregates "$BENCH" "$CSV" "$@"
 # The median rows: name,iterations,real_time,cpu_time,time_unit,... (milliseconds here); a
 # name such as "ScriptStyleWrites/iterations:3_median" is the function's up to any "/".
 awk -F, '
