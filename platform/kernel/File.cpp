@@ -187,9 +187,13 @@ Result<std::size_t> File::CopyTo(File& destination, std::size_t size, CopySide* 
     bool inKernel = true;
     while (done < size) {
         if (inKernel) {
-            ssize_t n = ::copy_file_range(fd_, nullptr, destination.fd_, nullptr, size - done, 0);
+            const std::size_t wanted = size - done;
+            ssize_t n = ::copy_file_range(fd_, nullptr, destination.fd_, nullptr, wanted, 0);
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
+                // A short count is the end of the file, or near it: the caller's next call
+                // finds out, and the system is not asked twice.
+                if (static_cast<std::size_t>(n) < wanted) break;
                 continue;
             }
             if (n == 0) break;
@@ -263,7 +267,8 @@ void File::StartWriteback() {
     // them at once, and an INI file is often replaced again before then.
     constexpr off_t kWorthStarting = 64 * 1024;
     struct stat status {};
-    if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && status.st_size >= kWorthStarting) StartWritebackSoon(fd_);
+    if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && status.st_size >= kWorthStarting)
+        StartWritebackSoon(fd_, status.st_size);
 }
 
 void File::Close() {

@@ -3,6 +3,8 @@
 
 #include "platform/kernel/File.h"
 
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -164,6 +166,50 @@ TEST_F(FileTest, CreateHostWorksOutsideTheMachine) {
     EXPECT_EQ(ReadHostFile(path), "abc");
     EXPECT_EQ(File::CreateHost(temporary_ / "no" / "x", GENERIC_READ, OPEN_EXISTING).Error(), ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(File::CreateHost(temporary_ / "x", GENERIC_READ, OPEN_EXISTING).Error(), ERROR_FILE_NOT_FOUND);
+}
+
+static std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+    return bytes;
+}
+
+TEST_F(FileTest, CopyToMovesEveryByteOfAFileOrAPipe) {
+    // Copies in slices until a call answers 0, as a copy run does, and returns what arrived.
+    const auto copyInSlices = [this](const fs::path& sourcePath, const fs::path& destinationPath) {
+        auto source = File::CreateHost(sourcePath, GENERIC_READ, OPEN_EXISTING);
+        auto destination = File::CreateHost(destinationPath, GENERIC_WRITE, CREATE_NEW);
+        EXPECT_TRUE(source && destination);
+        for (int calls = 0; source && destination && calls < 1000; ++calls) {
+            auto copied = source->CopyTo(*destination, 65536);
+            EXPECT_TRUE(copied);
+            if (!copied || *copied == 0) break;
+            EXPECT_LE(*copied, 65536u);
+        }
+        if (destination) destination->Close();
+        return ReadHostFile(destinationPath);
+    };
+    // Sizes around the slice, so that the last slice is short, whole, or empty.
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                             std::size_t{3 * 65536 + 17}}) {
+        SCOPED_TRACE(size);
+        const std::string content = Pattern(size);
+        const std::string suffix = std::to_string(size);
+        const fs::path sourcePath = temporary_ / ("source" + suffix);
+        WriteHostFile(sourcePath, content);
+        EXPECT_EQ(copyInSlices(sourcePath, temporary_ / ("file" + suffix)), content);
+
+        // A pipe cannot be copied inside the system: the bytes go through the program.
+        const fs::path fifo = temporary_ / ("fifo" + suffix);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            EXPECT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+            ::close(fd);
+        });
+        EXPECT_EQ(copyInSlices(fifo, temporary_ / ("pipe" + suffix)), content);
+        writer.join();
+    }
 }
 
 TEST_F(FileTest, MoveKeepsTheHandle) {
