@@ -16,8 +16,9 @@ namespace {
 constexpr std::size_t kMaxWaiting = 32;
 // A disk (a virtual one above all) holds what it is sent in its own cache until it is told
 // to flush; flushing every so often lets it store the run's data while the run goes on,
-// instead of all of it in the final sync.
-constexpr off_t kFlushEvery = 32 * 1024 * 1024;
+// instead of all of it in the final sync. Small steps: while a flush lasts, a read of the
+// run (a source file, a page of the program) may wait behind it, and the window with it.
+constexpr off_t kFlushEvery = 8 * 1024 * 1024;
 
 struct Waiting {
     int fd;

@@ -8,7 +8,7 @@
 namespace platform::kernel {
 
 // Takes a duplicate of the open file of that size; the file's data is handed to the disk's
-// queue soon, and the disk's cache is flushed after every 32 MiB so handed on. When the
+// queue soon, and the disk's cache is flushed after every 8 MiB so handed on. When the
 // helper is behind, the file is left to the final sync instead of waiting here.
 void StartWritebackSoon(int fd, off_t size);
 
