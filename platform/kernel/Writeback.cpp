@@ -1,8 +1,12 @@
 #include "platform/kernel/Writeback.h"
 
 #include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -17,8 +21,23 @@ constexpr std::size_t kMaxWaiting = 32;
 // A disk (a virtual one above all) holds what it is sent in its own cache until it is told
 // to flush; flushing every so often lets it store the run's data while the run goes on,
 // instead of all of it in the final sync. Small steps: while a flush lasts, a read of the
-// run (a source file, a page of the program) may wait behind it, and the window with it.
+// run (a source file, a page of the program) waits behind it, and the window with it.
 constexpr off_t kFlushEvery = 8 * 1024 * 1024;
+
+// The bytes this process has had read from storage so far; none where the system does not
+// count them.
+std::optional<std::uint64_t> StorageReadBytes() {
+    const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[512];
+    const ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0) return std::nullopt;
+    text[length] = '\0';
+    const char* field = std::strstr(text, "\nread_bytes: ");
+    if (field == nullptr) return std::nullopt;
+    return std::strtoull(field + std::strlen("\nread_bytes: "), nullptr, 10);
+}
 
 struct Waiting {
     int fd;
@@ -54,9 +73,12 @@ private:
             ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
             startedSinceFlush_ += file.size;
             if (startedSinceFlush_ >= kFlushEvery) {
-                // Waits for this file and flushes the disk's cache with everything before it.
-                ::fdatasync(file.fd);
                 startedSinceFlush_ = 0;
+                // Only while the run reads from memory: when it reads its sources from a disk,
+                // each of its reads would wait behind the flush, and the run is slower.
+                const std::optional<std::uint64_t> readBytes = StorageReadBytes();
+                if (readBytes && readBytes == lastReadBytes_) ::fdatasync(file.fd);
+                lastReadBytes_ = readBytes;
             }
             ::close(file.fd);
         }
@@ -65,7 +87,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Waiting> waiting_;
-    off_t startedSinceFlush_ = 0;  // only the helper thread touches it
+    // Only the helper thread touches these.
+    off_t startedSinceFlush_ = 0;
+    std::optional<std::uint64_t> lastReadBytes_;
     std::thread thread_;
 };
 
