@@ -4,6 +4,8 @@
 #      window (Qt, offscreen), against cp -r of the same tree followed by sync -f: throughput,
 #      goal >= 0.9x. The engine syncs what a run wrote before it reports success, so the peer
 #      syncs too; cp -r alone, which leaves the data in the page cache, is reported beside it;
+#      the same copy with the media not in memory (dropped from the page cache before each
+#      run, as media read for the first time are), against cp -r and sync likewise: reported;
 #   2. the longest stall of the window's event loop during a copy run that also holds a
 #      file of 64 MiB and an SZDD-compressed file (lzcopy): goal <= 16 ms;
 #   3. SZDD expansion (lzcopy, docopies) against msexpand on the same files: goal >= 1.0x.
@@ -14,6 +16,7 @@
 # Settings in the environment:
 #   BENCH_SCALE       sizes and file counts (1; 0.1 for a quick run of about a minute)
 #   BENCH_RUNS        timed runs of each copy command (7)
+#   BENCH_COLD_RUNS   timed runs of each copy command with the media not in memory (3)
 #   BENCH_STALL_RUNS  runs measuring the event loop (3)
 #   BENCH_SZDD_RUNS   timed runs of each expansion (3; msexpand takes about 6 s per MiB)
 #   BENCH_SZDD_MIB    expanded size of the SZDD files together (8)
@@ -31,6 +34,7 @@ bench_no_arguments "$@"
 BUILD=${BUILD_DIR:-$ROOT/build-bench-qt}
 SCALE=${BENCH_SCALE:-1}
 RUNS=${BENCH_RUNS:-7}
+COLD_RUNS=${BENCH_COLD_RUNS:-3}
 STALL_RUNS=${BENCH_STALL_RUNS:-3}
 SZDD_RUNS=${BENCH_SZDD_RUNS:-3}
 SZDD_MIB=${BENCH_SZDD_MIB:-8}
@@ -142,10 +146,11 @@ fresh() {
 }
 
 # Runs a command once, timed; its output goes to the log. Sets WALL and CPU (user and
-# system together), in seconds.
+# system together), in seconds. PREPARE names a command run before, untimed.
 time_run() {
     local TIMEFORMAT='%3R %3U %3S' status=0 user system
     fresh
+    ${PREPARE:-}
     { time "$@" >> "$LOG" 2>&1; } 2> "$WORK/time" || status=$?
     [ "$status" -eq 0 ] || fail "$* ended with exit code $status"
     read -r WALL user system < "$WORK/time"
@@ -192,6 +197,18 @@ for run in $(seq "$RUNS"); do
     time_run copy_cp_unsynced
     UNSYNCED_TIMES+=("$WALL")
     UNSYNCED_RATIOS+=("$(ratio "$WALL" "${HEADLESS_TIMES[-1]}")")
+done
+
+# Media read for the first time: the tree leaves the page cache before each timed command.
+evict_media() { "$FILES_TOOL" evict "$MEDIA/tree"; }
+COLD_CP_TIMES=() COLD_TIMES=() COLD_RATIOS=()
+for run in $(seq "$COLD_RUNS"); do
+    echo "1. copy: run $run of $COLD_RUNS with the media not in memory (cp -r and sync, headless) ..." >&2
+    PREPARE=evict_media time_run copy_cp
+    COLD_CP_TIMES+=("$WALL")
+    PREPARE=evict_media time_run engine_headless copy.dat
+    COLD_TIMES+=("$WALL")
+    COLD_RATIOS+=("$(ratio "${COLD_CP_TIMES[-1]}" "$WALL")")
 done
 
 # --- 2. the event loop during a copy run ---------------------------------------------------
@@ -257,6 +274,8 @@ awk -v n="$START_NEW_MACHINE" -v e="$START_MACHINE" -v w="$START_WINDOW" -v l="$
 }'
 echo "Copy times, s (cp -r and sync / headless / window / cp -r alone): ${CP_TIMES[*]} / ${HEADLESS_TIMES[*]} /" \
     "${WINDOW_TIMES[*]} / ${UNSYNCED_TIMES[*]}"
+echo "Copy times with the media not in memory, s (cp -r and sync / headless): ${COLD_CP_TIMES[*]} /" \
+    "${COLD_TIMES[*]}"
 echo "Processor time of the copies (user and system), medians, s: cp -r and sync $(median "${CP_CPU[@]}")," \
     "headless $(median "${HEADLESS_CPU[@]}"), window $(median "${WINDOW_CPU[@]}")"
 echo "Expansion times, s (engine / msexpand): ${LZ_TIMES[*]} / ${MSEXPAND_TIMES[*]};" \
@@ -277,6 +296,10 @@ TREE_MIB=$((TREE_BYTES / 1048576))
         "$(mib_per_s "$TREE_BYTES" "$HEADLESS_MEDIAN") MiB/s" \
         "$(mib_per_s "$TREE_BYTES" "$(median "${UNSYNCED_TIMES[@]}")") MiB/s (cp -r)" \
         "$(median "${UNSYNCED_RATIOS[@]}")" "-"
+    printf '%s\t%s\t%s\t%s\t%s\n' "  headless, the media not in memory" \
+        "$(mib_per_s "$TREE_BYTES" "$(median "${COLD_TIMES[@]}")") MiB/s" \
+        "$(mib_per_s "$TREE_BYTES" "$(median "${COLD_CP_TIMES[@]}")") MiB/s (cp -r, sync)" \
+        "$(median "${COLD_RATIOS[@]}")" "-"
     printf '%s\t%s\t%s\t%s\t%s\n' "longest event-loop stall in a copy run" "$MAX_GAP ms" "-" "-" "<= 16"
     printf '%s\t%s\t%s\t%s\t%s\n' "  the same without waiting for a processor" "$MAX_OWN ms" "-" "-" "<= 16"
     printf '%s\t%s\t%s\t%s\t%s\n' "SZDD expansion (lzcopy), $((SZDD_BYTES / 1024)) KiB" \

@@ -1,5 +1,6 @@
 // copy_bench_files: writes the source files of the copy benchmark: a tree of many files of
-// spread sizes, or one large file, always the same bytes for the same arguments.
+// spread sizes, or one large file, always the same bytes for the same arguments; and drops
+// such files from the page cache, for runs that read their media from the disk.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,13 +23,16 @@ namespace fs = std::filesystem;
 constexpr char kUsage[] =
     "usage: copy_bench_files tree DIR TOTAL_BYTES FILES\n"
     "       copy_bench_files file PATH BYTES [random|text]\n"
+    "       copy_bench_files evict DIR\n"
     "\n"
     "tree  writes FILES files of random bytes into DIR/dNN/fNNNN.bin, 50 to a directory,\n"
     "      sizes spread evenly on a log scale (many small, a few of some MiB) and scaled\n"
     "      so that they add up to TOTAL_BYTES exactly.\n"
     "file  writes one file of BYTES bytes: random (compresses not at all, the default) or\n"
     "      text (words of a small vocabulary, compresses about as well as program files).\n"
-    "The same arguments always give the same bytes.\n";
+    "The same arguments always give the same bytes.\n"
+    "evict asks the system to drop the cached pages of every file below DIR, so that the next\n"
+    "      read of them comes from the disk (pages not yet written stay: sync first).\n";
 
 constexpr std::size_t kFilesPerDirectory = 50;
 constexpr std::size_t kChunk = 1 << 20;
@@ -159,6 +166,17 @@ void WriteTree(const fs::path& directory, std::uint64_t total, std::size_t files
     }
 }
 
+void Evict(const fs::path& directory) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
+        if (!entry.is_regular_file()) continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw std::runtime_error("cannot open \"" + entry.path().string() + "\"");
+        const int error = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+        if (error != 0) throw std::runtime_error("cannot drop \"" + entry.path().string() + "\" from the cache");
+    }
+}
+
 std::uint64_t ParseCount(const std::string& text) {
     std::size_t used = 0;
     unsigned long long value = 0;
@@ -182,6 +200,10 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 4 && args[0] == "tree") {
             WriteTree(args[1], ParseCount(args[2]), std::size_t(ParseCount(args[3])));
+            return 0;
+        }
+        if (args.size() == 2 && args[0] == "evict") {
+            Evict(args[1]);
             return 0;
         }
         if ((args.size() == 3 || args.size() == 4) && args[0] == "file") {
