@@ -74,10 +74,13 @@ private:
             startedSinceFlush_ += file.size;
             if (startedSinceFlush_ >= kFlushEvery) {
                 startedSinceFlush_ = 0;
-                // Only while the run reads from memory: when it reads its sources from a disk,
-                // each of its reads would wait behind the flush, and the run is slower.
+                // Only while the run reads from memory, over this step and the one before:
+                // when it reads its sources from a disk, each of its reads would wait behind
+                // the flush, and the run is slower.
                 const std::optional<std::uint64_t> readBytes = StorageReadBytes();
-                if (readBytes && readBytes == lastReadBytes_) ::fdatasync(file.fd);
+                const bool readNothing = readBytes && readBytes == lastReadBytes_;
+                if (readNothing && readNothingBefore_) ::fdatasync(file.fd);
+                readNothingBefore_ = readNothing;
                 lastReadBytes_ = readBytes;
             }
             ::close(file.fd);
@@ -90,6 +93,7 @@ private:
     // Only the helper thread touches these.
     off_t startedSinceFlush_ = 0;
     std::optional<std::uint64_t> lastReadBytes_;
+    bool readNothingBefore_ = false;
     std::thread thread_;
 };
 

@@ -9,8 +9,8 @@ namespace platform::kernel {
 
 // Takes a duplicate of the open file of that size; the file's data is handed to the disk's
 // queue soon, and the disk's cache is flushed after every 8 MiB so handed on while the
-// process reads nothing from storage. When the helper is behind, the file is left to the
-// final sync instead of waiting here.
+// process has read nothing from storage for two such steps. When the helper is behind,
+// the file is left to the final sync instead of waiting here.
 void StartWritebackSoon(int fd, off_t size);
 
 }  // namespace platform::kernel
