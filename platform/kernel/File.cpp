@@ -267,8 +267,7 @@ void File::StartWriteback() {
     // them at once, and an INI file is often replaced again before then.
     constexpr off_t kWorthStarting = 64 * 1024;
     struct stat status {};
-    if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && status.st_size >= kWorthStarting)
-        StartWritebackSoon(fd_, status.st_size);
+    if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && status.st_size >= kWorthStarting) StartWritebackSoon(fd_);
 }
 
 void File::Close() {

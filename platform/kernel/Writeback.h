@@ -3,14 +3,10 @@
 // it: durability comes from that sync (WriteSync.h), this only moves the disk's work earlier.
 #pragma once
 
-#include <sys/types.h>
-
 namespace platform::kernel {
 
-// Takes a duplicate of the open file of that size; the file's data is handed to the disk's
-// queue soon, and the disk's cache is flushed after every 8 MiB so handed on while the
-// process has read nothing from storage for two such steps. When the helper is behind,
-// the file is left to the final sync instead of waiting here.
-void StartWritebackSoon(int fd, off_t size);
+// Takes a duplicate of the open file; the file's data is handed to the disk's queue soon.
+// When the helper is behind, the file is left to the final sync instead of waiting here.
+void StartWritebackSoon(int fd);
 
 }  // namespace platform::kernel

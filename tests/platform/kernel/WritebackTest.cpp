@@ -49,7 +49,7 @@ TEST(Writeback, HoldsAFewDescriptorsAtMostAndGivesThemAllBack) {
 
     for (int i = 0; i < 300; ++i) {
         fd = WriteFile(directory / ("file" + std::to_string(i)), content + std::to_string(i));
-        platform::kernel::StartWritebackSoon(fd, static_cast<off_t>(content.size()));
+        platform::kernel::StartWritebackSoon(fd);
         ::close(fd);
         // At most 32 waiting and the one being written.
         ASSERT_LE(OpenDescriptors(), baseline + 33) << "after file " << i;
