@@ -3,6 +3,7 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/kernel/CharCase.h"
 #include "platform/kernel/FileReplacement.h"
+#include "platform/kernel/QuotedPath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,8 +31,6 @@ std::string Describe(const AnswerSection& section) {
     if (section.isDialog) return "dialog \"" + section.templateName + "\"";
     return "message box \"" + section.caption + ": " + section.text + "\"";
 }
-
-std::string Quote(const std::filesystem::path& path) { return std::string("\"").append(path.native()).append("\""); }
 
 // Applies one "key=value" line of a section; false when the key is unknown or the value bad.
 bool ApplyKey(AnswerSection& section, const std::string& key, const std::string& value) {
@@ -73,12 +72,13 @@ bool ApplyKey(AnswerSection& section, const std::string& key, const std::string&
 
 std::vector<AnswerSection> ReadAnswersFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw AnswersFileError("cannot read the answers file " + Quote(path));
+    if (!in) throw AnswersFileError("cannot read the answers file " + kernel::QuotedPath(path));
     std::vector<AnswerSection> sections;
     std::string line;
     int number = 0;
     auto fail = [&](const std::string& why) {
-        throw AnswersFileError("answers file " + Quote(path) + ", line " + std::to_string(number) + ": " + why);
+        throw AnswersFileError("answers file " + kernel::QuotedPath(path) + ", line " + std::to_string(number) + ": " +
+                               why);
     };
     while (std::getline(in, line)) {
         ++number;
@@ -97,7 +97,7 @@ std::vector<AnswerSection> ReadAnswersFile(const std::filesystem::path& path) {
     }
     for (const AnswerSection& section : sections) {
         if (!section.isDialog && section.caption.empty() && section.text.empty())
-            throw AnswersFileError("answers file " + Quote(path) +
+            throw AnswersFileError("answers file " + kernel::QuotedPath(path) +
                                    ": a section names neither a dialog nor a message box");
     }
     return sections;
@@ -126,15 +126,15 @@ void WriteAnswersFile(const std::filesystem::path& path, const std::vector<Answe
     }
     // Replaced in one step, so a run that dies mid-write leaves the previous version.
     if (const kernel::WinError error = kernel::FileReplacement::ReplaceHost(path, out.str()))
-        throw AnswersFileError("cannot write the answers file " + Quote(path) + " (error " + std::to_string(error) +
-                               ")");
+        throw AnswersFileError("cannot write the answers file " + kernel::QuotedPath(path) + " (error " +
+                               std::to_string(error) + ")");
 }
 
 AnswersReplay::AnswersReplay(std::filesystem::path path) : path_(std::move(path)), sections_(ReadAnswersFile(path_)) {}
 
 void AnswersReplay::Mismatch(const std::string& expected, const std::string& shown) {
-    Reject("the answers file " + Quote(path_) + " expects " + expected + " in section [" + std::to_string(next_ + 1) +
-           "], but the run shows " + shown);
+    Reject("the answers file " + kernel::QuotedPath(path_) + " expects " + expected + " in section [" +
+           std::to_string(next_ + 1) + "], but the run shows " + shown);
 }
 
 void AnswersReplay::Reject(const std::string& message) {
@@ -167,9 +167,9 @@ std::optional<int> AnswersReplay::AnswerMessageBox(const std::string& text, cons
     if (const std::optional<int> button = section.answer.button) {
         const MessageBoxButtons buttons = ButtonsOfStyle(style);
         if (std::find(buttons.ids, buttons.ids + buttons.count, *button) == buttons.ids + buttons.count) {
-            Reject("the answers file " + Quote(path_) + " gives button " + std::to_string(*button) + " in section [" +
-                   std::to_string(next_ + 1) + "], which the message box \"" + OneLine(caption) + ": " + OneLine(text) +
-                   "\" does not have");
+            Reject("the answers file " + kernel::QuotedPath(path_) + " gives button " + std::to_string(*button) +
+                   " in section [" + std::to_string(next_ + 1) + "], which the message box \"" + OneLine(caption) +
+                   ": " + OneLine(text) + "\" does not have");
             return std::nullopt;
         }
     }

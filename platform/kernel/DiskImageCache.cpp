@@ -8,6 +8,7 @@
 #include "platform/kernel/ImageBytes.h"
 #include "platform/kernel/IsoImage.h"
 #include "platform/kernel/PathResolution.h"
+#include "platform/kernel/QuotedPath.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,8 +38,6 @@ constexpr std::size_t kMaxDepth = 64;
 
 using Sink = std::function<bool(const char*, std::size_t)>;
 using Producer = std::function<WinError(const Sink&)>;
-
-std::string Quote(const fs::path& path) { return "\"" + path.string() + "\""; }
 
 std::string Hex(std::uint64_t value) {
     char text[17];
@@ -112,7 +111,8 @@ public:
         if (!Claim(components, host)) return;
         const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0)
-            throw DiskImageError("cannot write " + Quote(host) + ": " + std::strerror(errno), WinErrorFromErrno(errno));
+            throw DiskImageError("cannot write " + QuotedPath(host) + ": " + std::strerror(errno),
+                                 WinErrorFromErrno(errno));
         int writeErrno = 0;
         const WinError error = produce([&](const char* data, std::size_t length) {
             while (length > 0) {
@@ -129,7 +129,7 @@ public:
         });
         if (writeErrno != 0) {
             ::close(fd);
-            throw DiskImageError("cannot write " + Quote(host) + ": " + std::strerror(writeErrno),
+            throw DiskImageError("cannot write " + QuotedPath(host) + ": " + std::strerror(writeErrno),
                                  WinErrorFromErrno(writeErrno));
         }
         if (error != ERROR_SUCCESS) {
@@ -138,7 +138,7 @@ public:
             if (::ftruncate(fd, 0) != 0 || ::ftruncate(fd, static_cast<off_t>(facts.size)) != 0) {
                 const int truncateError = errno;
                 ::close(fd);
-                throw DiskImageError("cannot write " + Quote(host) + ": " + std::strerror(truncateError),
+                throw DiskImageError("cannot write " + QuotedPath(host) + ": " + std::strerror(truncateError),
                                      WinErrorFromErrno(truncateError));
             }
             damaged_.emplace_back(Relative(components), error);
@@ -162,7 +162,7 @@ public:
         }
         std::ofstream list(damagedList, std::ios::binary | std::ios::trunc);
         for (const auto& [path, error] : damaged_) list << error << ' ' << path << '\n';
-        if (!list.flush()) throw DiskImageError("cannot write " + Quote(damagedList), ERROR_WRITE_FAULT);
+        if (!list.flush()) throw DiskImageError("cannot write " + QuotedPath(damagedList), ERROR_WRITE_FAULT);
     }
 
 private:
@@ -219,10 +219,11 @@ void WalkFat(FatImage& fat, const FatEntry* directory, const std::vector<std::st
 ImageVolumeFacts UnpackFat(const ImageBytes& bytes, const fs::path& image, TreeWriter& writer) {
     auto fat = FatImage::Open(bytes);
     if (!fat) {
-        throw DiskImageError(Quote(image) + (fat.Error() == ERROR_NOT_DOS_DISK ? " is not a FAT or ISO 9660 disk image"
-                                                                               : " is cut off: its FAT or root "
-                                                                                 "directory lies past its end"),
-                             fat.Error());
+        throw DiskImageError(
+            QuotedPath(image) + (fat.Error() == ERROR_NOT_DOS_DISK ? " is not a FAT or ISO 9660 disk image"
+                                                                   : " is cut off: its FAT or root "
+                                                                     "directory lies past its end"),
+            fat.Error());
     }
     WalkFat(**fat, nullptr, {}, writer);
     ImageVolumeFacts facts;
@@ -278,7 +279,7 @@ std::vector<std::string> SplitIsoPath(const std::string& utf8, bool& usable) {
 ImageVolumeFacts UnpackIso(const ImageBytes& bytes, const IsoVolume& volume, const fs::path& image,
                            TreeWriter& writer) {
     auto reader = IsoReader::Open(image);
-    if (!reader) throw DiskImageError(Quote(image) + " is not a readable ISO 9660 image", reader.Error());
+    if (!reader) throw DiskImageError(QuotedPath(image) + " is not a readable ISO 9660 image", reader.Error());
     UnpackProgress progress(image, bytes.Size());
     // Files may share their data on a CD; what is written stays within a few times the image.
     const std::uint64_t budget = bytes.Size() * 4 + (64u << 20);
@@ -305,7 +306,7 @@ ImageVolumeFacts UnpackIso(const ImageBytes& bytes, const IsoVolume& volume, con
                 });
             });
             if (written > budget)
-                throw DiskImageError(Quote(image) + " holds far more data than its size", ERROR_FILE_CORRUPT);
+                throw DiskImageError(QuotedPath(image) + " holds far more data than its size", ERROR_FILE_CORRUPT);
         }
         progress.Update((*reader)->BytesRead());
     }
@@ -334,7 +335,7 @@ void WriteVolumeFacts(const fs::path& file, const std::string& source, const std
         << "bytesPerSector=" << facts.bytesPerSector << '\n'
         << "sectorsPerCluster=" << facts.sectorsPerCluster << '\n'
         << "totalClusters=" << facts.totalClusters << '\n';
-    if (!out.flush()) throw DiskImageError("cannot write " + Quote(file), ERROR_WRITE_FAULT);
+    if (!out.flush()) throw DiskImageError("cannot write " + QuotedPath(file), ERROR_WRITE_FAULT);
 }
 
 std::map<std::string, std::string> ReadKeyValues(const fs::path& file) {
@@ -370,12 +371,12 @@ fs::path UnpackImage(const fs::path& machineDirectory, const fs::path& image) {
     auto bytes = FileImageBytes::Open(absolute);
     if (!bytes) {
         throw DiskImageError(
-            Quote(absolute) + (bytes.Error() == ERROR_NOT_DOS_DISK ? " is not a file" : " cannot be opened"),
+            QuotedPath(absolute) + (bytes.Error() == ERROR_NOT_DOS_DISK ? " is not a file" : " cannot be opened"),
             bytes.Error());
     }
     struct stat status {};
     if (::stat(absolute.c_str(), &status) != 0)
-        throw DiskImageError(Quote(absolute) + " cannot be opened", WinErrorFromErrno(errno));
+        throw DiskImageError(QuotedPath(absolute) + " cannot be opened", WinErrorFromErrno(errno));
     const std::string stamp = Stamp(status);
     const fs::path cache = ImageCacheDirectory(machineDirectory, absolute);
     if (ReadKeyValues(cache / "volume")["stamp"] == stamp && fs::is_directory(cache / "root", error))
@@ -385,7 +386,8 @@ fs::path UnpackImage(const fs::path& machineDirectory, const fs::path& image) {
     const fs::path staging = cache.string() + ".new-" + std::to_string(::getpid());
     MakeWritableAndRemove(staging);
     if (::mkdir(staging.c_str(), 0755) != 0 || ::mkdir((staging / "root").c_str(), 0755) != 0)
-        throw DiskImageError("cannot create " + Quote(staging) + ": " + std::strerror(errno), WinErrorFromErrno(errno));
+        throw DiskImageError("cannot create " + QuotedPath(staging) + ": " + std::strerror(errno),
+                             WinErrorFromErrno(errno));
     try {
         TreeWriter writer(staging / "root");
         ImageVolumeFacts facts;
@@ -405,7 +407,7 @@ fs::path UnpackImage(const fs::path& machineDirectory, const fs::path& image) {
     if (::rename(staging.c_str(), cache.c_str()) != 0) {
         const int renameError = errno;
         MakeWritableAndRemove(staging);
-        throw DiskImageError("cannot create " + Quote(cache) + ": " + std::strerror(renameError),
+        throw DiskImageError("cannot create " + QuotedPath(cache) + ": " + std::strerror(renameError),
                              WinErrorFromErrno(renameError));
     }
     return cache / "root";

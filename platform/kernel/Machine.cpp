@@ -4,6 +4,7 @@
 #include "platform/kernel/DiskImageDrive.h"
 #include "platform/kernel/LinkReplacement.h"
 #include "platform/kernel/PathResolution.h"
+#include "platform/kernel/QuotedPath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,21 +26,20 @@ std::unique_ptr<Machine>& CurrentMachine() {
     return machine;
 }
 
-std::string Quote(const fs::path& path) { return "\"" + path.string() + "\""; }
-
 // Creates a directory of the layout unless an entry of that name exists in any case,
 // so that a machine made by hand with drive_c/WINDOWS is used as it is.
 fs::path EnsureDirectory(const fs::path& parent, const std::string& name) {
     if (auto found = FindNameInDirectory(parent, name); found.Ok() && !found->empty()) return parent / *found;
     fs::path path = parent / name;
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-        throw MachineError("cannot create the directory " + Quote(path) + ": " + std::strerror(errno));
+        throw MachineError("cannot create the directory " + QuotedPath(path) + ": " + std::strerror(errno));
     return path;
 }
 
 void WriteLink(const fs::path& link, const fs::path& target) {
     if (const int error = ReplaceLink(link, target); error != 0)
-        throw MachineError("cannot point " + Quote(link) + " at " + Quote(target) + ": " + std::strerror(error));
+        throw MachineError("cannot point " + QuotedPath(link) + " at " + QuotedPath(target) + ": " +
+                           std::strerror(error));
 }
 
 std::vector<std::string> DefaultEnvironment(WindowsFlavor flavor) {
@@ -124,25 +124,25 @@ void Machine::CreateLayout(const MachineOptions& options) {
     struct stat status {};
     if (::stat(directory_.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         std::string reason = error ? error.message() : "not a directory";
-        throw MachineError("cannot create the machine directory " + Quote(directory_) + ": " + reason);
+        throw MachineError("cannot create the machine directory " + QuotedPath(directory_) + ": " + reason);
     }
     if (::access(directory_.c_str(), W_OK | X_OK) != 0)
-        throw MachineError("the machine directory " + Quote(directory_) + " is not writable");
+        throw MachineError("the machine directory " + QuotedPath(directory_) + " is not writable");
 
     fs::path dosdevices = directory_ / "dosdevices";
     if (::mkdir(dosdevices.c_str(), 0777) != 0 && errno != EEXIST)
-        throw MachineError("cannot create the directory " + Quote(dosdevices) + ": " + std::strerror(errno));
+        throw MachineError("cannot create the directory " + QuotedPath(dosdevices) + ": " + std::strerror(errno));
 
     for (const auto& [letter, target] : options.mounts) {
         if (!IsAsciiLetter(letter))
-            throw MachineError(std::string("invalid drive letter '") + letter + "' for " + Quote(target));
+            throw MachineError(std::string("invalid drive letter '") + letter + "' for " + QuotedPath(target));
         fs::path absolute = fs::absolute(target, error);
         if (error) absolute = target;
         absolute = absolute.lexically_normal();
         if (!absolute.has_filename() && absolute != absolute.root_path()) absolute = absolute.parent_path();
         struct stat targetStatus {};
         if (::stat(absolute.c_str(), &targetStatus) != 0 || !S_ISDIR(targetStatus.st_mode))
-            throw MachineError("cannot mount " + std::string(1, ToUpperAscii(letter)) + ": " + Quote(absolute) +
+            throw MachineError("cannot mount " + std::string(1, ToUpperAscii(letter)) + ": " + QuotedPath(absolute) +
                                " is not a directory");
         WriteLink(DriveLink(letter), absolute);
         ForgetDriveImages(directory_, letter);
@@ -171,8 +171,8 @@ void Machine::CreateLayout(const MachineOptions& options) {
             root = DriveRoot('C');
         }
         if (!root)
-            throw MachineError("drive C: of the machine " + Quote(directory_) + " has no directory (" + Quote(cLink) +
-                               ")");
+            throw MachineError("drive C: of the machine " + QuotedPath(directory_) + " has no directory (" +
+                               QuotedPath(cLink) + ")");
     }
     fs::path windows = EnsureDirectory(*root, "windows");
     EnsureDirectory(windows, windows_ == WindowsFlavor::NT4 ? "system32" : "system");

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/Machine.h"
+#include "platform/kernel/QuotedPath.h"
 #include "platform/registry/KeyName.h"
 #include "platform/registry/RegistryAccess.h"
 #include "platform/registry/WineRegistryText.h"
@@ -47,8 +48,6 @@ std::string NewPrefixArch() {
     return arch != nullptr && std::string_view(arch) == "win32" ? "win32" : "win64";
 }
 
-std::string Quote(const fs::path& path) { return "\"" + path.string() + "\""; }
-
 std::uint64_t NowFileTime() {
     const auto since1970 = std::chrono::system_clock::now().time_since_epoch();
     return kFileTimeOf1970 +
@@ -59,16 +58,16 @@ std::optional<WineRegistryFile> ReadWineFile(const fs::path& file) {
     std::error_code error;
     if (!fs::exists(file, error)) return std::nullopt;
     const std::uintmax_t size = fs::file_size(file, error);
-    if (error) throw WineSyncError("cannot read " + Quote(file) + ": " + error.message());
-    if (size > kMaxWineFileSize) throw WineSyncError(Quote(file) + " is larger than 256 MiB");
+    if (error) throw WineSyncError("cannot read " + kernel::QuotedPath(file) + ": " + error.message());
+    if (size > kMaxWineFileSize) throw WineSyncError(kernel::QuotedPath(file) + " is larger than 256 MiB");
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in && !in.eof()) throw WineSyncError("cannot read " + Quote(file));
+    if (!in && !in.eof()) throw WineSyncError("cannot read " + kernel::QuotedPath(file));
     try {
         return ParseWineRegistry(text.str());
     } catch (const WineRegistryError& bad) {
-        throw WineSyncError(Quote(file) + ": line " + std::to_string(bad.Line()) + ": " + bad.Reason());
+        throw WineSyncError(kernel::QuotedPath(file) + ": line " + std::to_string(bad.Line()) + ": " + bad.Reason());
     }
 }
 
@@ -82,7 +81,7 @@ bool WriteWineFile(const fs::path& file, const std::string& text) {
         if (in && old.str() == text) return false;
     }
     if (const kernel::WinError failure = kernel::FileReplacement::ReplaceHost(file, text))
-        throw WineSyncError("cannot write " + Quote(file) + " (error " + std::to_string(failure) + ")");
+        throw WineSyncError("cannot write " + kernel::QuotedPath(file) + " (error " + std::to_string(failure) + ")");
     return true;
 }
 
@@ -223,7 +222,8 @@ WineExchange Exchange(WinePrecedence precedence, bool writeWineFiles) {
 
     std::error_code error;
     fs::create_directories(machine / kStateDirectory, error);
-    if (error) throw WineSyncError("cannot create " + Quote(machine / kStateDirectory) + ": " + error.message());
+    if (error)
+        throw WineSyncError("cannot create " + kernel::QuotedPath(machine / kStateDirectory) + ": " + error.message());
     if (!writeWineFiles) {
         // The state is what Wine's files hold, so that what the registry has beyond them
         // goes to them at the next exchange.

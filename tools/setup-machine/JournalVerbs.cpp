@@ -4,6 +4,7 @@
 #include "platform/journal/ChangeReport.h"
 #include "platform/journal/JournalError.h"
 #include "platform/journal/Undo.h"
+#include "platform/kernel/QuotedPath.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -17,7 +18,8 @@ namespace journal = platform::journal;
 journal::RunId ParseRun(const std::string& text) {
     char* end = nullptr;
     const long long run = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || run <= 0) throw UsageError("a run is a number, not " + Quote(text));
+    if (text.empty() || *end != '\0' || run <= 0)
+        throw UsageError("a run is a number, not " + platform::kernel::QuotedPath(text));
     return run;
 }
 

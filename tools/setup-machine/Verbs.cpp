@@ -4,6 +4,7 @@
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/MachineRestart.h"
 #include "platform/kernel/PendingRenames.h"
+#include "platform/kernel/QuotedPath.h"
 #include "platform/kernel/WriteSync.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/RegistryStore.h"
@@ -43,7 +44,7 @@ kernel::Machine& OpenMachine(const fs::path& machine, const std::map<char, fs::p
     try {
         reg::ImportWineRegistryOnFirstUse();
     } catch (const reg::StoreError& error) {
-        throw Failure("the registry of " + Quote(machine) + ": " + error.what() + " (error " +
+        throw Failure("the registry of " + platform::kernel::QuotedPath(machine) + ": " + error.what() + " (error " +
                       std::to_string(error.Error()) + ")");
     } catch (const reg::WineSyncError& error) {
         throw Failure(error.what());
@@ -54,12 +55,12 @@ kernel::Machine& OpenMachine(const fs::path& machine, const std::map<char, fs::p
 std::string ReadWholeFile(const fs::path& file) {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(file, error);
-    if (error) throw Failure("cannot read " + Quote(file) + ": " + error.message());
-    if (size > kMaxRegFileSize) throw Failure(Quote(file) + " is larger than 256 MiB");
+    if (error) throw Failure("cannot read " + platform::kernel::QuotedPath(file) + ": " + error.message());
+    if (size > kMaxRegFileSize) throw Failure(platform::kernel::QuotedPath(file) + " is larger than 256 MiB");
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in && !in.eof()) throw Failure("cannot read " + Quote(file));
+    if (!in && !in.eof()) throw Failure("cannot read " + platform::kernel::QuotedPath(file));
     return text.str();
 }
 
@@ -72,7 +73,8 @@ reg::RegFileProgress ProgressLine(const char* verb) {
 }
 
 std::string StoreFailure(const reg::StoreError& error, const fs::path& machine) {
-    return "the registry of " + Quote(machine) + ": " + error.what() + " (error " + std::to_string(error.Error()) + ")";
+    return "the registry of " + platform::kernel::QuotedPath(machine) + ": " + error.what() + " (error " +
+           std::to_string(error.Error()) + ")";
 }
 
 std::string ErrorSuffix(kernel::WinError error) { return " (error " + std::to_string(error) + ")"; }
@@ -80,7 +82,7 @@ std::string ErrorSuffix(kernel::WinError error) { return " (error " + std::to_st
 // Replaces the file in one step, so that a failed export never leaves a truncated file.
 void WriteAtomically(const fs::path& file, const std::string& text) {
     if (const kernel::WinError error = kernel::FileReplacement::ReplaceHost(file, text))
-        throw Failure("cannot write " + Quote(file) + ErrorSuffix(error));
+        throw Failure("cannot write " + platform::kernel::QuotedPath(file) + ErrorSuffix(error));
 }
 
 std::string PendingLine(const kernel::PendingRename& rename) {
@@ -89,8 +91,6 @@ std::string PendingLine(const kernel::PendingRename& rename) {
 }
 
 }  // namespace
-
-std::string Quote(const fs::path& path) { return "\"" + path.string() + "\""; }
 
 void Init(const fs::path& machine) {
     OpenMachine(machine);
@@ -101,28 +101,28 @@ void Init(const fs::path& machine) {
     } catch (const reg::StoreError& error) {
         throw Failure(StoreFailure(error, machine));
     }
-    std::cout << "setup-machine: " << Quote(machine) << " is ready\n";
+    std::cout << "setup-machine: " << platform::kernel::QuotedPath(machine) << " is ready\n";
 }
 
 void Mount(const fs::path& machine, const std::string& drive, const std::vector<fs::path>& sources) {
     if (drive.size() != 2 || drive[1] != ':' || !std::isalpha(static_cast<unsigned char>(drive[0])))
-        throw UsageError("a drive is a letter and a colon, such as E:, not " + Quote(drive));
+        throw UsageError("a drive is a letter and a colon, such as E:, not " + platform::kernel::QuotedPath(drive));
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
     std::error_code error;
     if (sources.size() == 1 && fs::is_directory(sources[0], error)) {
         const fs::path directory = fs::absolute(sources[0], error);
         OpenMachine(machine, {{letter, directory}});
-        std::cout << "setup-machine: " << letter << ": is " << Quote(directory) << "\n";
+        std::cout << "setup-machine: " << letter << ": is " << platform::kernel::QuotedPath(directory) << "\n";
         return;
     }
     std::vector<fs::path> images;
     for (const fs::path& image : sources) {
         if (!fs::is_regular_file(image, error))
-            throw Failure(Quote(image) + " is neither a directory nor a disk image");
+            throw Failure(platform::kernel::QuotedPath(image) + " is neither a directory nor a disk image");
         images.push_back(fs::absolute(image, error));
     }
     OpenMachine(machine, {}, {{letter, images}});
-    std::cout << "setup-machine: " << letter << ": holds " << Quote(images[0]);
+    std::cout << "setup-machine: " << letter << ": holds " << platform::kernel::QuotedPath(images[0]);
     if (images.size() > 1) std::cout << " (1 of " << images.size() << ")";
     std::cout << "\n";
 }
@@ -140,9 +140,10 @@ void ImportRegistry(const fs::path& machine, const fs::path& file) {
     try {
         const reg::RegFileCounts counts = reg::ImportRegFile(keys, ProgressLine("import-registry"));
         if (const kernel::WinError error = kernel::SyncWrites())
-            throw Failure("the registry of " + Quote(machine) + " could not be saved to the disk" + ErrorSuffix(error));
+            throw Failure("the registry of " + platform::kernel::QuotedPath(machine) +
+                          " could not be saved to the disk" + ErrorSuffix(error));
         std::cout << "setup-machine: imported " << counts.keys << " keys and " << counts.values << " values from "
-                  << Quote(file) << "\n";
+                  << platform::kernel::QuotedPath(file) << "\n";
     } catch (const reg::StoreError& error) {
         throw Failure(StoreFailure(error, machine) + "; nothing was imported");
     }
@@ -156,7 +157,7 @@ void ExportRegistry(const fs::path& machine, const fs::path& file, const std::op
         counts = reg::ExportRegFile(text, key.value_or(""), ProgressLine("export-registry"));
     } catch (const reg::StoreError& error) {
         if (error.Error() == kernel::ERROR_FILE_NOT_FOUND)
-            throw Failure(std::string(error.what()) + " in " + Quote(machine));
+            throw Failure(std::string(error.what()) + " in " + platform::kernel::QuotedPath(machine));
         throw Failure(StoreFailure(error, machine));
     }
     if (file == "-") {
@@ -174,8 +175,8 @@ void Pending(const fs::path& machine) {
     OpenMachine(machine);
     const auto renames = kernel::PendingRenames();
     if (!renames)
-        throw Failure("cannot read " + Quote(kernel::WininitPath()) + " of " + Quote(machine) +
-                      ErrorSuffix(renames.Error()));
+        throw Failure("cannot read " + platform::kernel::QuotedPath(kernel::WininitPath()) + " of " +
+                      platform::kernel::QuotedPath(machine) + ErrorSuffix(renames.Error()));
     for (const kernel::PendingRename& rename : *renames) std::cout << PendingLine(rename) << "\n";
 }
 
@@ -193,10 +194,11 @@ void Restart(const fs::path& machine) {
         }
     }
     if (const kernel::WinError error = kernel::SyncWrites())
-        throw Failure("the restart of " + Quote(machine) + " could not be saved to the disk" + ErrorSuffix(error));
+        throw Failure("the restart of " + platform::kernel::QuotedPath(machine) + " could not be saved to the disk" +
+                      ErrorSuffix(error));
     if (failed != 0)
-        throw Failure("the restart of " + Quote(machine) + ": " + std::to_string(failed) + " of " +
-                      std::to_string(result.actions.size()) + " actions failed");
+        throw Failure("the restart of " + platform::kernel::QuotedPath(machine) + ": " + std::to_string(failed) +
+                      " of " + std::to_string(result.actions.size()) + " actions failed");
 }
 
 }  // namespace tools::setup_machine

@@ -49,7 +49,4 @@ void WineSync(const std::filesystem::path& machine);
 // the last exchange; where both changed a value, Wine's files win.
 void WineImport(const std::filesystem::path& machine);
 
-// 'path' in double quotes, as every message writes a path.
-std::string Quote(const std::filesystem::path& path);
-
 }  // namespace tools::setup_machine

@@ -3,6 +3,7 @@
 #include "Verbs.h"
 
 #include "platform/kernel/Machine.h"
+#include "platform/kernel/QuotedPath.h"
 #include "platform/kernel/WriteSync.h"
 #include "platform/registry/StoreError.h"
 #include "platform/registry/WineRegistrySync.h"
@@ -29,17 +30,17 @@ void Exchange(const fs::path& machine, reg::WinePrecedence precedence) {
     try {
         counts = reg::ExchangeWineRegistry(precedence);
     } catch (const reg::StoreError& error) {
-        throw Failure("the registry of " + Quote(machine) + ": " + error.what() + " (error " +
+        throw Failure("the registry of " + platform::kernel::QuotedPath(machine) + ": " + error.what() + " (error " +
                       std::to_string(error.Error()) + ")");
     } catch (const reg::WineSyncError& error) {
         throw Failure(error.what());
     }
     if (const kernel::WinError error = kernel::SyncWrites())
-        throw Failure("the registry of " + Quote(machine) + " could not be saved to the disk (error " +
-                      std::to_string(error) + ")");
-    std::cout << "setup-machine: Wine's registry of " << Quote(machine) << " holds " << counts.keysInFiles << " keys ("
-              << counts.filesWritten << " files written); registry.db took " << counts.registryChanges
-              << " changes from it\n";
+        throw Failure("the registry of " + platform::kernel::QuotedPath(machine) +
+                      " could not be saved to the disk (error " + std::to_string(error) + ")");
+    std::cout << "setup-machine: Wine's registry of " << platform::kernel::QuotedPath(machine) << " holds "
+              << counts.keysInFiles << " keys (" << counts.filesWritten << " files written); registry.db took "
+              << counts.registryChanges << " changes from it\n";
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ void Exchange(const fs::path& machine, reg::WinePrecedence precedence) {
 void WineSync(const fs::path& machine) { Exchange(machine, reg::WinePrecedence::Registry); }
 
 void WineImport(const fs::path& machine) {
-    if (!reg::HasWineRegistry(machine)) throw Failure(Quote(machine / "system.reg") + " does not exist");
+    if (!reg::HasWineRegistry(machine))
+        throw Failure(platform::kernel::QuotedPath(machine / "system.reg") + " does not exist");
     Exchange(machine, reg::WinePrecedence::WineFiles);
 }
 

@@ -1,5 +1,6 @@
 // setup-machine: prepares and inspects a machine directory of the setup engine.
 #include "Verbs.h"
+#include "platform/kernel/QuotedPath.h"
 
 #include <exception>
 #include <iostream>
@@ -134,14 +135,14 @@ int Run(const std::vector<std::string>& args) {
             else if (!run && !operand.starts_with("-"))
                 run = operand;
             else
-                throw UsageError(verb + " takes a run and " + flag + ", not " + Quote(operand));
+                throw UsageError(verb + " takes a run and " + flag + ", not " + platform::kernel::QuotedPath(operand));
         }
         if (verb == "changes")
             Changes(machine, run, flagged);
         else
             Undo(machine, run, flagged);
     } else {
-        throw UsageError("unknown verb " + Quote(verb));
+        throw UsageError("unknown verb " + platform::kernel::QuotedPath(verb));
     }
     return 0;
 }
