@@ -180,7 +180,7 @@ private:
         std::string key;
         for (std::size_t i = 0; i < components.size(); ++i) {
             if (!IsPlainFileName(components[i])) return false;
-            key += "/" + CharUpper(components[i]);
+            key.append("/").append(CharUpper(components[i]));
             host /= components[i];
             const bool last = i + 1 == components.size();
             if (last) return taken_.insert(key).second;
