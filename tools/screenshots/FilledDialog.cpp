@@ -81,11 +81,6 @@ std::string FirstFileOfNextDisk() {
     return files.front();
 }
 
-// A template named by its number, "#108".
-bool IsNumbered(const std::string& name, int id) {
-    return name.size() > 1 && name[0] == '#' && name.compare(1, std::string::npos, std::to_string(id)) == 0;
-}
-
 }  // namespace
 
 FilledDialog::FilledDialog(const gui::DialogTemplate& dialogTemplate) {
@@ -106,9 +101,9 @@ FilledDialog::FilledDialog(const gui::DialogTemplate& dialogTemplate) {
         OpenScriptDialog("\"ConfirmDestination\" \"CONFIRM_DEST\"");
     } else if (name == "PELIMAR_MAIL_DIR") {
         OpenScriptDialog("\"QuickInput\" \"PELIMAR_MAIL_DIR\" MAILDIR");
-    } else if (IsNumbered(name, resources::IDD_COPY_FILES)) {
+    } else if (name == "#" + std::to_string(resources::IDD_COPY_FILES)) {
         OpenCopyFiles();
-    } else if (IsNumbered(name, resources::IDD_SOURCE_DISK)) {
+    } else if (name == "#" + std::to_string(resources::IDD_SOURCE_DISK)) {
         OpenSourceDisk();
     } else {
         // The space warning, as the options dialog opens it, and any other template.
