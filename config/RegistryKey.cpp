@@ -52,7 +52,8 @@ WinError RegistryKey::Create() {
 }
 
 void RegistryKey::Close() {
-    if (handle_ != 0 && handle_ != root_) reg::RegCloseKey(handle_);
+    // Close always succeeds: the handle is forgotten whatever the store says.
+    if (handle_ != 0 && handle_ != root_) (void)reg::RegCloseKey(handle_);
     handle_ = 0;
 }
 
@@ -184,8 +185,9 @@ WinError RegistryKey::CopyTree(RegistryKey& source, DWORD bufferSize) {
         }
         if (error == kernel::ERROR_NO_MORE_ITEMS) break;
         if (error != kernel::ERROR_SUCCESS) continue;
-        reg::RegSetValueEx(handle_, std::string_view(buffers.name.data(), nameLength), type, buffers.data.data(),
-                           dataSize);
+        // A value that cannot be written is left out; the copy goes on with the next one.
+        (void)reg::RegSetValueEx(handle_, std::string_view(buffers.name.data(), nameLength), type, buffers.data.data(),
+                                 dataSize);
     }
     source.Close();
     Close();

@@ -1,6 +1,5 @@
-#include "engine/Path.h"
+#include "engine/DiskQueries.h"
 
-#include "platform/kernel/System.h"
 #include "platform/kernel/Volume.h"
 
 namespace engine {
@@ -41,11 +40,6 @@ std::int32_t ClusterSize(const std::string& windowsPath) {
     const auto space = kernel::GetDiskFreeSpace(DriveRoot(windowsPath));
     if (!space) return -1;
     return static_cast<std::int32_t>(space->bytesPerSector * space->sectorsPerCluster);
-}
-
-int WindowsVersion() {
-    const std::uint32_t version = kernel::GetVersion();
-    return static_cast<int>(version & 0xFF) * 100 + static_cast<int>((version >> 8) & 0xFF);
 }
 
 }  // namespace engine

@@ -200,7 +200,8 @@ void Path::DeleteTree() {
     // A link is removed itself; its target, inside the machine or not, is left alone.
     if (const auto attributes = kernel::GetFileAttributes(text_);
         attributes && (*attributes & kernel::FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        if (kernel::RemoveDirectory(text_) != 0) kernel::DeleteFile(text_);
+        // DeleteTree ignores failures: what cannot be removed stays.
+        if (kernel::RemoveDirectory(text_) != 0) (void)kernel::DeleteFile(text_);
         return;
     }
     constexpr std::uint32_t kEverything =
@@ -222,7 +223,7 @@ void Path::DeleteTree() {
         entry.RemoveFile();
     }
     finder.EndFind();
-    kernel::RemoveDirectory(text_);
+    (void)kernel::RemoveDirectory(text_);  // what cannot be removed stays
 }
 
 std::uint32_t Path::SetAttributes(std::uint32_t attributes) { return kernel::SetFileAttributes(text_, attributes); }

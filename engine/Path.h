@@ -1,9 +1,7 @@
-// Windows paths kept in one normal form, with the operations the engine needs on them,
-// and the disk queries that take a path.
+// Windows paths kept in one normal form, with the operations the engine needs on them.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,16 +54,5 @@ private:
     void Normalize();
     std::string text_;
 };
-
-// "\\srv\share\", "C:\", or none for a path without a root.
-std::optional<std::string> DriveRoot(std::string_view path);
-// The volume label of the path's disk (at most 15 characters), none when it cannot be read.
-std::optional<std::string> VolumeLabel(std::string_view path);
-// Free kilobytes of the path's disk, -1 when the disk cannot be queried.
-std::int32_t FreeKilobytes(std::string_view path);
-// Bytes per cluster of the path's disk, -1 when the disk cannot be queried.
-std::int32_t ClusterSize(const std::string& windowsPath);
-// Major version × 100 + minor version of Windows.
-int WindowsVersion();
 
 }  // namespace engine

@@ -13,7 +13,7 @@ public:
     static const platform::gui::RuntimeClass classProcess;
 
     Process() = default;
-    // A process that is current when it goes clears the application's current process.
+    // A process that is current when it goes clears the run's current process.
     ~Process() override;
 
     const platform::gui::RuntimeClass* GetRuntimeClass() const override { return &classProcess; }

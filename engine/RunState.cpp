@@ -1,5 +1,9 @@
 #include "engine/RunState.h"
 
+#include "engine/Process.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Window.h"
+
 namespace engine {
 
 namespace {
@@ -11,6 +15,9 @@ RunState* current = nullptr;
 RunState::RunState() { current = this; }
 
 RunState::~RunState() {
+    // The copy list goes first, while the run is still current: the processes it holds
+    // clear themselves from the run as they go, before the log and the script are gone.
+    copyList.reset();
     if (current == this) current = nullptr;
 }
 
@@ -20,6 +27,13 @@ void RunState::Reset() {
     exitRequested = false;
     debugMode = 0;
     logFile.reset();
+}
+
+void RunState::ShowHelp(unsigned command, unsigned long data) const {
+    const platform::gui::Application* application = platform::gui::Application::Current();
+    platform::gui::Window* mainWindow = application != nullptr ? application->MainWindow() : nullptr;
+    if (mainWindow == nullptr || helpFile.empty()) return;
+    platform::gui::WinHelp(mainWindow, helpFile, command, data);
 }
 
 RunState* CurrentRun() { return current; }

@@ -108,9 +108,4 @@ int SetupApp::ExitInstance() {
     return exitCode;
 }
 
-void SetupApp::ShowHelp(unsigned command, unsigned long data) {
-    if (MainWindow() == nullptr || helpFile.empty()) return;
-    platform::gui::WinHelp(MainWindow(), helpFile, command, data);
-}
-
 }  // namespace engine

@@ -18,8 +18,6 @@ class Window;
 
 namespace engine {
 
-class Process;
-
 class SetupApp : public platform::gui::Application, public RunState {
 public:
     // The arguments are those of the script (host options already taken off); the
@@ -33,13 +31,6 @@ public:
     bool InitInstance() override;
     bool OnIdle(long count) override;
     int ExitInstance() override;
-
-    void ShowHelp(unsigned command, unsigned long data);
-
-    // The copy list that the adding commands fill; a Process, since the copy run is the
-    // list itself.
-    std::unique_ptr<Process> copyList;
-    std::string helpFile;
 
 private:
     std::string ChooseScriptPath() const;

@@ -17,7 +17,7 @@ enum TokenKind : std::int32_t {
 };
 
 struct Token {
-    std::int32_t kind = TK_END;
+    TokenKind kind = TK_END;
     // For TK_STRING: the character that opened it.
     std::int32_t quote = 0;
     // For words, numbers and strings: the character that ended the token, -1 at the line's end.

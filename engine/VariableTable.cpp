@@ -4,6 +4,7 @@
 #include "engine/NumberText.h"
 #include "engine/Path.h"
 #include "engine/StringTable.h"
+#include "engine/WindowsVersion.h"
 #include "platform/kernel/CharCase.h"
 #include "platform/kernel/Environment.h"
 #include "platform/kernel/System.h"

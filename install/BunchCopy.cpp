@@ -2,6 +2,7 @@
 
 #include "engine/Diagnostics.h"
 #include "engine/Path.h"
+#include "install/EngineOpenBunch.h"
 #include "install/bunch/MemberHeader.h"
 #include "platform/kernel/FileTime.h"
 #include "resources/ResourceIds.h"
@@ -21,7 +22,7 @@ bool BunchCopy::Init(const std::string& source, const std::string& destination) 
     if (const std::uint32_t error = directory.MakeDirectories(true); error != 0)
         engine::ScriptError(resources::IDS_ERROR_CREATING_DIRECTORY, {destination, static_cast<std::int32_t>(error)});
     kernel::WinError error = kernel::ERROR_SUCCESS;
-    archive_ = bunch::OpenBunch(source, &error);
+    archive_ = OpenBunch(source, &error);
     if (archive_ == nullptr) {
         engine::LogPrint("Open src file %s failed %d\n", {source, error});
         Fail(resources::IDS_ERROR_OPENING_SOURCE, source);
@@ -85,7 +86,8 @@ int BunchCopy::ReadChunk() {
         return 0;
     }
     kernel::FileTime time;
-    if (kernel::DosDateTimeToFileTime(fatDate_, fatTime_, time)) destHandle_->Content().SetLastWriteTime(time);
+    // A time that cannot be set loses no data, so it does not fail the copy.
+    if (kernel::DosDateTimeToFileTime(fatDate_, fatTime_, time)) (void)destHandle_->Content().SetLastWriteTime(time);
     const kernel::WinError committed = destHandle_->Commit();
     destHandle_.reset();
     if (committed != kernel::ERROR_SUCCESS) {

@@ -3,7 +3,7 @@
 #include "engine/Diagnostics.h"
 #include "engine/FileFinder.h"
 #include "engine/Path.h"
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 #include "engine/VariableTable.h"
 #include "install/BunchCopy.h"
 #include "install/ConsoleProgress.h"
@@ -88,10 +88,10 @@ void CopyList::BeginRun() {
 }
 
 int CopyList::Step() {
-    engine::SetupApp* app = engine::SetupApp::Instance();
+    engine::RunState* run = engine::CurrentRun();
     const auto start = std::chrono::steady_clock::now();
     while (StepOnce() == Slice::More) {
-        if (app->currentProcess != this || app->exitRequested || gui::InterruptPending()) break;
+        if (run->currentProcess != this || run->exitRequested || gui::InterruptPending()) break;
         if (std::chrono::steady_clock::now() - start >= kSliceBudget) break;
     }
     return 1;
@@ -219,22 +219,22 @@ void CopyList::AskForDisk() {
 void CopyList::FinishRun() {
     if (console_) console_->End();
     if (copyDialog != nullptr) copyDialog->DestroyWindow();
-    engine::SetupApp* app = engine::SetupApp::Instance();
-    const bool current = app->currentProcess == this;
-    // The only place a run is deleted: the application owns the list it hands out, and a
+    engine::RunState* run = engine::CurrentRun();
+    const bool current = run->currentProcess == this;
+    // The only place a run is deleted: the run state owns the list it hands out, and a
     // list it no longer holds owns itself.
     std::unique_ptr<engine::Process> self =
-        app->copyList.get() == this ? std::move(app->copyList) : std::unique_ptr<engine::Process>(this);
-    if (current) app->currentProcess = nullptr;
-    if (current || app->copyList == nullptr) ResetCopyList();
+        run->copyList.get() == this ? std::move(run->copyList) : std::unique_ptr<engine::Process>(this);
+    if (current) run->currentProcess = nullptr;
+    if (current || run->copyList == nullptr) ResetCopyList();
 }
 
 CopyList& CurrentCopyList() {
-    engine::SetupApp* app = engine::SetupApp::Instance();
-    if (app->copyList == nullptr) ResetCopyList();
-    return static_cast<CopyList&>(*app->copyList);
+    engine::RunState* run = engine::CurrentRun();
+    if (run->copyList == nullptr) ResetCopyList();
+    return static_cast<CopyList&>(*run->copyList);
 }
 
-void ResetCopyList() { engine::SetupApp::Instance()->copyList = std::make_unique<CopyList>(); }
+void ResetCopyList() { engine::CurrentRun()->copyList = std::make_unique<CopyList>(); }
 
 }  // namespace install

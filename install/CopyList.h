@@ -58,8 +58,8 @@ private:
     // The method has finished or failed: counts, logs or reports it.
     void AfterMethodStep(int more);
     void ShowProgress();
-    // The list is exhausted: the dialog goes, the application gets a new empty list and
-    // this object is deleted.
+    // The list is exhausted: the dialog goes, the run gets a new empty list and this
+    // object is deleted.
     void FinishRun();
     // No source of the list can be found in the source directory.
     void AskForDisk();
@@ -69,7 +69,7 @@ private:
 
 // The copy list of the running engine (the one the adding commands fill).
 CopyList& CurrentCopyList();
-// Gives the application a new empty copy list.
+// Gives the run a new empty copy list.
 void ResetCopyList();
 
 }  // namespace install

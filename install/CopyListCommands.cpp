@@ -3,7 +3,7 @@
 #include "config/ProfileTable.h"
 #include "engine/Diagnostics.h"
 #include "engine/Path.h"
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 #include "engine/VariableTable.h"
 #include "install/CopyList.h"
 #include "install/InstallInfo.h"
@@ -76,7 +76,7 @@ CommandResult DoCopiesCommand(TokenPos position) {
         ++position;
     }
     if (!list.Empty()) {
-        engine::SetupApp::Instance()->currentProcess = &list;
+        engine::CurrentRun()->currentProcess = &list;
         list.BeginRun();
     }
     return CommandResult::Next(position);

@@ -42,7 +42,7 @@ CommandResult DelTreeCommand(TokenPos position) {
 
 CommandResult RenameCommand(TokenPos position) {
     if (!position[0].IsString() || !position[1].IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
-    platform::kernel::MoveFile(position[0].text, position[1].text);
+    (void)platform::kernel::MoveFile(position[0].text, position[1].text);  // not reported, as above
     return CommandResult::Next(position + 2);
 }
 

@@ -55,7 +55,8 @@ int PlainCopy::Step() {
 
 int PlainCopy::Finish() {
     // Attributes are not copied: the destination always gets normal ones.
-    if (auto time = sourceHandle_.LastWriteTime()) destHandle_->Content().SetLastWriteTime(*time);
+    // A time that cannot be set loses no data, so it does not fail the copy.
+    if (auto time = sourceHandle_.LastWriteTime()) (void)destHandle_->Content().SetLastWriteTime(*time);
     if (destHandle_->Commit() != kernel::ERROR_SUCCESS) {
         Fail(resources::IDS_ERROR_WRITING_FILE, destName);
         CloseFiles();

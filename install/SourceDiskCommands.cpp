@@ -1,6 +1,7 @@
 #include "install/SourceDiskCommands.h"
 
 #include "config/Profile.h"
+#include "engine/DiskQueries.h"
 #include "engine/Path.h"
 #include "engine/VariableTable.h"
 #include "install/CopyList.h"

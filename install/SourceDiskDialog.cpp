@@ -2,11 +2,12 @@
 
 #include "engine/Diagnostics.h"
 #include "engine/Path.h"
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 #include "engine/VariableTable.h"
 #include "install/CopyFilesDialog.h"
 #include "install/CopyList.h"
 #include "install/DiskChanger.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Backend.h"
 #include "platform/gui/CommandMap.h"
 #include "platform/gui/MessageBox.h"
@@ -26,25 +27,23 @@ namespace {
 // The help topic of the Source Disk dialog.
 constexpr int kHelpContext = 10;
 
-// The button of the disk changer; the template's controls stop at 1013.
-constexpr int kNextDiskButton = 1014;
 // Dialog units the changer's row adds below the template's buttons.
 constexpr int kChangerRowHeight = 20;
 
 constexpr gui::CommandEntry<SourceDiskDialog> kCommandMap[] = {
     gui::OnCommandId(gui::IDOK, &SourceDiskDialog::OnOkCommand),
-    gui::OnCommandId(kNextDiskButton, &SourceDiskDialog::OnNextDiskCommand),
+    gui::OnCommandId(resources::IDC_NEXT_DISK, &SourceDiskDialog::OnNextDiskCommand),
 };
 
 }  // namespace
 
 SourceDiskDialog::SourceDiskDialog(CopyList& run, const CopyEntry& entry)
-    : run_(run), entry_(entry), resumeProcess_(engine::SetupApp::Instance()->currentProcess) {
+    : run_(run), entry_(entry), resumeProcess_(engine::CurrentRun()->currentProcess) {
     helpContext = kHelpContext;
     templateName = std::string("#").append(std::to_string(resources::IDD_SOURCE_DISK));
     const gui::DialogTemplate* found = resources::FindDialog(templateName);
     gui::Window* parent = run.copyDialog != nullptr ? static_cast<gui::Window*>(run.copyDialog)
-                                                    : engine::SetupApp::Instance()->MainWindow();
+                                                    : gui::Application::Current()->MainWindow();
     shownSource_ = engine::Variables().GetVarById(resources::IDS_SRC_NAME);
     changerDrive_ = DiskChangerDrive(shownSource_).value_or(0);
     if (found != nullptr && changerDrive_ != 0) {
@@ -58,7 +57,7 @@ SourceDiskDialog::SourceDiskDialog(CopyList& run, const CopyEntry& entry)
 
 SourceDiskDialog::~SourceDiskDialog() {
     run_.sourceDir = engine::Path(engine::Variables().GetVarById(resources::IDS_SRC_NAME)).Text();
-    if (resumeProcess_ != nullptr) engine::SetupApp::Instance()->currentProcess = resumeProcess_;
+    if (resumeProcess_ != nullptr) engine::CurrentRun()->currentProcess = resumeProcess_;
 }
 
 bool SourceDiskDialog::InitControls() {
@@ -97,7 +96,8 @@ void SourceDiskDialog::MakeChangerTemplate(const gui::DialogTemplate& base) {
     int buttonsBottom = 0;
     for (const gui::ControlTemplate& control : changerControls_)
         buttonsBottom = std::max(buttonsBottom, control.y + control.height);
-    changerControls_.push_back({kNextDiskButton, "BUTTON", "&Next disk",
+    changerControls_.push_back({resources::IDC_NEXT_DISK, "BUTTON",
+                                resources::LoadString(resources::IDS_NEXT_DISK).value_or(std::string_view()),
                                 gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_TABSTOP | gui::BS_PUSHBUTTON,
                                 (base.width - 50) / 2, buttonsBottom + 4, 50, 14});
     changerTemplate_ = base;

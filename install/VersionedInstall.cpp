@@ -67,7 +67,7 @@ VersionedStatus InstallVersioned(std::uint32_t findFlags, std::uint32_t installF
     VersionedStatus status = VERSIONED_INSTALLED;
     if (result & version::VIF_TEMPFILE) {
         status = VERSIONED_TEMP_DELETED;
-        platform::kernel::DeleteFile(temporary.data());
+        (void)platform::kernel::DeleteFile(temporary.data());  // best effort: a leftover copy harms nothing
     }
     if (result & version::VIF_SRCOLD) status = VERSIONED_SOURCE_OLDER;
     if (result & kNotInstalled) status = VERSIONED_FAILED;
@@ -107,12 +107,13 @@ CommandResult VerCopyCommand(TokenPos position) {
             target.AppendComponent(finder.FoundName());
             const VersionedStatus status = InstallVersioned(findFlags, installFlags, file.Text(), target.Text());
             // Only a source that was installed goes; any other stays for another try.
-            if (status == VERSIONED_INSTALLED && deleteSource) platform::kernel::DeleteFile(file.Text());
+            // A source that cannot be deleted stays; the install itself succeeded.
+            if (status == VERSIONED_INSTALLED && deleteSource) (void)platform::kernel::DeleteFile(file.Text());
             if (status != VERSIONED_INSTALLED) result = status;
         }
     } else {
         result = InstallVersioned(findFlags, installFlags, source.Text(), destination.Text());
-        if (result == VERSIONED_INSTALLED && deleteSource) platform::kernel::DeleteFile(source.Text());
+        if (result == VERSIONED_INSTALLED && deleteSource) (void)platform::kernel::DeleteFile(source.Text());
     }
     engine::Variables().SetVarNumber("DIALOGSTATUS", result);
     return CommandResult::Next(position);

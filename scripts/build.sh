@@ -1,6 +1,13 @@
 #!/bin/sh
-# Configures and builds the project in ./build.
+# Configures and builds the project in ./build: a Release build in which a warning in our
+# code is an error (the compiler is the one install-deps.sh installs).
 set -eu
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+configure_log=$(mktemp)
+trap 'rm -f "$configure_log"' EXIT
+if ! cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSETUP_WERROR=ON "$@" >"$configure_log" 2>&1; then
+  cat "$configure_log" >&2
+  echo "build.sh: configuring the build failed (cmake's output above)" >&2
+  exit 1
+fi
 cmake --build build -j"$(nproc)"

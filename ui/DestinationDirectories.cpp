@@ -2,11 +2,13 @@
 
 #include "config/ProfileTable.h"
 #include "engine/Diagnostics.h"
+#include "engine/DiskQueries.h"
 #include "engine/NextWord.h"
 #include "engine/Path.h"
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 #include "engine/StringTable.h"
 #include "engine/VariableTable.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/CommandMap.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/kernel/CharCase.h"
@@ -126,7 +128,7 @@ void DestinationDirectories::ReadConfig() {
         const std::string first = engine::NextWord(value, " \t");
         if (first.empty()) continue;
         if (kernel::EqualsIgnoreCase(key, "HelpFile")) {
-            engine::SetupApp::Instance()->helpFile = first;
+            engine::CurrentRun()->helpFile = first;
         } else if (kernel::EqualsIgnoreCase(key, "OptHelp")) {
             helpContext = static_cast<std::int32_t>(std::atol(first.c_str()));
         }
@@ -208,7 +210,7 @@ void DestinationDirectories::OnAccept() {
     if (status == engine::PATH_FILE_IN_MIDDLE || status == engine::PATH_IS_DIRECTORY || freeK == -1) {
         // No caption of its own: the box shows the application's name, as a box without one does.
         gui::MessageBox(this, engine::LoadString(resources::IDS_CANNOT_CREATE_DESTINATION),
-                        engine::SetupApp::Instance()->AppName(), gui::MB_OK);
+                        gui::Application::Current()->AppName(), gui::MB_OK);
         if (gui::Window* edit = GetDlgItem(resources::IDC_DIRECTORY)) {
             edit->SetSel(0, -1);
             edit->ScrollCaret();

@@ -1,6 +1,6 @@
 #include "ui/DialogCommand.h"
 
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 #include "platform/kernel/CharCase.h"
 #include "resources/ResourceIds.h"
 #include "ui/CheckPathTest.h"
@@ -51,7 +51,7 @@ engine::CommandResult DialogCommand(engine::TokenPos position) {
         return result;
     }
     dialog->BeginWait();
-    engine::SetupApp::Instance()->currentDialog = dialog;
+    engine::CurrentRun()->currentDialog = dialog;
     return result;
 }
 

@@ -1,7 +1,8 @@
 #include "ui/DialogWithHelp.h"
 
 #include "engine/Diagnostics.h"
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/CommandMap.h"
 #include "platform/gui/MessageBox.h"
 #include "resources/ResourceIds.h"
@@ -38,15 +39,17 @@ DialogWithHelp::DialogWithHelp(const gui::DialogTemplate* dialogTemplate, gui::W
 DialogWithHelp::~DialogWithHelp() = default;
 
 int DialogWithHelp::RunModal() {
-    engine::SetupApp* app = engine::SetupApp::Instance();
-    gui::Window* remembered = app->currentDialog;
-    app->currentDialog = this;
+    engine::RunState* run = engine::CurrentRun();
+    gui::Application* app = gui::Application::Current();
+    gui::Window* remembered = run->currentDialog;
+    run->currentDialog = this;
     gui::Window* mainWindow = app->MainWindow();
     if (mainWindow != nullptr) mainWindow->EnableWindow(false);
-    // The loop may end with this object deleted: only locals and the application from here on.
+    // The loop may end with this object deleted: only locals, the run and the application
+    // from here on.
     const int result = DoModal();
     if (gui::Window* main = app->MainWindow()) main->EnableWindow(true);
-    if (remembered != this) app->currentDialog = remembered;
+    if (remembered != this) run->currentDialog = remembered;
     return result;
 }
 
@@ -69,7 +72,7 @@ void DialogWithHelp::OnHelp() {
     helpInProgress = true;
     const gui::WindowHandle self = GetSafeHwnd();
     if (helpContext != 0) {
-        engine::SetupApp::Instance()->ShowHelp(gui::HELP_CONTEXT, static_cast<unsigned long>(helpContext));
+        engine::CurrentRun()->ShowHelp(gui::HELP_CONTEXT, static_cast<unsigned long>(helpContext));
     } else {
         engine::AskUser(resources::IDS_NO_HELP, resources::IDS_MESSAGE, gui::MB_OK);
     }

@@ -22,7 +22,7 @@ public:
                             platform::gui::Window* parent = nullptr);
     ~DialogWithHelp() override;
 
-    // The modal run: the dialog is the application's current dialog and the main window is
+    // The modal run: the dialog is the run's current dialog and the main window is
     // disabled for exactly the time of the modal loop. Returns the loop's result.
     int RunModal();
 

@@ -3,8 +3,9 @@
 #include "ui/CancelQuestion.h"
 
 #include "engine/Diagnostics.h"
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 #include "engine/VariableTable.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/CommandMap.h"
 #include "platform/gui/MessageBox.h"
 #include "resources/ResourceIds.h"
@@ -31,9 +32,9 @@ const gui::CommandEntry<InstallDialog> kCommandMap[] = {
 };
 
 InstallDialog* BecomeCurrent(InstallDialog* dialog) {
-    engine::SetupApp* app = engine::SetupApp::Instance();
-    InstallDialog* owner = dynamic_cast<InstallDialog*>(app->currentDialog);
-    app->currentDialog = dialog;
+    engine::RunState* run = engine::CurrentRun();
+    InstallDialog* owner = dynamic_cast<InstallDialog*>(run->currentDialog);
+    run->currentDialog = dialog;
     return owner;
 }
 
@@ -48,8 +49,8 @@ InstallDialog::InstallDialog(const gui::DialogTemplate* dialogTemplate, gui::Win
 
 InstallDialog::~InstallDialog() {
     waitProcess_.reset();
-    engine::SetupApp* app = engine::SetupApp::Instance();
-    if (app != nullptr && app->currentDialog == this) app->currentDialog = ownerDialog;
+    engine::RunState* run = engine::CurrentRun();
+    if (run != nullptr && run->currentDialog == this) run->currentDialog = ownerDialog;
 }
 
 engine::CommandResult InstallDialog::ParseArgs(engine::TokenPos position) {
@@ -66,7 +67,7 @@ engine::CommandResult InstallDialog::ParseArgs(engine::TokenPos position) {
 bool InstallDialog::CreateModeless() {
     const gui::DialogTemplate* found = resources::FindDialog(templateName);
     gui::Window* parent =
-        ownerDialog != nullptr ? static_cast<gui::Window*>(ownerDialog) : engine::SetupApp::Instance()->MainWindow();
+        ownerDialog != nullptr ? static_cast<gui::Window*>(ownerDialog) : gui::Application::Current()->MainWindow();
     if (found != nullptr && Create(*found, parent)) return true;
     engine::ScriptError(resources::IDS_TEMPLATE_NOT_FOUND, {templateName});
     return false;
@@ -74,7 +75,7 @@ bool InstallDialog::CreateModeless() {
 
 DialogWait* InstallDialog::BeginWait() {
     if (!waitProcess_) waitProcess_ = std::make_unique<DialogWait>(*this);
-    engine::SetupApp::Instance()->currentProcess = waitProcess_.get();
+    engine::CurrentRun()->currentProcess = waitProcess_.get();
     return waitProcess_.get();
 }
 
@@ -105,9 +106,9 @@ void InstallDialog::OnEndCommand(int id) { Finish(id); }
 
 void InstallDialog::OnCancelRequest() {
     if (!ConfirmCancel(this)) return;
-    engine::SetupApp* app = engine::SetupApp::Instance();
+    engine::RunState* run = engine::CurrentRun();
     Finish(gui::IDCANCEL);  // deletes this object
-    app->RequestExit();
+    run->RequestExit();
 }
 
 }  // namespace ui

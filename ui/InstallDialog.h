@@ -18,7 +18,7 @@ public:
     static const platform::gui::RuntimeClass classInstallDialog;
     const platform::gui::RuntimeClass* GetRuntimeClass() const override { return &classInstallDialog; }
 
-    // Both constructors make the new dialog the application's current dialog, remembering
+    // Both constructors make the new dialog the run's current dialog, remembering
     // the one before as ownerDialog. The default one serves creation by class name.
     InstallDialog();
     InstallDialog(const platform::gui::DialogTemplate* dialogTemplate, platform::gui::Window* parent);

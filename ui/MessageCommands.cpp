@@ -1,7 +1,8 @@
 #include "ui/MessageCommands.h"
 
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 #include "engine/VariableTable.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Window.h"
 #include "resources/ResourceIds.h"
@@ -20,7 +21,7 @@ CommandResult MessageCommand(TokenPos position) {
     if (!position->IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
     const std::string& text = position->text;
     ++position;
-    engine::SetupApp& app = *engine::SetupApp::Instance();
+    const platform::gui::Application& app = *platform::gui::Application::Current();
     std::string caption = app.AppName();
     if (position->IsString()) {
         caption = position->text;
@@ -33,7 +34,7 @@ CommandResult MessageCommand(TokenPos position) {
 
 CommandResult TitleCommand(TokenPos position) {
     if (!position->IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
-    if (platform::gui::Window* mainWindow = engine::SetupApp::Instance()->MainWindow()) {
+    if (platform::gui::Window* mainWindow = platform::gui::Application::Current()->MainWindow()) {
         mainWindow->SetWindowText(position->text);
     }
     return CommandResult::Next(position + 1);
@@ -41,7 +42,7 @@ CommandResult TitleCommand(TokenPos position) {
 
 CommandResult HelpFileCommand(TokenPos position) {
     if (!position->IsString()) return CommandResult::Code(resources::IDS_SYNTAX_ERROR);
-    engine::SetupApp::Instance()->helpFile = position->text;
+    engine::CurrentRun()->helpFile = position->text;
     return CommandResult::Next(position + 1);
 }
 

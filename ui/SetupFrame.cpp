@@ -2,7 +2,7 @@
 
 #include "ui/CancelQuestion.h"
 
-#include "engine/SetupApp.h"
+#include "engine/RunState.h"
 #include "engine/StringTable.h"
 #include "platform/gui/Painter.h"
 #include "resources/ResourceIds.h"
@@ -22,16 +22,16 @@ SetupFrame::SetupFrame() {
 
 void SetupFrame::OnClose() {
     if (ConfirmCancel(this)) {
-        if (engine::SetupApp* app = engine::SetupApp::Instance()) app->RequestExit();
+        if (engine::RunState* run = engine::CurrentRun()) run->RequestExit();
     }
 }
 
 bool SetupFrame::OnCommand(int id, int notifyCode) {
     if (id != gui::ID_HELP_COMMAND) return Window::OnCommand(id, notifyCode);
-    engine::SetupApp* app = engine::SetupApp::Instance();
-    if (app != nullptr && app->currentDialog != nullptr) {
+    engine::RunState* run = engine::CurrentRun();
+    if (run != nullptr && run->currentDialog != nullptr) {
         // The accelerator flag in the notification code, as F1 delivers it.
-        app->currentDialog->OnCommand(resources::IDC_HELP_BUTTON, 1);
+        run->currentDialog->OnCommand(resources::IDC_HELP_BUTTON, 1);
     }
     return true;
 }

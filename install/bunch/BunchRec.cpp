@@ -1,5 +1,5 @@
 // The bunch archive reader.
-#include "BunchRec.h"
+#include "install/bunch/BunchRec.h"
 
 #include <algorithm>
 #include <cstring>

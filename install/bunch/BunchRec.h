@@ -2,9 +2,9 @@
 // BunchRead, NextMember and ReadMember, reading through one cluster-aligned buffer.
 #pragma once
 
-#include "ArchiveFile.h"
-#include "Lzw.h"
-#include "MemberHeader.h"
+#include "install/bunch/ArchiveFile.h"
+#include "install/bunch/Lzw.h"
+#include "install/bunch/MemberHeader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,11 +69,6 @@ struct BunchRec {
 // 65536 falls back to 4096, as does a buffer that cannot be had. None when the size
 // of the file cannot be had.
 std::unique_ptr<BunchRec> OpenBunch(std::unique_ptr<ArchiveFile> file, int clusterSize);
-// The engine's OpenBunch (library bunch_engine): the archive at a Windows path of the
-// machine, the cluster size of its drive, read errors fatal, failures logged. error,
-// when given, receives the Windows error of a failed open (the value
-// GetLastError would give).
-std::unique_ptr<BunchRec> OpenBunch(const std::string& windowsPath, WinError* error = nullptr);
 void CloseBunch(std::unique_ptr<BunchRec> record);
 
 // origin 0 from the start, 1 from the current position, 2 from the end; returns the

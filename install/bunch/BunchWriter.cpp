@@ -1,7 +1,7 @@
 // The archive writer.
-#include "BunchWriter.h"
+#include "install/bunch/BunchWriter.h"
 
-#include "LzwEncoder.h"
+#include "install/bunch/LzwEncoder.h"
 
 #include <limits>
 #include <vector>

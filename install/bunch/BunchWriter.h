@@ -1,8 +1,8 @@
 // Writes bunch archives with stored or LZW-compressed members.
 #pragma once
 
-#include "ArchiveFile.h"
-#include "MemberHeader.h"
+#include "install/bunch/ArchiveFile.h"
+#include "install/bunch/MemberHeader.h"
 
 #include <cstdint>
 #include <span>

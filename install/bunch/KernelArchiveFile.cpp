@@ -1,5 +1,5 @@
 // An archive in an opened file of the host layer.
-#include "ArchiveFile.h"
+#include "install/bunch/ArchiveFile.h"
 
 namespace install::bunch {
 

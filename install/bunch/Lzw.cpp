@@ -1,5 +1,5 @@
 // The LZW decoder of compressed bunch members.
-#include "Lzw.h"
+#include "install/bunch/Lzw.h"
 
 #include <algorithm>
 #include <cstdio>

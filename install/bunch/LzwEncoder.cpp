@@ -1,8 +1,8 @@
 // The LZW encoder: a hashed dictionary of (prefix code, byte) pairs kept in step with
 // the decoder's one-step-late dictionary.
-#include "LzwEncoder.h"
+#include "install/bunch/LzwEncoder.h"
 
-#include "Lzw.h"
+#include "install/bunch/Lzw.h"
 
 #include <cstring>
 

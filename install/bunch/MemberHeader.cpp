@@ -1,5 +1,5 @@
 // The member header and member names.
-#include "MemberHeader.h"
+#include "install/bunch/MemberHeader.h"
 
 #include "platform/kernel/CharCase.h"
 #include "platform/kernel/WindowsName.h"

@@ -1,5 +1,5 @@
 // An archive held in memory.
-#include "ArchiveFile.h"
+#include "install/bunch/ArchiveFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -151,6 +151,9 @@ void UndoRegistry(registry::RegistryStore& store, const std::vector<RegistryReco
     }
 }
 
+std::string RunName(const RunRecord& run) { return "run " + std::to_string(run.id); }
+
+// The run the request names, or the newest one not undone.
 RunRecord ChooseRun(const std::vector<RunRecord>& runs, const UndoRequest& request) {
     if (!request.run) {
         for (auto run = runs.rbegin(); run != runs.rend(); ++run)
@@ -165,93 +168,145 @@ RunRecord ChooseRun(const std::vector<RunRecord>& runs, const UndoRequest& reque
     throw JournalError("the journal has no run " + std::to_string(*request.run));
 }
 
-}  // namespace
-
-bool UndoRun(const fs::path& machineDirectory, const UndoRequest& request, std::ostream& out, std::ostream& messages) {
-    JournalDatabase database(machineDirectory, JournalDatabase::Mode::Read);
-    const std::vector<RunRecord> runs = database.Runs();
-    const RunRecord run = ChooseRun(runs, request);
-    const std::string name = "run " + std::to_string(run.id);
+// A later run may build on what this one changed, so that one is undone first.
+void RequireNoLaterRun(const std::vector<RunRecord>& runs, const RunRecord& run, bool force) {
     for (const RunRecord& later : runs) {
-        if (later.id <= run.id || later.undone || request.force) continue;
-        throw JournalError(name + " cannot be undone while a later run is in place: " + RunHeadline(later) +
+        if (later.id <= run.id || later.undone || force) continue;
+        throw JournalError(RunName(run) + " cannot be undone while a later run is in place: " + RunHeadline(later) +
                            "; undo that one first, or use --force");
     }
+}
 
-    const std::vector<EntryRecord> entries = database.Entries(run.id);
-    const fs::path area = database.RunArea(run.id);
+// Checked before anything is changed, so a damaged journal changes nothing.
+void RequireSavedContents(const std::vector<EntryRecord>& entries, const fs::path& area) {
     for (const EntryRecord& entry : entries) {
         if (entry.before.kind != EntryKind::File) continue;
         if (StateOf(area / entry.saved).kind != EntryKind::File)
             throw JournalError("the change journal is damaged: the old content of " + Shown(entry) + " is missing (" +
                                (area / entry.saved).string() + ")");
     }
+}
 
-    std::vector<bool> skip(entries.size(), false);
-    std::size_t changedSince = 0;
+// Marks each entry someone changed after the run, with one message each; an undo leaves those.
+std::vector<bool> FindChangedAfterRun(const std::vector<EntryRecord>& entries, const std::string& name,
+                                      std::ostream& messages) {
+    std::vector<bool> changed(entries.size(), false);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].after) continue;
         const EntryState now = StateOf(entries[i].host);
         if (Unchanged(*entries[i].after, now)) continue;
         messages << Shown(entries[i]) << " was changed after " << name << ": the run left "
                  << StateText(*entries[i].after) << ", now there is " << StateText(now) << "\n";
-        skip[i] = true;
-        ++changedSince;
+        changed[i] = true;
     }
-    if (changedSince > 0 && !request.force)
+    return changed;
+}
+
+void RequireNoneChanged(std::size_t changedSince, const std::string& name, bool force) {
+    if (changedSince > 0 && !force)
         throw JournalError(name + " was not undone: " + std::to_string(changedSince) +
                            (changedSince == 1 ? " entry was" : " entries were") +
                            " changed after it (--force undoes the rest and leaves those)");
+}
 
-    const std::vector<RegistryRecord> registryRecords = database.RegistryChanges(run.id);
-    if (!registryRecords.empty()) {
-        try {
-            registry::RegistryStore store(machineDirectory / "registry.db");
-            store.InTransaction(true, [&] { UndoRegistry(store, registryRecords); });
-        } catch (const registry::StoreError& error) {
-            throw JournalError(name + " was not undone: the registry cannot be written: " + error.what());
-        }
+// All registry changes in one transaction, before any file: a registry that cannot be written
+// refuses the undo as a whole.
+void PutBackRegistry(const fs::path& machineDirectory, const std::vector<RegistryRecord>& records,
+                     const std::string& name) {
+    if (records.empty()) return;
+    try {
+        registry::RegistryStore store(machineDirectory / "registry.db");
+        store.InTransaction(true, [&] { UndoRegistry(store, records); });
+    } catch (const registry::StoreError& error) {
+        throw JournalError(name + " was not undone: the registry cannot be written: " + error.what());
     }
+}
 
-    std::size_t failed = 0;
+struct PutBackCount {
     std::size_t restored = 0;
+    std::size_t failed = 0;
+};
+
+// Newest entry first, so a directory the run made is emptied before it is removed.
+PutBackCount PutBackEntries(const std::vector<EntryRecord>& entries, const std::vector<bool>& skip,
+                            const fs::path& area, std::ostream& messages) {
+    PutBackCount count;
     for (std::size_t i = entries.size(); i-- > 0;) {
         if (skip[i]) continue;
         if (const auto error = Restore(entries[i], area)) {
             messages << *error << "\n";
-            ++failed;
+            ++count.failed;
         } else {
-            ++restored;
+            ++count.restored;
         }
     }
-    // Directory times last, deepest first: putting entries back changed them again.
+    return count;
+}
+
+// Directory times last, deepest first: putting entries back changed them again.
+void PutBackDirectoryTimes(const std::vector<EntryRecord>& entries, const std::vector<DirectoryTimes>& recorded) {
     std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> times;
     for (const EntryRecord& entry : entries)
         if (entry.before.kind == EntryKind::Directory)
             times.push_back({entry.host, {entry.before.accessed, entry.before.modified}});
-    for (const DirectoryTimes& directory : database.DirectoryTimesOf(run.id))
+    for (const DirectoryTimes& directory : recorded)
         times.push_back({directory.host, {directory.accessed, directory.modified}});
     std::stable_sort(times.begin(), times.end(),
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     for (const auto& [host, time] : times)
         if (StateOf(host).kind == EntryKind::Directory) SetTimes(host, time.first, time.second);
+}
 
-    if (failed > 0) {
-        messages << name << " was undone in part: " << failed << " of " << entries.size()
-                 << " entries could not be put back; the journal keeps the run\n";
-        return false;
-    }
+void ReportPartialUndo(std::ostream& messages, const std::string& name, std::size_t failed, std::size_t entries) {
+    messages << name << " was undone in part: " << failed << " of " << entries
+             << " entries could not be put back; the journal keeps the run\n";
+}
+
+// The run record stays, marked undone; what it recorded and its old contents go.
+void ForgetUndoneRun(JournalDatabase& database, RunId run, const fs::path& area) {
     database.Begin();
-    database.ForgetRun(run.id);
-    database.MarkUndone(run.id);
+    database.ForgetRun(run);
+    database.MarkUndone(run);
     database.Commit();
     std::error_code ignored;
     fs::remove_all(area, ignored);
+}
+
+void ReportUndone(std::ostream& out, const RunRecord& run, std::size_t restored, std::size_t registryChanges,
+                  std::size_t changedSince) {
     out << "Undid " << RunHeadline(run) << ": " << restored << (restored == 1 ? " entry" : " entries")
-        << " of the drives and " << registryRecords.size()
-        << (registryRecords.size() == 1 ? " registry change" : " registry changes") << " put back";
+        << " of the drives and " << registryChanges << (registryChanges == 1 ? " registry change" : " registry changes")
+        << " put back";
     if (changedSince > 0) out << ", " << changedSince << " left as changed after the run";
     out << ".\n";
+}
+
+}  // namespace
+
+bool UndoRun(const fs::path& machineDirectory, const UndoRequest& request, std::ostream& out, std::ostream& messages) {
+    JournalDatabase database(machineDirectory, JournalDatabase::Mode::Read);
+    const std::vector<RunRecord> runs = database.Runs();
+    const RunRecord run = ChooseRun(runs, request);
+    const std::string name = RunName(run);
+    RequireNoLaterRun(runs, run, request.force);
+
+    const std::vector<EntryRecord> entries = database.Entries(run.id);
+    const fs::path area = database.RunArea(run.id);
+    RequireSavedContents(entries, area);
+    const std::vector<bool> changed = FindChangedAfterRun(entries, name, messages);
+    const auto changedSince = static_cast<std::size_t>(std::count(changed.begin(), changed.end(), true));
+    RequireNoneChanged(changedSince, name, request.force);
+
+    const std::vector<RegistryRecord> registryRecords = database.RegistryChanges(run.id);
+    PutBackRegistry(machineDirectory, registryRecords, name);
+    const PutBackCount count = PutBackEntries(entries, changed, area, messages);
+    PutBackDirectoryTimes(entries, database.DirectoryTimesOf(run.id));
+    if (count.failed > 0) {
+        ReportPartialUndo(messages, name, count.failed, entries.size());
+        return false;
+    }
+    ForgetUndoneRun(database, run.id, area);
+    ReportUndone(out, run, count.restored, registryRecords.size(), changedSince);
     return changedSince == 0;
 }
 

@@ -2,7 +2,7 @@
 // CR LF becomes LF when reading and LF becomes CR LF when writing.
 #pragma once
 
-#include "File.h"
+#include "platform/kernel/File.h"
 
 #include <cstdio>
 #include <optional>
@@ -23,7 +23,7 @@ public:
     // fopen with the standard mode strings only: "r", "w" or "a", optionally "+",
     // then optionally "t" or "b" (the "+" may also follow the "t" or "b").
     // Anything else fails with ERROR_INVALID_PARAMETER.
-    static Result<CrtFile> Open(const std::string& windowsPath, const std::string& mode);
+    [[nodiscard]] static Result<CrtFile> Open(const std::string& windowsPath, const std::string& mode);
     static bool IsValidMode(const std::string& mode);
 
     bool IsOpen() const { return file_.IsOpen(); }

@@ -4,7 +4,7 @@
 // the image's path, reused while the image is unchanged and replaced when it changed.
 #pragma once
 
-#include "WinError.h"
+#include "platform/kernel/WinError.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -20,7 +20,7 @@ namespace platform::kernel {
 class DiskImageError : public std::runtime_error {
 public:
     DiskImageError(const std::string& message, WinError error) : std::runtime_error(message), error_(error) {}
-    WinError Error() const { return error_; }
+    [[nodiscard]] WinError Error() const { return error_; }
 
 private:
     WinError error_;

@@ -3,9 +3,9 @@
 // drive: it is write-protected, its volume facts are the image's, some entries are damaged.
 #pragma once
 
-#include "DiskImageCache.h"
-#include "PathResolution.h"
-#include "WinError.h"
+#include "platform/kernel/DiskImageCache.h"
+#include "platform/kernel/PathResolution.h"
+#include "platform/kernel/WinError.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -40,10 +40,11 @@ bool IsImageRoot(const std::filesystem::path& root);
 std::optional<ImageVolumeFacts> ImageVolumeOfRoot(const std::filesystem::path& root);
 // The error that reading an entry of an image drive gives (the host names below the
 // root): the damage recorded for it or for a directory above it; ERROR_SUCCESS for none.
-WinError DamagedImageEntry(const std::filesystem::path& root, const std::vector<std::string>& names);
+[[nodiscard]] WinError DamagedImageEntry(const std::filesystem::path& root, const std::vector<std::string>& names);
 // What opening a resolved path with CreateFile's access and disposition meets on an image
 // drive: ERROR_WRITE_PROTECT for anything that writes or creates, the damage of the entry
 // for a read; ERROR_SUCCESS on other drives.
-WinError ImageDriveOpenError(const ResolvedPath& resolved, std::uint32_t access, std::uint32_t disposition);
+[[nodiscard]] WinError ImageDriveOpenError(const ResolvedPath& resolved, std::uint32_t access,
+                                           std::uint32_t disposition);
 
 }  // namespace platform::kernel

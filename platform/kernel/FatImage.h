@@ -2,8 +2,8 @@
 // boot sector, the FAT chains, the directories with their long names and the volume label.
 #pragma once
 
-#include "ImageBytes.h"
-#include "WinError.h"
+#include "platform/kernel/ImageBytes.h"
+#include "platform/kernel/WinError.h"
 
 #include <cstdint>
 #include <functional>
@@ -38,7 +38,7 @@ public:
     // ERROR_NOT_DOS_DISK when the boot sector holds no FAT12/FAT16 layout, ERROR_SECTOR_NOT_FOUND
     // when the FAT or the root directory lies past the end of the image. The bytes must
     // outlive the reader.
-    static Result<std::unique_ptr<FatImage>> Open(const ImageBytes& bytes);
+    [[nodiscard]] static Result<std::unique_ptr<FatImage>> Open(const ImageBytes& bytes);
 
     const FatVolume& Volume() const { return volume_; }
 
@@ -46,17 +46,17 @@ public:
     // ".", "..", deleted entries and the volume label. A chain that is broken, loops or
     // meets clusters already read gives ERROR_FILE_CORRUPT; clusters past the image's end
     // ERROR_SECTOR_NOT_FOUND.
-    Result<std::vector<FatEntry>> ReadDirectory(const FatEntry* directory);
+    [[nodiscard]] Result<std::vector<FatEntry>> ReadDirectory(const FatEntry* directory);
 
     // Hands a file's bytes to sink in order (sink returns false to stop with ERROR_WRITE_FAULT).
     // Errors as for ReadDirectory; a chain shorter than the size is ERROR_FILE_CORRUPT.
-    WinError ReadFile(const FatEntry& file, const std::function<bool(const char*, std::size_t)>& sink);
+    [[nodiscard]] WinError ReadFile(const FatEntry& file, const std::function<bool(const char*, std::size_t)>& sink);
 
 private:
     explicit FatImage(const ImageBytes& bytes) : bytes_(&bytes) {}
     std::uint32_t NextCluster(std::uint32_t cluster) const;
     // The clusters of a chain, claimed; at most limit of them (0: up to its end).
-    WinError Chain(std::uint32_t first, std::uint32_t limit, std::vector<std::uint32_t>& clusters);
+    [[nodiscard]] WinError Chain(std::uint32_t first, std::uint32_t limit, std::vector<std::uint32_t>& clusters);
     std::uint64_t ClusterOffset(std::uint32_t cluster) const;
     void ParseDirectory(const std::vector<std::uint8_t>& raw, std::vector<FatEntry>& entries);
 

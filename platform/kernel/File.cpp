@@ -34,7 +34,7 @@ bool ParentExists(const fs::path& host) {
 // Gives the name a file of its own with the same content and mode, so that writing through
 // it leaves the other names of a hard-linked file (which may lie outside the machine, where
 // no path check sees them) as they were. Windows file systems of the time had no hard links.
-WinError UnshareHardLink(const fs::path& host, const struct stat& status, bool keepContent) {
+[[nodiscard]] WinError UnshareHardLink(const fs::path& host, const struct stat& status, bool keepContent) {
     if (!keepContent) return ::unlink(host.c_str()) == 0 ? ERROR_SUCCESS : WinErrorFromErrno(errno);
     auto copy = FileReplacement::BeginHost(host);
     if (!copy) return copy.Error();

@@ -1,8 +1,8 @@
 // CreateFileA and the handle operations on it: an open file of the machine.
 #pragma once
 
-#include "FileTime.h"
-#include "WinError.h"
+#include "platform/kernel/FileTime.h"
+#include "platform/kernel/WinError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,34 +33,35 @@ public:
 
     // CreateFileA on a Windows path. Opening for writing a file that a host process
     // holds open fails with ERROR_SHARING_VIOLATION.
-    static Result<File> Create(const std::string& windowsPath, std::uint32_t access, std::uint32_t disposition);
+    [[nodiscard]] static Result<File> Create(const std::string& windowsPath, std::uint32_t access,
+                                             std::uint32_t disposition);
     // The same on a host path, for the tools that work outside any machine.
-    static Result<File> CreateHost(const std::filesystem::path& hostPath, std::uint32_t access,
-                                   std::uint32_t disposition);
+    [[nodiscard]] static Result<File> CreateHost(const std::filesystem::path& hostPath, std::uint32_t access,
+                                                 std::uint32_t disposition);
 
     bool IsOpen() const { return fd_ >= 0; }
     // ReadFile: fewer bytes than asked only at the end of the file.
-    Result<std::size_t> Read(void* buffer, std::size_t size);
+    [[nodiscard]] Result<std::size_t> Read(void* buffer, std::size_t size);
     // WriteFile: all bytes or an error (ERROR_DISK_FULL when the disk fills).
-    Result<std::size_t> Write(const void* buffer, std::size_t size);
+    [[nodiscard]] Result<std::size_t> Write(const void* buffer, std::size_t size);
     // Up to size bytes from this file's position to the destination's, inside the kernel
     // where the host can (copy_file_range); 0 only at the end of this file, fewer than
     // size at its end or when a pipe has no more for now. A failure
     // says on which side it happened, as a read or a write would have.
     enum class CopySide { Read, Write };
-    Result<std::size_t> CopyTo(File& destination, std::size_t size, CopySide* failedSide = nullptr);
-    Result<std::uint64_t> Seek(std::int64_t offset, SeekOrigin origin);
-    Result<std::uint64_t> Size() const;
-    Result<FileTime> LastWriteTime() const;
-    WinError SetLastWriteTime(FileTime time);
+    [[nodiscard]] Result<std::size_t> CopyTo(File& destination, std::size_t size, CopySide* failedSide = nullptr);
+    [[nodiscard]] Result<std::uint64_t> Seek(std::int64_t offset, SeekOrigin origin);
+    [[nodiscard]] Result<std::uint64_t> Size() const;
+    [[nodiscard]] Result<FileTime> LastWriteTime() const;
+    [[nodiscard]] WinError SetLastWriteTime(FileTime time);
     // Flushes to the disk, for writers that rename a finished file into place.
-    WinError Flush();
+    [[nodiscard]] WinError Flush();
     // Has the data of a finished file of some size (64 KiB and more) start on its way to the
     // disk on a helper thread, so that the sync at the end of a run finds little left to write.
     void StartWriteback();
     void Close();
     // Close with the error that closing reports, for writers that must know the file is whole.
-    WinError CloseChecked();
+    [[nodiscard]] WinError CloseChecked();
 
 private:
     friend class FileReplacement;

@@ -1,8 +1,8 @@
 // FindFirstFileA, FindNextFileA and FindClose: a directory search with DOS wildcards.
 #pragma once
 
-#include "FileTime.h"
-#include "WinError.h"
+#include "platform/kernel/FileTime.h"
+#include "platform/kernel/WinError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,9 +33,9 @@ class FindHandle {
 public:
     // FindFirstFileA: a pattern such as C:\WINDOWS\*.INI; the wildcards are those of the
     // system ("*.*" matches every name, with or without a dot).
-    WinError FindFirst(const std::string& windowsPattern, FindData& data);
+    [[nodiscard]] WinError FindFirst(const std::string& windowsPattern, FindData& data);
     // ERROR_NO_MORE_FILES after the last entry.
-    WinError FindNext(FindData& data);
+    [[nodiscard]] WinError FindNext(FindData& data);
     void Close();
     bool IsOpen() const { return open_; }
 

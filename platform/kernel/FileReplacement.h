@@ -3,8 +3,8 @@
 // the old file or the new one.
 #pragma once
 
-#include "File.h"
-#include "WinError.h"
+#include "platform/kernel/File.h"
+#include "platform/kernel/WinError.h"
 
 #include <filesystem>
 #include <string>
@@ -25,13 +25,13 @@ public:
     // Fails as opening the file for writing would: a directory or a read-only file
     // ERROR_ACCESS_DENIED, a file in use ERROR_SHARING_VIOLATION, a missing directory
     // ERROR_PATH_NOT_FOUND. The file itself is not touched until Commit.
-    static Result<FileReplacement> Begin(const std::string& windowsPath);
+    [[nodiscard]] static Result<FileReplacement> Begin(const std::string& windowsPath);
     // Begin, Write and Commit in one call.
-    static WinError Replace(const std::string& windowsPath, std::string_view bytes);
+    [[nodiscard]] static WinError Replace(const std::string& windowsPath, std::string_view bytes);
     // The same for a file of the host (the tools' outputs, answers files): the path itself
     // is replaced, a link there included. ReplaceHost waits for the disk.
-    static Result<FileReplacement> BeginHost(const std::filesystem::path& hostPath);
-    static WinError ReplaceHost(const std::filesystem::path& hostPath, std::string_view bytes);
+    [[nodiscard]] static Result<FileReplacement> BeginHost(const std::filesystem::path& hostPath);
+    [[nodiscard]] static WinError ReplaceHost(const std::filesystem::path& hostPath, std::string_view bytes);
 
     // Appends to the new content; false once a write has failed.
     bool Write(std::string_view bytes);
@@ -43,7 +43,7 @@ public:
     // the one sync at its end instead (WriteSync.h).
     enum class Durability { Immediate, AtEndOfRun };
     // Puts the new content in place of the file; on failure the file stays as it was.
-    WinError Commit(Durability durability = Durability::AtEndOfRun);
+    [[nodiscard]] WinError Commit(Durability durability = Durability::AtEndOfRun);
     // Drops the new content at once; the file stays as it was.
     void Discard();
 

@@ -35,11 +35,11 @@ std::string_view LastName(const ResolvedPath& resolved) {
     return resolved.names.empty() ? std::string_view() : std::string_view(resolved.names.back());
 }
 
-WinError Errno() { return WinErrorFromErrno(errno); }
+[[nodiscard]] WinError Errno() { return WinErrorFromErrno(errno); }
 
 // Copies a file to a new host path that must not exist, keeping its mode and times;
 // what was written is removed again when the copy fails.
-WinError CopyHostFile(const fs::path& from, const fs::path& to, const struct stat& status) {
+[[nodiscard]] WinError CopyHostFile(const fs::path& from, const fs::path& to, const struct stat& status) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return Errno();
     int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 0777);

@@ -2,8 +2,8 @@
 // the current directory of each drive and short names.
 #pragma once
 
-#include "FileTime.h"
-#include "WinError.h"
+#include "platform/kernel/FileTime.h"
+#include "platform/kernel/WinError.h"
 
 #include <cstdint>
 #include <string>
@@ -21,19 +21,19 @@ constexpr std::uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 
 // A name beginning with "." is hidden; an entry without write permission is read-only;
 // a file carries the archive bit.
-Result<std::uint32_t> GetFileAttributes(const std::string& windowsPath);
+[[nodiscard]] Result<std::uint32_t> GetFileAttributes(const std::string& windowsPath);
 // Read-only maps to the write permission; hidden and system cannot be kept on the host
 // and are accepted without effect.
-WinError SetFileAttributes(const std::string& windowsPath, std::uint32_t attributes);
+[[nodiscard]] WinError SetFileAttributes(const std::string& windowsPath, std::uint32_t attributes);
 
 // DeleteFileA: a read-only file or a directory gives ERROR_ACCESS_DENIED; a symbolic
 // link is removed itself, never its target.
-WinError DeleteFile(const std::string& windowsPath);
-WinError CreateDirectory(const std::string& windowsPath);
+[[nodiscard]] WinError DeleteFile(const std::string& windowsPath);
+[[nodiscard]] WinError CreateDirectory(const std::string& windowsPath);
 // Fails with ERROR_DIR_NOT_EMPTY when the directory holds anything.
-WinError RemoveDirectory(const std::string& windowsPath);
+[[nodiscard]] WinError RemoveDirectory(const std::string& windowsPath);
 // MoveFileA: an existing target gives ERROR_ALREADY_EXISTS; across drives a file is copied.
-WinError MoveFile(const std::string& existingPath, const std::string& newPath);
+[[nodiscard]] WinError MoveFile(const std::string& existingPath, const std::string& newPath);
 
 struct FileStatus {
     bool directory = false;
@@ -41,15 +41,15 @@ struct FileStatus {
     FileTime lastWrite;
 };
 // The C runtime's stat on a Windows path.
-Result<FileStatus> Stat(const std::string& windowsPath);
+[[nodiscard]] Result<FileStatus> Stat(const std::string& windowsPath);
 
 // Current directories, one per drive, and the current drive ("D:\" at start).
 std::string GetCurrentDirectory();
-WinError SetCurrentDirectory(const std::string& windowsPath);
+[[nodiscard]] WinError SetCurrentDirectory(const std::string& windowsPath);
 // _getdcwd: drive 1 = A:, 2 = B:, ...; 0 = the current drive.
-Result<std::string> GetDriveCurrentDirectory(int drive);
+[[nodiscard]] Result<std::string> GetDriveCurrentDirectory(int drive);
 
 // GetShortPathNameA: the 8.3 form of an existing path.
-Result<std::string> GetShortPathName(const std::string& windowsPath);
+[[nodiscard]] Result<std::string> GetShortPathName(const std::string& windowsPath);
 
 }  // namespace platform::kernel

@@ -2,7 +2,7 @@
 // fails instead of returning what lies beyond, so a damaged image can only give errors.
 #pragma once
 
-#include "WinError.h"
+#include "platform/kernel/WinError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +41,7 @@ class FileImageBytes : public ImageBytes {
 public:
     // ERROR_FILE_NOT_FOUND for a missing file, ERROR_NOT_DOS_DISK for something that is
     // not a regular file.
-    static Result<std::unique_ptr<FileImageBytes>> Open(const std::filesystem::path& path);
+    [[nodiscard]] static Result<std::unique_ptr<FileImageBytes>> Open(const std::filesystem::path& path);
     ~FileImageBytes() override;
     FileImageBytes(const FileImageBytes&) = delete;
     FileImageBytes& operator=(const FileImageBytes&) = delete;

@@ -2,8 +2,8 @@
 // through libarchive (Joliet and Rock Ridge names where present).
 #pragma once
 
-#include "ImageBytes.h"
-#include "WinError.h"
+#include "platform/kernel/ImageBytes.h"
+#include "platform/kernel/WinError.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,7 +23,7 @@ struct IsoVolume {
 };
 
 // ERROR_NOT_DOS_DISK when the image has no primary volume descriptor.
-Result<IsoVolume> ReadIsoVolume(const ImageBytes& bytes);
+[[nodiscard]] Result<IsoVolume> ReadIsoVolume(const ImageBytes& bytes);
 
 struct IsoEntry {
     std::string path;  // UTF-8, components separated by "/"
@@ -38,17 +38,17 @@ struct IsoEntry {
 class IsoReader {
 public:
     // ERROR_NOT_DOS_DISK when libarchive cannot take the image as ISO 9660.
-    static Result<std::unique_ptr<IsoReader>> Open(const std::filesystem::path& image);
+    [[nodiscard]] static Result<std::unique_ptr<IsoReader>> Open(const std::filesystem::path& image);
     ~IsoReader();
     IsoReader(const IsoReader&) = delete;
     IsoReader& operator=(const IsoReader&) = delete;
 
     // ERROR_NO_MORE_FILES at the end; ERROR_SECTOR_NOT_FOUND when the image is cut or damaged
     // where the next entry should be.
-    WinError Next(IsoEntry& entry);
+    [[nodiscard]] WinError Next(IsoEntry& entry);
     // Hands the current entry's bytes to sink (false stops with ERROR_WRITE_FAULT);
     // ERROR_CRC when they cannot be read.
-    WinError ReadData(const std::function<bool(const char*, std::size_t)>& sink);
+    [[nodiscard]] WinError ReadData(const std::function<bool(const char*, std::size_t)>& sink);
     // The bytes of the image read so far, for progress.
     std::uint64_t BytesRead() const;
 

@@ -1,7 +1,7 @@
 // The emulated Windows machine: a host directory laid out like a Wine prefix, with its drives.
 #pragma once
 
-#include "WinError.h"
+#include "platform/kernel/WinError.h"
 
 #include <filesystem>
 #include <map>
@@ -52,9 +52,9 @@ public:
 
     // The host directory behind a drive letter, or the error a missing drive
     // (ERROR_PATH_NOT_FOUND) or a drive without a disk (ERROR_NOT_READY) gives.
-    Result<std::filesystem::path> DriveRoot(char letter) const;
+    [[nodiscard]] Result<std::filesystem::path> DriveRoot(char letter) const;
     // The same with the root's status, which resolution needs and need not ask for again.
-    Result<std::filesystem::path> DriveRoot(char letter, struct stat& rootStatus) const;
+    [[nodiscard]] Result<std::filesystem::path> DriveRoot(char letter, struct stat& rootStatus) const;
     // The host link of a drive letter: dosdevices/x:.
     std::filesystem::path DriveLink(char letter) const;
 

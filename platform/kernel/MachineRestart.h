@@ -2,7 +2,7 @@
 // system's start did, and WININIT.INI put aside as WININIT.BAK.
 #pragma once
 
-#include "WinError.h"
+#include "platform/kernel/WinError.h"
 
 #include <string>
 #include <vector>

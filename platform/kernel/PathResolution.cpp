@@ -61,7 +61,7 @@ std::vector<std::string> SplitLexically(std::string_view text, std::vector<std::
 
 namespace {
 
-WinError CheckComponents(const std::vector<std::string>& components) {
+[[nodiscard]] WinError CheckComponents(const std::vector<std::string>& components) {
     for (const std::string& name : components) {
         if (name.size() > 255) return ERROR_FILENAME_EXCED_RANGE;
         if (std::any_of(name.begin(), name.end(), IsInvalidNameCharacter)) return ERROR_INVALID_NAME;

@@ -2,9 +2,9 @@
 // names without regard to case, "." and ".." kept inside the drive, links kept inside the drives.
 #pragma once
 
-#include "CharCase.h"
-#include "WinError.h"
-#include "WindowsName.h"
+#include "platform/kernel/CharCase.h"
+#include "platform/kernel/WinError.h"
+#include "platform/kernel/WindowsName.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,7 +39,7 @@ std::vector<std::string> SplitLexically(std::string_view text, std::vector<std::
 // UNC paths fail with ERROR_BAD_NETPATH; a name with a character the system refuses
 // ("<>:\"|?*" and control characters) with ERROR_INVALID_NAME; an empty path with
 // ERROR_PATH_NOT_FOUND.
-Result<WindowsPathParts> ParseWindowsPath(const std::string& windowsPath);
+[[nodiscard]] Result<WindowsPathParts> ParseWindowsPath(const std::string& windowsPath);
 
 enum class EntryKind { Missing, File, Directory, OpaqueLink };
 
@@ -65,18 +65,18 @@ struct ResolvedPath {
 // ERROR_PATH_NOT_FOUND, a drive without a disk ERROR_NOT_READY, a missing directory
 // on the way ERROR_PATH_NOT_FOUND, an opaque link on the way ERROR_ACCESS_DENIED.
 // A missing last component is no error: the result's kind is Missing.
-Result<ResolvedPath> ResolvePath(const std::string& windowsPath);
-Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts);
+[[nodiscard]] Result<ResolvedPath> ResolvePath(const std::string& windowsPath);
+[[nodiscard]] Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts);
 // The same, with ERROR_FILE_NOT_FOUND for a missing last component.
-Result<ResolvedPath> ResolveExisting(const std::string& windowsPath);
+[[nodiscard]] Result<ResolvedPath> ResolveExisting(const std::string& windowsPath);
 
 // The host name in a directory that a Windows name denotes: the exact name when it
 // exists, else the first (in byte order) that equals it without regard to case,
 // else the empty string.
-Result<std::string> FindNameInDirectory(const std::filesystem::path& directory, std::string_view name);
+[[nodiscard]] Result<std::string> FindNameInDirectory(const std::filesystem::path& directory, std::string_view name);
 
 // The names of a host directory without "." and "..", in NameLess order.
-Result<std::vector<std::string>> ListDirectory(const std::filesystem::path& directory);
+[[nodiscard]] Result<std::vector<std::string>> ListDirectory(const std::filesystem::path& directory);
 
 // Classifies one host entry as a listing sees it (lstat, then the link rule).
 EntryKind ClassifyEntry(const std::filesystem::path& host, struct stat& status, bool& isLink);

@@ -1,7 +1,7 @@
 // The renames that wait in WININIT.INI's [Rename] section for the next restart of the machine.
 #pragma once
 
-#include "WinError.h"
+#include "platform/kernel/WinError.h"
 
 #include <string>
 #include <string_view>
@@ -29,6 +29,6 @@ std::string WininitPath();
 std::vector<PendingRename> ParsePendingRenames(std::string_view text);
 
 // The pending renames of the current machine; none when WININIT.INI is missing.
-Result<std::vector<PendingRename>> PendingRenames();
+[[nodiscard]] Result<std::vector<PendingRename>> PendingRenames();
 
 }  // namespace platform::kernel

@@ -2,7 +2,7 @@
 // machine started on the host, never through a shell; Windows programs through a runner.
 #pragma once
 
-#include "WinError.h"
+#include "platform/kernel/WinError.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,7 +68,7 @@ private:
 // machine's environment and current directory. Failures: ERROR_FILE_NOT_FOUND,
 // ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (a directory, no read or run permission),
 // ERROR_BAD_EXE_FORMAT (neither kind, or a Windows program without a runner).
-Result<ProcessHandle> CreateProcess(const std::string& commandLine);
+[[nodiscard]] Result<ProcessHandle> CreateProcess(const std::string& commandLine);
 
 // WinExec: starts the program without waiting for it. Above 31 is success; else 0, or
 // the error of the failed start, with ERROR_BAD_FORMAT for a bad program file. The show

@@ -1,7 +1,7 @@
 // Disk and volume queries: GetVolumeInformationA and GetDiskFreeSpaceA.
 #pragma once
 
-#include "WinError.h"
+#include "platform/kernel/WinError.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,8 +19,8 @@ struct VolumeInformation {
 // The root is a drive root such as "C:\"; none means the root of the current directory.
 // The label is the first line of ".windows-label" in the drive's root, empty without one.
 // A label longer than labelBufferSize - 1 characters fails with ERROR_MORE_DATA.
-Result<VolumeInformation> GetVolumeInformation(const std::optional<std::string>& root,
-                                               std::size_t labelBufferSize = 256);
+[[nodiscard]] Result<VolumeInformation> GetVolumeInformation(const std::optional<std::string>& root,
+                                                             std::size_t labelBufferSize = 256);
 
 struct DiskFreeSpace {
     std::uint32_t sectorsPerCluster = 0;
@@ -31,6 +31,6 @@ struct DiskFreeSpace {
 
 // From statvfs of the drive's directory. Like the systems of the time, the counts are
 // capped so that free and total bytes stay below 2 GiB.
-Result<DiskFreeSpace> GetDiskFreeSpace(const std::optional<std::string>& root);
+[[nodiscard]] Result<DiskFreeSpace> GetDiskFreeSpace(const std::optional<std::string>& root);
 
 }  // namespace platform::kernel

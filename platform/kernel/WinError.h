@@ -46,18 +46,18 @@ constexpr WinError ERROR_DIRECTORY = 267;
 constexpr WinError ERROR_FILE_CORRUPT = 1392;
 
 // The error a failed host call becomes, as the system would have reported it.
-WinError WinErrorFromErrno(int error);
+[[nodiscard]] WinError WinErrorFromErrno(int error);
 
 // A value or the Windows error that prevented it.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {}
     static Result Failure(WinError error) { return Result(error, 0); }
 
     bool Ok() const { return error_ == ERROR_SUCCESS; }
     explicit operator bool() const { return Ok(); }
-    WinError Error() const { return error_; }
+    [[nodiscard]] WinError Error() const { return error_; }
     T& Value() { return value_; }
     const T& Value() const { return value_; }
     T& operator*() { return value_; }

@@ -5,7 +5,7 @@
 // would make every INI or registry change wait for the disk.
 #pragma once
 
-#include "WinError.h"
+#include "platform/kernel/WinError.h"
 
 #include <filesystem>
 
@@ -16,6 +16,6 @@ void NoteWrite(const std::filesystem::path& hostFile);
 
 // Syncs every file system noted since the last call, and the one of the current machine's
 // directory (the registry lives there). The first failure, or ERROR_SUCCESS.
-WinError SyncWrites();
+[[nodiscard]] WinError SyncWrites();
 
 }  // namespace platform::kernel

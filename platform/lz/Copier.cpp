@@ -50,7 +50,7 @@ std::int32_t Transfer(SourceReader& source, kernel::FileReplacement& destination
     if (result == 0) {
         // The copy looks like PlainCopy's: the source's last-write time. A time that cannot
         // be set loses no data, so it does not fail the copy.
-        if (auto time = source.File().LastWriteTime()) destination.Content().SetLastWriteTime(*time);
+        if (auto time = source.File().LastWriteTime()) (void)destination.Content().SetLastWriteTime(*time);
     }
     if (result < 0 &&
         (source.Failed() == SourceReader::Failure::Cancelled || sink.Failed() == CopySink::Failure::Cancelled)) {

@@ -32,8 +32,9 @@ void LzFile::Close() {
     if (closed_.exchange(true) || busy_) return;
     if (kind_ == Kind::Destination) {
         if (state_ == State::Complete)
-            // Written whole by the copy on its worker thread.
-            destination_.Commit();
+            // Written whole by the copy on its worker thread. LZClose returns nothing, so a
+            // failed rename has no one to tell.
+            (void)destination_.Commit();
         else
             destination_.Discard();
     } else {

@@ -172,7 +172,8 @@ void CreateWhenMissing(const std::string& name, std::string_view content) {
     const std::string path = kernel::GetWindowsDirectory() + "\\" + name;
     auto resolved = kernel::ResolvePath(path);
     if (!resolved || resolved->Exists()) return;
-    kernel::FileReplacement::Replace(path, content);
+    // Best effort: without the file, reads find nothing and the first write makes it.
+    (void)kernel::FileReplacement::Replace(path, content);
 }
 
 }  // namespace

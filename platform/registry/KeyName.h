@@ -15,6 +15,6 @@ std::string FoldName(std::string_view name);
 
 // The names of a subkey path ("a\b\c"), empty components skipped; ERROR_INVALID_PARAMETER
 // when a name is too long or the path too deep.
-kernel::WinError SplitKeyPath(std::string_view path, std::vector<std::string_view>& names);
+[[nodiscard]] kernel::WinError SplitKeyPath(std::string_view path, std::vector<std::string_view>& names);
 
 }  // namespace platform::registry

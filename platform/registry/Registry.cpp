@@ -79,7 +79,7 @@ HKEY NewHandle(KeyId key) {
 
 // Runs one registry call as one transaction of the store.
 template <typename Work>
-WinError Call(bool write, Work&& work) {
+[[nodiscard]] WinError Call(bool write, Work&& work) {
     try {
         RegistryStore& store = CurrentStore();
         store.InTransaction(write, [&] { work(store); });
@@ -92,7 +92,7 @@ WinError Call(bool write, Work&& work) {
 }
 
 // Copies a name with its NUL into a buffer of *length characters.
-WinError CopyName(const std::string& text, char* buffer, DWORD* length) {
+[[nodiscard]] WinError CopyName(const std::string& text, char* buffer, DWORD* length) {
     if (text.size() + 1 > *length) return ERROR_MORE_DATA;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     *length = static_cast<DWORD>(text.size());
@@ -100,7 +100,7 @@ WinError CopyName(const std::string& text, char* buffer, DWORD* length) {
 }
 
 // Data into a buffer of *size bytes; without a buffer only the size is reported.
-WinError CopyData(const std::string& data, BYTE* buffer, DWORD* size) {
+[[nodiscard]] WinError CopyData(const std::string& data, BYTE* buffer, DWORD* size) {
     if (buffer == nullptr) {
         if (size != nullptr) *size = static_cast<DWORD>(data.size());
         return ERROR_SUCCESS;

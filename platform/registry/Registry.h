@@ -49,25 +49,26 @@ constexpr std::size_t kMaxValueDataSize = 1u << 20;
 
 // Every call is one transaction of the store: done whole or not at all. A subkey path
 // may hold several components separated by "\"; empty components are skipped.
-WinError RegOpenKeyEx(HKEY key, std::string_view subKey, DWORD options, REGSAM access, HKEY* result);
+[[nodiscard]] WinError RegOpenKeyEx(HKEY key, std::string_view subKey, DWORD options, REGSAM access, HKEY* result);
 // Creates the missing keys of the path; the last one created gets the class string.
-WinError RegCreateKeyEx(HKEY key, std::string_view subKey, std::string_view keyClass, DWORD options, REGSAM access,
-                        HKEY* result, DWORD* disposition);
-WinError RegCloseKey(HKEY key);
+[[nodiscard]] WinError RegCreateKeyEx(HKEY key, std::string_view subKey, std::string_view keyClass, DWORD options,
+                                      REGSAM access, HKEY* result, DWORD* disposition);
+[[nodiscard]] WinError RegCloseKey(HKEY key);
 // Without data, the type and the size; with data, ERROR_MORE_DATA and the size needed
 // when *size is too small. A missing value gives ERROR_FILE_NOT_FOUND.
-WinError RegQueryValueEx(HKEY key, std::string_view valueName, DWORD* type, BYTE* data, DWORD* size);
-WinError RegSetValueEx(HKEY key, std::string_view valueName, DWORD type, const BYTE* data, DWORD size);
-WinError RegDeleteValue(HKEY key, std::string_view valueName);
+[[nodiscard]] WinError RegQueryValueEx(HKEY key, std::string_view valueName, DWORD* type, BYTE* data, DWORD* size);
+[[nodiscard]] WinError RegSetValueEx(HKEY key, std::string_view valueName, DWORD type, const BYTE* data, DWORD size);
+[[nodiscard]] WinError RegDeleteValue(HKEY key, std::string_view valueName);
 // A key that still has subkeys is deleted with them under Windows 95 and refused with
 // ERROR_ACCESS_DENIED under Windows NT, as those systems do. Root keys are never deleted.
-WinError RegDeleteKey(HKEY key, std::string_view subKey);
+[[nodiscard]] WinError RegDeleteKey(HKEY key, std::string_view subKey);
 // The lengths count characters: in, the buffer's size with its NUL; out, the name's
 // length without it. ERROR_NO_MORE_ITEMS past the last subkey; ERROR_MORE_DATA when
 // the name (or the class, when asked for) does not fit.
-WinError RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameLength, char* keyClass = nullptr,
-                      DWORD* classLength = nullptr);
-WinError RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* type, BYTE* data, DWORD* dataSize);
+[[nodiscard]] WinError RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameLength, char* keyClass = nullptr,
+                                    DWORD* classLength = nullptr);
+[[nodiscard]] WinError RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* type, BYTE* data,
+                                    DWORD* dataSize);
 
 // Closes the store of the current machine and forgets every open handle, so that the
 // next call opens the store afresh (after the machine changed, or at the end of a run).

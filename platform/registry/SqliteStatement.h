@@ -17,7 +17,7 @@ struct sqlite3_stmt;
 namespace platform::registry {
 
 // The registry error an SQLite result code stands for.
-kernel::WinError WinErrorFromSqlite(int code);
+[[nodiscard]] kernel::WinError WinErrorFromSqlite(int code);
 // Throws StoreError for a result code other than SQLITE_OK.
 void CheckSqlite(sqlite3* db, int code);
 // Sets up a database that several engines share (the registry, the change journal): extended

@@ -11,7 +11,7 @@ namespace platform::registry {
 class StoreError : public std::runtime_error {
 public:
     StoreError(kernel::WinError error, const std::string& message) : std::runtime_error(message), error_(error) {}
-    kernel::WinError Error() const { return error_; }
+    [[nodiscard]] kernel::WinError Error() const { return error_; }
 
 private:
     kernel::WinError error_;

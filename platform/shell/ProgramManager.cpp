@@ -86,7 +86,7 @@ bool IsFolder(const std::string& path) {
 }
 
 // Creates the folder and the missing ones above it, from the Windows directory down.
-WinError MakeFolders(const std::string& folder) {
+[[nodiscard]] WinError MakeFolders(const std::string& folder) {
     const std::string windows = kernel::GetWindowsDirectory();
     std::size_t position = windows.size();
     while (position < folder.size()) {
@@ -101,7 +101,7 @@ WinError MakeFolders(const std::string& folder) {
 }
 
 // Removes a folder with everything in it; a symbolic link is removed, not followed.
-WinError DeleteFolder(const std::string& folder) {
+[[nodiscard]] WinError DeleteFolder(const std::string& folder) {
     kernel::FindHandle find;
     kernel::FindData data;
     for (WinError error = find.FindFirst(folder + "\\*", data); error == kernel::ERROR_SUCCESS;
@@ -116,7 +116,8 @@ WinError DeleteFolder(const std::string& folder) {
         } else if (isFolder) {
             removed = kernel::RemoveDirectory(path);
         } else {
-            kernel::SetFileAttributes(path, kernel::FILE_ATTRIBUTE_NORMAL);
+            // A read-only link that stays read-only makes DeleteFile fail, which is reported.
+            (void)kernel::SetFileAttributes(path, kernel::FILE_ATTRIBUTE_NORMAL);
             removed = kernel::DeleteFile(path);
         }
         if (removed != kernel::ERROR_SUCCESS) return removed;

@@ -27,7 +27,7 @@ public:
     // gives ERROR_BAD_NETPATH), ERROR_FILENAME_EXCED_RANGE for a link path of MAX_PATH
     // characters or more, ERROR_INVALID_PARAMETER for a string the format cannot hold,
     // or the error of writing the file (ERROR_PATH_NOT_FOUND for a missing directory).
-    kernel::WinError Save(const std::string& linkPath) const;
+    [[nodiscard]] kernel::WinError Save(const std::string& linkPath) const;
 
 private:
     std::string target_;

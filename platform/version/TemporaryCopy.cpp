@@ -32,7 +32,8 @@ std::string TemporaryName(unsigned number) {
 }  // namespace
 
 TemporaryCopy::~TemporaryCopy() {
-    if (!path_.empty()) kernel::DeleteFile(path_);
+    // Best-effort cleanup: a leftover VERxxxx.TMP harms nothing, as on the system.
+    if (!path_.empty()) (void)kernel::DeleteFile(path_);
 }
 
 std::uint32_t TemporaryCopy::Create(const std::string& sourcePath, const std::string& directory) {
@@ -57,7 +58,8 @@ std::uint32_t TemporaryCopy::Create(const std::string& sourcePath, const std::st
         auto written = copy->Write(buffer.data(), *read);
         if (!written) return VIF_CANNOTCREATE | CauseBits(written.Error());
     }
-    if (auto time = source->LastWriteTime()) copy->SetLastWriteTime(*time);
+    // A time that cannot be set loses no data, so it does not fail the install.
+    if (auto time = source->LastWriteTime()) (void)copy->SetLastWriteTime(*time);
     if (kernel::WinError error = copy->Flush()) return VIF_CANNOTCREATE | CauseBits(error);
     return 0;
 }

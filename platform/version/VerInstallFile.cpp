@@ -60,7 +60,7 @@ std::uint32_t CheckDestination(const std::string& destinationPath) {
 // One rename puts the new file in place: a reader sees the old file or the new one, and
 // a failure leaves the old one untouched, where deleting first and renaming afterwards
 // would leave no file at all when the rename fails.
-kernel::WinError ReplaceWith(const std::string& temporaryPath, const std::string& destinationPath) {
+[[nodiscard]] kernel::WinError ReplaceWith(const std::string& temporaryPath, const std::string& destinationPath) {
     auto temporary = kernel::ResolveExisting(temporaryPath);
     if (!temporary) return temporary.Error();
     auto destination = kernel::ResolvePath(destinationPath);

@@ -17,6 +17,6 @@ std::optional<FileVersionInfo> ReadVersionResource(const ByteSource& image);
 
 // The same for a file of the machine; an error only when the file cannot be opened for
 // reading.
-kernel::Result<std::optional<FileVersionInfo>> ReadFileVersion(const std::string& windowsPath);
+[[nodiscard]] kernel::Result<std::optional<FileVersionInfo>> ReadFileVersion(const std::string& windowsPath);
 
 }  // namespace platform::version

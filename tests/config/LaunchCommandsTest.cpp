@@ -1,6 +1,6 @@
 // spawn and winexec through the built setup-engine: SPAWNSTATUS, waiting, the runner of
 // Windows programs, and command lines that no shell ever sees.
-#include "e2e/ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

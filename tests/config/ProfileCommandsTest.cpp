@@ -1,5 +1,5 @@
 // inifile, iniputvar, inigetvar and inigetsection through the built setup-engine.
-#include "e2e/ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Killing the engine while it saves profiles leaves each file old or new, never half written.
-#include "e2e/ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

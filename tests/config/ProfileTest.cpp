@@ -3,26 +3,20 @@
 #include "config/ProfileTable.h"
 
 #include "engine/EngineFixture.h"
+#include "tests/support/HostFile.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <fstream>
-#include <sstream>
 
 namespace config {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ReadHostFile;
 
 class ProfileTest : public engine::testing::EngineFixture {
 protected:
-    static std::string Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
     static ino_t Inode(const fs::path& path) {
         struct stat status {};
         EXPECT_EQ(::stat(path.c_str(), &status), 0);
@@ -74,11 +68,11 @@ TEST_F(ProfileTest, LoadedChangesReachTheFileOnlyAtSave) {
     EXPECT_TRUE(profile.WriteString("s", "k", "2"));
     profile.DeleteKey("s", std::string_view("gone"));
     EXPECT_TRUE(profile.IsModified());
-    EXPECT_EQ(Read(DriveC() / "a.ini"), "[s]\r\nk=1\r\n");
+    EXPECT_EQ(ReadHostFile(DriveC() / "a.ini"), "[s]\r\nk=1\r\n");
     const ino_t before = Inode(DriveC() / "a.ini");
     profile.Save();
     EXPECT_FALSE(profile.IsModified());
-    EXPECT_EQ(Read(DriveC() / "a.ini"), "[s]\r\nk=2\r\n");
+    EXPECT_EQ(ReadHostFile(DriveC() / "a.ini"), "[s]\r\nk=2\r\n");
     // A new file took the old one's place: the old one was never written in place.
     EXPECT_NE(Inode(DriveC() / "a.ini"), before);
     profile.Unload();
@@ -90,7 +84,7 @@ TEST_F(ProfileTest, SaveWithoutChangesWritesNothing) {
     Profile profile("C:\\a.ini");
     profile.Load();
     profile.Save();
-    EXPECT_EQ(Read(DriveC() / "a.ini"), "[s]\nk=1");
+    EXPECT_EQ(ReadHostFile(DriveC() / "a.ini"), "[s]\nk=1");
 }
 
 TEST_F(ProfileTest, MissingFileLoadsEmptyAndSaveCreatesIt) {
@@ -99,7 +93,7 @@ TEST_F(ProfileTest, MissingFileLoadsEmptyAndSaveCreatesIt) {
     EXPECT_TRUE(profile.IsLoaded());
     profile.WriteString("Sec", "key", "value");
     profile.Save();
-    EXPECT_EQ(Read(DriveC() / "new.ini"), "[Sec]\r\nkey=value\r\n");
+    EXPECT_EQ(ReadHostFile(DriveC() / "new.ini"), "[Sec]\r\nkey=value\r\n");
 }
 
 TEST_F(ProfileTest, CfgExtensionLoadsTheIndentedFormat) {
@@ -109,7 +103,7 @@ TEST_F(ProfileTest, CfgExtensionLoadsTheIndentedFormat) {
     EXPECT_EQ(profile.GetString("net", "bind", ""), "tcp");
     profile.WriteString("net", "port", "80");
     profile.Save();
-    EXPECT_EQ(Read(DriveC() / "net.CFG"), "Net\r\n\tbind tcp\r\n\tport 80\r\n");
+    EXPECT_EQ(ReadHostFile(DriveC() / "net.CFG"), "Net\r\n\tbind tcp\r\n\tport 80\r\n");
 }
 
 TEST_F(ProfileTest, NotLoadedWritesAndDeletesGoStraightToTheFile) {
@@ -117,9 +111,9 @@ TEST_F(ProfileTest, NotLoadedWritesAndDeletesGoStraightToTheFile) {
     EXPECT_TRUE(profile.WriteString("s", "k", "1"));
     EXPECT_TRUE(profile.WriteString("s", "j", "2"));
     profile.DeleteKey("s", std::string_view("k"));
-    EXPECT_EQ(Read(DriveC() / "a.ini"), "[s]\r\nj=2\r\n");
+    EXPECT_EQ(ReadHostFile(DriveC() / "a.ini"), "[s]\r\nj=2\r\n");
     profile.DeleteKey("s", std::nullopt);
-    EXPECT_EQ(Read(DriveC() / "a.ini"), "");
+    EXPECT_EQ(ReadHostFile(DriveC() / "a.ini"), "");
 }
 
 TEST_F(ProfileTest, FailedSaveKeepsTheOldFileAndWritesOneLogLine) {
@@ -132,9 +126,9 @@ TEST_F(ProfileTest, FailedSaveKeepsTheOldFileAndWritesOneLogLine) {
                     fs::perm_options::remove);
     profile.Save();
     EXPECT_FALSE(profile.IsModified());
-    EXPECT_EQ(Read(DriveC() / "a.ini"), "[s]\r\nk=1\r\n");
+    EXPECT_EQ(ReadHostFile(DriveC() / "a.ini"), "[s]\r\nk=1\r\n");
     App().logFile.reset();
-    EXPECT_EQ(Read(DriveC() / "setup.log"), "Unable to save profile C:\\a.ini (error 5)\r\n");
+    EXPECT_EQ(ReadHostFile(DriveC() / "setup.log"), "Unable to save profile C:\\a.ini (error 5)\r\n");
     EXPECT_EQ(Reports(), "");
 }
 

@@ -1,7 +1,7 @@
 // progman through the built setup-engine: groups and items on the machine's Start Menu,
 // the debug output of what Program Manager ignored, and --no-progman.
-#include "e2e/ScriptCase.h"
-#include "platform/shell/ShellTestSupport.h"
+#include "tests/support/ScriptCase.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The registry commands through the built setup-engine, with the registry set up and read
 // back as REGEDIT4 text.
-#include "e2e/ScriptCase.h"
-#include "platform/registry/MachineRegistry.h"
+#include "tests/support/MachineRegistry.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

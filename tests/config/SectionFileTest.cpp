@@ -2,21 +2,14 @@
 #include "config/IniFile.h"
 
 #include "engine/EngineFixture.h"
+#include "tests/support/HostFile.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace config {
 namespace {
 
-std::string ReadHostBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using test_support::ReadHostFile;
 
 IniFile Make(const std::vector<std::string>& lines) {
     IniFile file;
@@ -130,7 +123,7 @@ TEST_F(SectionFileLoad, LinesAreKeptWholeAndNothingIsLostOnTheWayBack) {
     std::string expected = bytes;
     expected.replace(expected.find("lf only\n"), 8, "lf only\r\n");
     expected += "\r\n";
-    EXPECT_EQ(ReadHostBytes(DriveC() / "b.ini"), expected);
+    EXPECT_EQ(ReadHostFile(DriveC() / "b.ini"), expected);
 }
 
 }  // namespace

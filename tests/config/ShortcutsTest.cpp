@@ -1,7 +1,7 @@
 // mkshortcut through the built setup-engine: the optional fields, the show command and
 // the failure that ends the run.
-#include "e2e/ScriptCase.h"
-#include "platform/shell/ShellTestSupport.h"
+#include "tests/support/ScriptCase.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 

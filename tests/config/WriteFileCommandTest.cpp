@@ -1,5 +1,5 @@
 // writefile through the built setup-engine: the block, its modes and its errors.
-#include "e2e/ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

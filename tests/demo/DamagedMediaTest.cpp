@@ -1,6 +1,6 @@
 // Damaged demo media end the run with one clear message and exit code 1; the machine keeps
 // every file it had, and each file the run made is whole.
-#include "DemoMachine.h"
+#include "tests/demo/DemoMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@ namespace fs = std::filesystem;
 
 // The machine after a complete unattended run, made once: the content every file the run
 // makes must have when it is there at all.
-const Snapshot& CompleteRun() {
-    static const Snapshot complete = [] {
+const Tree& CompleteRun() {
+    static const Tree complete = [] {
         const DemoMachine machine;
         const e2e::RunResult result = machine.Install(DemoAnswers(), false);
         if (result.exitCode != 0) throw std::runtime_error("the complete run failed: " + result.stdErr);
-        return TakeSnapshot(machine.DriveC());
+        return SnapshotTree(machine.DriveC());
     }();
     return complete;
 }
@@ -55,7 +55,7 @@ class DamagedMedia : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedMedia, EndsWithItsMessageAndLeavesOnlyWholeFiles) {
     const DamageCase& damage = GetParam();
-    const Snapshot& complete = CompleteRun();
+    const Tree& complete = CompleteRun();
     DemoMachine machine;
     fs::copy(DemoMedia(), machine.Root() / "media", fs::copy_options::recursive);
     machine.disk1 = machine.Root() / "media" / "disk1";
@@ -63,14 +63,14 @@ TEST_P(DamagedMedia, EndsWithItsMessageAndLeavesOnlyWholeFiles) {
     machine.disk2 = damage.secondDiskMissing ? machine.Root() / "empty-disk" : machine.Root() / "media" / "disk2";
     fs::create_directories(machine.disk2);
     damage.damage(machine.disk1, machine.disk2);
-    const Snapshot before = TakeSnapshot(machine.DriveC());
+    const Tree before = SnapshotTree(machine.DriveC());
 
     const e2e::RunResult result = machine.Install(AnswersUpTo(machine, damage.dialogsShown), false);
     EXPECT_EQ(result.exitCode, 1);
     // The fatal box is the last word of the run.
     EXPECT_TRUE(result.stdErr.ends_with(damage.fatalLine)) << result.stdErr;
 
-    for (const auto& [path, state] : TakeSnapshot(machine.DriveC())) {
+    for (const auto& [path, state] : SnapshotTree(machine.DriveC())) {
         if (path == "windows/mvxsetup.log") continue;
         const auto old = before.find(path);
         const auto whole = complete.find(path);

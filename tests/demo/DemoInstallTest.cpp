@@ -1,6 +1,7 @@
 // The demo installs unattended from its answers file: every file with its content and time,
 // the INI lines, the registry, the shortcuts, the rename of the library in use, the log.
-#include "DemoMachine.h"
+#include "tests/demo/DemoMachine.h"
+#include "tests/support/ProgramPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,9 @@ using e2e::ReadHostFile;
 constexpr std::time_t kReleaseTime = 866462400;  // 1997-06-16 12:00:00 UTC
 constexpr std::time_t kMemberTime = 865240200;   // 1997-06-02 08:30:00 UTC
 
-fs::path Source(const std::string& relative) { return fs::path(SETUP_SOURCE_DIR) / "examples" / "demo" / relative; }
+fs::path Source(const std::string& relative) {
+    return fs::path(test_support::SourceDir()) / "examples" / "demo" / relative;
+}
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
@@ -44,7 +47,7 @@ TEST(DemoInstall, UnattendedRunInstallsEveryPartAndRestartsForTheLibraryInUse) {
     const DemoMachine machine;
     const std::string winIni = ReadHostFile(machine.C("windows/WIN.INI"));
     const std::string systemIni = ReadHostFile(machine.C("windows/SYSTEM.INI"));
-    const Snapshot media = TakeSnapshot(DemoMedia());
+    const Tree media = SnapshotTree(DemoMedia());
 
     const e2e::RunResult result = machine.Install(DemoAnswers(), true);
     ASSERT_EQ(result.exitCode, 0) << result.stdErr;
@@ -52,7 +55,7 @@ TEST(DemoInstall, UnattendedRunInstallsEveryPartAndRestartsForTheLibraryInUse) {
     EXPECT_NE(result.stdErr.find("The machine was restarted (1 pending rename carried out)."), std::string::npos)
         << result.stdErr;
     EXPECT_EQ(result.stdOut, "mvxcheck: TCP/IP address 192.168.1.20, map server requests go to 192.168.1.255\n");
-    EXPECT_EQ(TakeSnapshot(DemoMedia()), media) << "the run wrote to its media";
+    EXPECT_EQ(SnapshotTree(DemoMedia()), media) << "the run wrote to its media";
 
     struct Installed {
         std::string path;
@@ -77,12 +80,12 @@ TEST(DemoInstall, UnattendedRunInstallsEveryPartAndRestartsForTheLibraryInUse) {
         {"windows/system/mvxsock.dll", DemoImage("dll", "2.0.0.0"), kReleaseTime},
         {"windows/system/mvxcomm.dll", DemoImage("dll", "3.0.0.0"), kReleaseTime},
     };
-    const Snapshot installed = TakeSnapshot(machine.DriveC());
+    const Tree installed = SnapshotTree(machine.DriveC());
     for (const Installed& file : files) {
         const auto found = installed.find(file.path);
         ASSERT_NE(found, installed.end()) << file.path;
         EXPECT_EQ(found->second.content, file.content) << file.path;
-        EXPECT_EQ(found->second.modified, file.time) << file.path;
+        EXPECT_EQ(found->second.ModifiedSeconds(), file.time) << file.path;
     }
     EXPECT_EQ(ReadHostFile(machine.C("MORVANE/mvxinst.ini")),
               "[Client]\r\nVersion=2.0\r\nEdition=MINI\r\n\r\n"
@@ -114,7 +117,8 @@ TEST(DemoInstall, UnattendedRunInstallsEveryPartAndRestartsForTheLibraryInUse) {
     };
     for (const Installed& file : files) expected.insert(file.path);
     std::set<std::string> present;
-    for (const auto& [path, state] : installed) present.insert(path);
+    for (const auto& [path, state] : installed)
+        if (state.type == 'f') present.insert(path);
     EXPECT_EQ(present, expected);
 
     // The library in use went in at the restart of the closing dialog.

@@ -1,49 +1,15 @@
 // The change journal on the demo: what the installation of 2.0 changed, its undo back to 1.0
 // and then back to the empty machine, and a dry run that leaves the machine as it was and
 // plans exactly what the real run then does.
-#include "DemoMachine.h"
+#include "tests/demo/DemoMachine.h"
+#include "tests/support/ProgramPaths.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
-#include <map>
 
 namespace demo::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every entry below a directory: kind, mode, modification time to the nanosecond, content.
-struct Entry {
-    char type = 0;
-    unsigned mode = 0;
-    std::int64_t modified = 0;
-    std::string content;
-    bool operator==(const Entry&) const = default;
-};
-using Tree = std::map<std::string, Entry>;
-
-void PrintTo(const Entry& entry, std::ostream* out) {
-    *out << entry.type << " " << std::oct << entry.mode << std::dec << " " << entry.modified << " ("
-         << entry.content.size() << " bytes)";
-}
-
-Tree Entries(const fs::path& directory, bool withTimes) {
-    Tree tree;
-    for (auto it = fs::recursive_directory_iterator(directory); it != fs::end(it); ++it) {
-        struct stat status {};
-        ::lstat(it->path().c_str(), &status);
-        Entry entry;
-        entry.type = S_ISDIR(status.st_mode) ? 'd' : S_ISLNK(status.st_mode) ? 'l' : 'f';
-        entry.mode = status.st_mode & 07777;
-        if (withTimes) entry.modified = status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec;
-        if (entry.type == 'f') entry.content = e2e::ReadHostFile(it->path());
-        if (entry.type == 'l') entry.content = fs::read_symlink(it->path()).string();
-        tree[fs::relative(it->path(), directory).string()] = entry;
-    }
-    return tree;
-}
 
 std::string After(const std::string& text, const std::string& marker) {
     const std::size_t at = text.find(marker);
@@ -52,7 +18,7 @@ std::string After(const std::string& text, const std::string& marker) {
 
 TEST(DemoJournal, ChangesAndUndoTakeTheMachineBackRunByRun) {
     const DemoMachine machine;
-    const Tree withVersion1 = Entries(machine.DriveC(), true);
+    const Tree withVersion1 = SnapshotTree(machine.DriveC());
     const std::string registryWithVersion1 = machine.SetupMachine("export-registry -").output;
 
     const e2e::RunResult install = machine.Install(DemoAnswers(), true);
@@ -90,18 +56,19 @@ TEST(DemoJournal, ChangesAndUndoTakeTheMachineBackRunByRun) {
     const ToolResult undo = machine.SetupMachine("undo");
     ASSERT_EQ(undo.exitCode, 0);
     EXPECT_TRUE(undo.output.starts_with("Undid Run 2: setup.dat (started ")) << undo.output;
-    EXPECT_EQ(Entries(machine.DriveC(), true), withVersion1);
+    EXPECT_EQ(SnapshotTree(machine.DriveC()), withVersion1);
     EXPECT_EQ(machine.SetupMachine("export-registry -").output, registryWithVersion1);
 
     // Undoing version 1.0 as well leaves what a new machine with the network settings has.
     ASSERT_EQ(machine.SetupMachine("undo").exitCode, 0);
     e2e::EngineRun empty;
-    const std::string tool = Quote(SETUP_MACHINE_PATH) + " " + Quote(empty.MachineDir().string());
+    const std::string tool = Quote(test_support::SetupMachinePath()) + " " + Quote(empty.MachineDir().string());
     ASSERT_EQ(RunTool(tool + " init >/dev/null && " + tool + " import-registry " +
-                      Quote(std::string(SETUP_SOURCE_DIR) + "/examples/demo/windows.reg") + " >/dev/null")
+                      Quote(test_support::SourceDir() + "/examples/demo/windows.reg") + " >/dev/null")
                   .exitCode,
               0);
-    EXPECT_EQ(Entries(machine.DriveC(), false), Entries(empty.DriveC(), false));
+    EXPECT_EQ(SnapshotTree(machine.DriveC(), test_support::TreeTimes::Left),
+              SnapshotTree(empty.DriveC(), test_support::TreeTimes::Left));
     EXPECT_EQ(machine.SetupMachine("export-registry -").output, RunTool(tool + " export-registry -").output);
     EXPECT_EQ(machine.SetupMachine("undo 2>/dev/null").exitCode, 1) << "nothing is left to undo";
 }
@@ -109,11 +76,11 @@ TEST(DemoJournal, ChangesAndUndoTakeTheMachineBackRunByRun) {
 TEST(DemoJournal, DryRunLeavesTheMachineAsItWasAndPlansWhatTheRunDoes) {
     const DemoMachine machine;
     const fs::path machineDirectory = machine.DriveC().parent_path();
-    const Tree before = Entries(machineDirectory, true);
+    const Tree before = SnapshotTree(machineDirectory);
 
     const e2e::RunResult dry = machine.Install(DemoAnswers(), true, {"--dry-run"});
     ASSERT_EQ(dry.exitCode, 0) << dry.stdErr;
-    EXPECT_EQ(Entries(machineDirectory, true), before) << "the dry run changed the machine";
+    EXPECT_EQ(SnapshotTree(machineDirectory), before) << "the dry run changed the machine";
     EXPECT_TRUE(machine.SetupMachine("changes").output.starts_with("Run 1: ")) << "the dry run is in the journal";
     const std::string plan =
         After(dry.stdOut, "Dry run of setup.dat (exit code 0); the machine was not changed. The run would make:\n");

@@ -1,6 +1,9 @@
-#include "DemoMachine.h"
+#include "tests/demo/DemoMachine.h"
 
-#include <sys/stat.h>
+#include "tests/support/ProgramPaths.h"
+#include "tests/support/ShellTestSupport.h"
+#include "tests/support/TemporaryDirectory.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace demo::test {
@@ -21,36 +23,18 @@ namespace {
 class MediaDirectory {
 public:
     MediaDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "demo-media-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
-        const std::string command = Quote(std::string(SETUP_SOURCE_DIR) + "/examples/demo/make-media.sh") + " " +
-                                    Quote((root_ / "media").string()) + " " + Quote(SETUP_BUILD_DIR);
+        const std::string command = Quote(test_support::SourceDir() + "/examples/demo/make-media.sh") + " " +
+                                    Quote(Media().string()) + " " + Quote(test_support::BuildDir());
         const ToolResult made = RunTool(command);
         if (made.exitCode != 0) throw std::runtime_error("make-media.sh failed: " + made.output);
     }
-    ~MediaDirectory() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    fs::path Media() const { return root_ / "media"; }
+    fs::path Media() const { return directory_.Path() / "media"; }
 
 private:
-    fs::path root_;
+    test_support::TemporaryDirectory directory_{"demo-media"};
 };
 
 }  // namespace
-
-Snapshot TakeSnapshot(const fs::path& directory) {
-    Snapshot snapshot;
-    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-        if (!entry.is_regular_file()) continue;
-        struct stat status {};
-        ::stat(entry.path().c_str(), &status);
-        snapshot[fs::relative(entry.path(), directory).string()] = {e2e::ReadHostFile(entry.path()), status.st_mtime};
-    }
-    return snapshot;
-}
 
 std::string Quote(const std::string& text) {
     std::string quoted = "'";
@@ -71,13 +55,11 @@ ToolResult RunTool(const std::string& commandLine) {
 }
 
 std::vector<std::string> LinkInfo(const fs::path& link) {
-    const ToolResult info = RunTool("lnkinfo " + Quote(link.string()));
+    const std::map<std::string, std::string> info = platform::shell::test::LnkInfo(link);
     std::vector<std::string> fields;
     for (const char* field : {"Local path", "Working directory", "Description"}) {
-        const std::size_t at = info.output.find(std::string("\t") + field);
-        if (at == std::string::npos) continue;
-        const std::size_t value = info.output.find(": ", at) + 2;
-        fields.push_back(std::string(field) + ": " + info.output.substr(value, info.output.find('\n', value) - value));
+        const auto found = info.find(field);
+        if (found != info.end()) fields.push_back(std::string(field) + ": " + found->second);
     }
     return fields;
 }
@@ -88,20 +70,20 @@ const fs::path& DemoMedia() {
     return path;
 }
 
-fs::path DemoAnswers() { return fs::path(SETUP_SOURCE_DIR) / "examples" / "demo" / "answers.ini"; }
+fs::path DemoAnswers() { return fs::path(test_support::SourceDir()) / "examples" / "demo" / "answers.ini"; }
 
 std::string DemoImage(const std::string& kind, const std::string& version) {
     const fs::path file = DemoMedia().parent_path() / (kind + "-" + version);
     if (!fs::exists(file)) {
         const ToolResult made =
-            RunTool(Quote(DEMO_MEDIA_PATH) + " " + kind + " " + Quote(file.string()) + " " + version);
+            RunTool(Quote(test_support::DemoMediaPath()) + " " + kind + " " + Quote(file.string()) + " " + version);
         if (made.exitCode != 0) throw std::runtime_error("demo-media failed: " + made.output);
     }
     return e2e::ReadHostFile(file);
 }
 
 DemoMachine::DemoMachine() {
-    const std::string registry = std::string(SETUP_SOURCE_DIR) + "/examples/demo/windows.reg";
+    const std::string registry = test_support::SourceDir() + "/examples/demo/windows.reg";
     if (SetupMachine("init >/dev/null").exitCode != 0 ||
         SetupMachine("import-registry " + Quote(registry) + " >/dev/null").exitCode != 0) {
         throw std::runtime_error("setup-machine could not prepare the machine");
@@ -129,7 +111,7 @@ e2e::RunResult DemoMachine::Install(const fs::path& answers, bool holdLibrary,
 }
 
 ToolResult DemoMachine::SetupMachine(const std::string& operands) const {
-    return RunTool(Quote(SETUP_MACHINE_PATH) + " " + Quote(run_.MachineDir().string()) + " " + operands);
+    return RunTool(Quote(test_support::SetupMachinePath()) + " " + Quote(run_.MachineDir().string()) + " " + operands);
 }
 
 }  // namespace demo::test

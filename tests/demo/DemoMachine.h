@@ -3,24 +3,18 @@
 // TCP/IP, then version 1.0 of the client), in a temporary directory.
 #pragma once
 
-#include "e2e/EngineRun.h"
+#include "tests/support/EngineRun.h"
+#include "tests/support/TreeSnapshot.h"
 
-#include <ctime>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace demo::test {
 
-// Every file below a directory, by its path relative to it ("MORVANE/readme.txt").
-struct FileState {
-    std::string content;
-    std::time_t modified = 0;
-    bool operator==(const FileState&) const = default;
-};
-using Snapshot = std::map<std::string, FileState>;
-Snapshot TakeSnapshot(const std::filesystem::path& directory);
+// The demo tests compare the machines and media by their trees.
+using test_support::SnapshotTree;
+using test_support::Tree;
 
 // What a program wrote on standard output, and how it ended.
 struct ToolResult {

@@ -1,6 +1,6 @@
 // The demo run in the Qt window (offscreen) records its answers; replayed headless on a second
 // machine, the record gives the same machine.
-#include "DemoMachine.h"
+#include "tests/demo/DemoMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,8 @@ TEST(DemoRecordReplay, RunRecordedInTheWindowReplaysHeadlessToTheSameMachine) {
     EXPECT_EQ(replay.stdOut, windowRun.stdOut);
     // The same files with the same content; the files the media gave keep the media's dates,
     // the ones the run wrote the date of the run.
-    const Snapshot replayedFiles = TakeSnapshot(replayed.DriveC());
-    const Snapshot windowFiles = TakeSnapshot(inWindow.DriveC());
+    const Tree replayedFiles = SnapshotTree(replayed.DriveC());
+    const Tree windowFiles = SnapshotTree(inWindow.DriveC());
     ASSERT_EQ(replayedFiles.size(), windowFiles.size());
     for (const auto& [path, state] : windowFiles) {
         const auto replayedFile = replayedFiles.find(path);
@@ -52,8 +52,8 @@ TEST(DemoRecordReplay, RunRecordedInTheWindowReplaysHeadlessToTheSameMachine) {
         } else {
             EXPECT_EQ(replayedFile->second.content, state.content) << path;
         }
-        if (state.modified < kYear2000) {
-            EXPECT_EQ(replayedFile->second.modified, state.modified) << path;
+        if (state.ModifiedSeconds() < kYear2000) {
+            EXPECT_EQ(replayedFile->second.ModifiedSeconds(), state.ModifiedSeconds()) << path;
         }
     }
     EXPECT_EQ(replayed.SetupMachine("export-registry -").output, inWindow.SetupMachine("export-registry -").output);

@@ -1,7 +1,8 @@
 // Installation media as disk images: the demo from a CD image and a floppy image gives the
 // machine the directories give, and three floppy images in one drive make a disk changer
 // that an unattended run and the window both get through.
-#include "DemoMachine.h"
+#include "tests/demo/DemoMachine.h"
+#include "tests/support/ProgramPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ TEST(DiskImageInstall, DemoFromImagesGivesTheMachineOfTheDirectories) {
     EXPECT_EQ(imageRun.stdErr, directoryRun.stdErr);
     EXPECT_EQ(imageRun.stdOut, directoryRun.stdOut);
 
-    const Snapshot expected = TakeSnapshot(fromDirectories.DriveC());
-    const Snapshot installed = TakeSnapshot(fromImages.DriveC());
+    const Tree expected = SnapshotTree(fromDirectories.DriveC());
+    const Tree installed = SnapshotTree(fromImages.DriveC());
     ASSERT_EQ(installed.size(), expected.size());
     for (const auto& [path, state] : expected) {
         const auto found = installed.find(path);
@@ -37,8 +38,8 @@ TEST(DiskImageInstall, DemoFromImagesGivesTheMachineOfTheDirectories) {
         } else {
             EXPECT_EQ(found->second.content, state.content) << path;
             // The media's dates survive the images (FAT keeps two-second steps).
-            if (state.modified < 946684800) {
-                EXPECT_EQ(found->second.modified, state.modified) << path;
+            if (state.ModifiedSeconds() < 946684800) {
+                EXPECT_EQ(found->second.ModifiedSeconds(), state.ModifiedSeconds()) << path;
             }
         }
     }
@@ -170,7 +171,7 @@ TEST_F(ThreeFloppies, CopyOntoTheImageEndsAsOnAWriteProtectedDisk) {
 }
 
 TEST_F(ThreeFloppies, SetupMachineMountPutsTheImagesInTheDrive) {
-    const std::string setupMachine = std::string(SETUP_MACHINE_PATH) + " " + Quote(run_.MachineDir().string());
+    const std::string setupMachine = test_support::SetupMachinePath() + " " + Quote(run_.MachineDir().string());
     const ToolResult mounted =
         RunTool(setupMachine + " mount A: " + Quote((run_.Root() / "disk1.img").string()) + " " +
                 Quote((run_.Root() / "disk2.img").string()) + " " + Quote((run_.Root() / "disk3.img").string()));

@@ -1,6 +1,7 @@
 // Scripts are outside input: garbage, huge lines, deep nesting and escapes must end
 // in the fatal path or run as documented, never crash, hang or write outside the machine.
-#include "ScriptCase.h"
+#include "tests/support/ProgramPaths.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ TEST(BadInput, RunningOutOfMemoryEndsWithOneLine) {
         for (int i = 0; i < 400000; ++i) script << line;
         script << "exit\n";
     }
-    const std::string command = "ulimit -v 200000 && exec \"" + std::string(SETUP_ENGINE_PATH) + "\" --machine=\"" +
+    const std::string command = "ulimit -v 200000 && exec \"" + test_support::EnginePath() + "\" --machine=\"" +
                                 run.MachineDir().string() + "\" --media=\"" + run.MediaDir().string() +
                                 "\" --ui=headless 2> \"" + (run.Root() / "err.txt").string() + "\"";
     const int status = std::system(command.c_str());

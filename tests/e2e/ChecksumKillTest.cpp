@@ -1,6 +1,6 @@
 // Killing the engine while it writes the script's automatic checksum back leaves the whole
 // script on the media, never a cut one.
-#include "ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

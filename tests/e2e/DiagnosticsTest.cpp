@@ -1,5 +1,5 @@
 // debug, log, logfile and dumpvars: the trace channels and the log file on drive C:.
-#include "ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

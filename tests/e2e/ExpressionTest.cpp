@@ -1,5 +1,5 @@
 // eval and if: the postfix calculator, its errors and the conditional command.
-#include "ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // mkdir, delfile, deltree, rename and check on the machine's drives.
-#include "ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

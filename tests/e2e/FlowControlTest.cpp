@@ -1,5 +1,5 @@
 // goto, call, return and exit, and how the run ends.
-#include "ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The host options: the machine, the media, the drives and wrong options (exit code 2).
-#include "ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

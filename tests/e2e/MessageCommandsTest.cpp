@@ -1,5 +1,5 @@
 // message, title and helpfile; headless boxes take their default button.
-#include "ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Loading the script: line ends, long lines, the checksum pass and missing scripts.
-#include "ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // ifeq, ifneq, ifpat, ifnpat, set, strlwr, strupr, parsepath, qualify, shortname, searchenv.
-#include "ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

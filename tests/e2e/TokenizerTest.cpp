@@ -1,5 +1,5 @@
 // How script lines are cut into tokens, seen through the commands that receive them.
-#include "ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // %-expansion, built-in variables, command-line switches and numeric reads.
-#include "ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A Windows program started through a runner named wine: it gets the machine as
 // WINEPREFIX and the registry as Wine's files, and what it writes there comes back.
-#include "ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

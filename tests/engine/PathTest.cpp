@@ -1,6 +1,8 @@
 #include "engine/Path.h"
 
+#include "engine/DiskQueries.h"
 #include "engine/EngineFixture.h"
+#include "engine/WindowsVersion.h"
 
 #include <gtest/gtest.h>
 

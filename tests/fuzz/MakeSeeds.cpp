@@ -46,18 +46,19 @@ int main(int argc, char** argv) {
 
     MemoryArchiveFile small;
     {
+        // Valid names written to memory: these cannot fail.
         BunchWriter w(small);
-        w.AddMember({"readme.txt", 0x2E8F, 0x7BBF}, Text(700, 1), false);
-        w.AddMember({"data.bin"}, Bytes{1, 2, 3, 4, 5}, true);
-        w.AddMember({"empty"}, {}, false);
+        (void)w.AddMember({"readme.txt", 0x2E8F, 0x7BBF}, Text(700, 1), false);
+        (void)w.AddMember({"data.bin"}, Bytes{1, 2, 3, 4, 5}, true);
+        (void)w.AddMember({"empty"}, {}, false);
     }
     Write(dir / "reader" / "small", {2, 0xFF}, small.Bytes());
     MemoryArchiveFile large;
     {
         BunchWriter w(large);
-        w.AddMember({"big.txt"}, Text(120000, 2), false);
-        w.AddMember({"mid.bin"}, Text(3000, 3), true);
-        w.AddMember({"tail.txt"}, Text(900, 4), false);
+        (void)w.AddMember({"big.txt"}, Text(120000, 2), false);
+        (void)w.AddMember({"mid.bin"}, Text(3000, 3), true);
+        (void)w.AddMember({"tail.txt"}, Text(900, 4), false);
     }
     Write(dir / "reader" / "large", {4, 0x15}, large.Bytes());
     Write(dir / "reader" / "empty", {0, 0}, {});

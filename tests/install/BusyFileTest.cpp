@@ -1,6 +1,7 @@
 // Destinations in use: the new content waits beside them in a temporary file named in
 // WININIT.INI, and the restart of the machine puts it in place.
 #include "InstallRun.h"
+#include "tests/support/ProgramPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ class BusyFile : public InstallRun {
 protected:
     e2e::RunResult SetupMachine(const std::string& verb) {
         const fs::path out = run_.Root() / "tool.txt";
-        const std::string command = std::string("'") + SETUP_MACHINE_PATH + "' '" + run_.MachineDir().string() + "' " +
+        const std::string command = "'" + test_support::SetupMachinePath() + "' '" + run_.MachineDir().string() + "' " +
                                     verb + " > '" + out.string() + "' 2>&1";
         e2e::RunResult result;
         result.exitCode = WEXITSTATUS(std::system(command.c_str()));

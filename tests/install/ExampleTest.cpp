@@ -1,5 +1,6 @@
 // The example media of the repository install end to end without a user.
 #include "InstallRun.h"
+#include "tests/support/ProgramPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace fs = std::filesystem;
 
 TEST(Example, HelloInstallsItsFiles) {
     e2e::EngineRun run;
-    const fs::path media = fs::path(SETUP_SOURCE_DIR) / "examples" / "hello";
+    const fs::path media = fs::path(test_support::SourceDir()) / "examples" / "hello";
     const e2e::RunResult result =
         run.RunRaw({"--machine=" + run.MachineDir().string(), "--media=" + media.string(), "--ui=headless"});
     e2e::ExpectEndedNormally(result);

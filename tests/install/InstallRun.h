@@ -2,8 +2,8 @@
 // temporary directory, the log file of the run, and bunch archives made in memory.
 #pragma once
 
-#include "e2e/EngineRun.h"
-#include "e2e/ScriptCase.h"
+#include "tests/support/EngineRun.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

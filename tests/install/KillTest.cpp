@@ -1,5 +1,6 @@
 // A run killed or interrupted in the middle of a file leaves the old destination whole.
 #include "InstallRun.h"
+#include "tests/support/ProgramPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ class KilledRun : public InstallRun {
 protected:
     // Starts the engine on the media's script, headless, without waiting for it.
     pid_t StartEngine() {
-        std::vector<std::string> arguments = {SETUP_ENGINE_PATH, "--machine=" + run_.MachineDir().string(),
+        std::vector<std::string> arguments = {test_support::EnginePath(), "--machine=" + run_.MachineDir().string(),
                                               "--media=" + run_.MediaDir().string(), "--ui=headless"};
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());

@@ -1,6 +1,6 @@
 // vercopy: files installed with a version comparison, and the status it leaves.
 #include "InstallRun.h"
-#include "platform/version/ImageBuilder.h"
+#include "tools/peimage/ImageBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,16 @@ namespace install::test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace version = platform::version;
+namespace peimage = tools::peimage;
 using e2e::ReadHostFile;
 
 // A DLL whose version resource says major.minor.
 std::string Dll(std::uint16_t major, std::uint16_t minor) {
-    version::test::VersionFields fields;
+    peimage::VersionFields fields;
     fields.fileVersionMS = (static_cast<std::uint32_t>(major) << 16) | minor;
     fields.productVersionMS = fields.fileVersionMS;
     const auto image =
-        version::test::BuildPe(version::test::BuildVersionResource(fields, version::VersionLayout::Wide32), false);
+        peimage::BuildPe(peimage::BuildVersionResource(fields, platform::version::VersionLayout::Wide32), false);
     return std::string(image.bytes.begin(), image.bytes.end());
 }
 

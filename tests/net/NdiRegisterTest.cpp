@@ -1,6 +1,6 @@
 // NdiRegister through the built setup-engine: the registry is set up and checked as REGEDIT4 text.
-#include "e2e/ScriptCase.h"
-#include "platform/registry/MachineRegistry.h"
+#include "tests/support/MachineRegistry.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

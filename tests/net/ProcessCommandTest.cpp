@@ -1,8 +1,8 @@
 // The process command and the process classes it creates by name.
-#include "e2e/ScriptCase.h"
 #include "engine/Process.h"
 #include "net/NdiRegister.h"
 #include "net/Sniff.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

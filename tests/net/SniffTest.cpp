@@ -1,6 +1,6 @@
 // Sniff through the built setup-engine on registries set up as REGEDIT4 text.
-#include "e2e/ScriptCase.h"
-#include "platform/registry/MachineRegistry.h"
+#include "tests/support/MachineRegistry.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Scripts with dialogs run by the built setup-engine, headless: with the default buttons,
 // with a written answers file, and recorded then replayed.
-#include "../e2e/EngineRun.h"
+#include "tests/support/EngineRun.h"
 
 #include <gtest/gtest.h>
 

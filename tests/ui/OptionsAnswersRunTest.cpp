@@ -1,7 +1,7 @@
 // The options dialog run by the built setup-engine headless from an answers file: the
 // directory typed, a component unchecked, the disk-space warning and the refusal box
 // answered in sections of their own.
-#include "../e2e/EngineRun.h"
+#include "tests/support/EngineRun.h"
 
 #include <gtest/gtest.h>
 

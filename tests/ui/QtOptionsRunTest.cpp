@@ -1,7 +1,7 @@
 // The installation dialogs worked in the Qt window as a user works them (typing, clicks on
 // check boxes and buttons, Back), recorded, then replayed headless to the same result.
 #include "QtWindowRun.h"
-#include "e2e/EngineRun.h"
+#include "tests/support/EngineRun.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

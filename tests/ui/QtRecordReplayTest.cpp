@@ -1,6 +1,6 @@
 // A run recorded in the Qt window replays headless to the same variables and files.
 #include "QtWindowRun.h"
-#include "e2e/EngineRun.h"
+#include "tests/support/EngineRun.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // user played by a timer, and every answer recorded.
 #pragma once
 
-#include "e2e/EngineRun.h"
+#include "tests/support/EngineRun.h"
 
 #include <filesystem>
 #include <functional>

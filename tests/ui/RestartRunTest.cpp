@@ -1,7 +1,7 @@
 // The closing dialog's "&Reboot now" run by the built setup-engine: the machine restarts
 // (its pending renames carried out after the log is closed) and the engine ends with 0;
 // without the right to restart nothing happens and the dialog stays.
-#include "../e2e/EngineRun.h"
+#include "tests/support/EngineRun.h"
 
 #include <gtest/gtest.h>
 

@@ -3,26 +3,19 @@
 #pragma once
 
 #include "install/bunch/BunchRec.h"
+#include "tools/cli/ToolMain.h"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tools::bunch {
 
-// A command line that cannot be carried out as written: exit code 2.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// A damaged archive or a failed file operation: exit code 1.
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using cli::Failure;
+using cli::UsageError;
 
 int Create(const std::string& archive, const std::vector<std::string>& files, bool stored);
 int List(const std::string& archive);

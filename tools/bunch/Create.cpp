@@ -1,5 +1,5 @@
 // bunch create: an archive of the given files, LZW-compressed unless --stored.
-#include "Commands.h"
+#include "tools/bunch/Commands.h"
 
 #include "install/bunch/BunchWriter.h"
 #include "platform/kernel/File.h"

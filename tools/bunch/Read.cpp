@@ -1,5 +1,5 @@
 // bunch list, extract and test: the commands that walk an archive.
-#include "Commands.h"
+#include "tools/bunch/Commands.h"
 
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileTime.h"
@@ -95,7 +95,9 @@ int Extract(const std::string& archive, const std::string& directory, const std:
         reader.CheckReadError();
         // The member's time is set as it is, without conversion from local time.
         kernel::FileTime time;
-        if (kernel::DosDateTimeToFileTime(r.header.FatDate(), r.header.FatTime(), time)) out->SetLastWriteTime(time);
+        // A time that cannot be set loses no data, so it fails no member.
+        if (kernel::DosDateTimeToFileTime(r.header.FatDate(), r.header.FatTime(), time))
+            (void)out->SetLastWriteTime(time);
         out->Close();
         if (const std::string damage = MemberDamage(r, delivered); !damage.empty()) {
             Complain(Quote(archive) + ": member " + Quote(Printable(name)) + " is damaged: " + damage);

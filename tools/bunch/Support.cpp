@@ -1,5 +1,5 @@
 // What the commands of the bunch tool share.
-#include "Commands.h"
+#include "tools/bunch/Commands.h"
 
 #include "install/bunch/ArchiveFile.h"
 #include "platform/kernel/File.h"

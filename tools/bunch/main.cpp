@@ -1,7 +1,6 @@
 // bunch: makes, lists, unpacks and tests bunch archives.
-#include "Commands.h"
+#include "tools/bunch/Commands.h"
 
-#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -71,21 +70,6 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace tools::bunch;
-    try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const UsageError& e) {
-        Complain(e.what());
-        std::cerr << Usage;
-        return 2;
-    } catch (const Failure& e) {
-        Complain(e.what());
-        return 1;
-    } catch (const std::bad_alloc&) {
-        Complain("not enough memory");
-        return 1;
-    } catch (const std::exception& e) {
-        Complain(e.what());
-        return 1;
-    }
+    return tools::cli::RunToolMain("bunch", Usage,
+                                   [&] { return Run(std::vector<std::string>(argv + 1, argv + argc)); });
 }

@@ -1,6 +1,6 @@
 // demo-media: writes a small PE32 program or DLL that carries a version resource, for the
 // demo installation's media (examples/demo/make-media.sh).
-#include "platform/version/ImageBuilder.h"
+#include "tools/peimage/ImageBuilder.h"
 
 #include <array>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace version = platform::version;
+namespace peimage = tools::peimage;
 
 const char* const Usage = "usage: demo-media dll|exe OUTPUT VERSION\n";
 
@@ -54,12 +54,12 @@ int main(int argc, char** argv) {
                   << Usage;
         return 2;
     }
-    version::test::VersionFields fields;
+    peimage::VersionFields fields;
     fields.fileVersionMS = fields.productVersionMS = (std::uint32_t{(*parts)[0]} << 16) | (*parts)[1];
     fields.fileVersionLS = fields.productVersionLS = (std::uint32_t{(*parts)[2]} << 16) | (*parts)[3];
     fields.fileType = kind == "dll" ? 2 : 1;  // VFT_DLL, VFT_APP
     const auto image =
-        version::test::BuildPe(version::test::BuildVersionResource(fields, version::VersionLayout::Wide32), false);
+        peimage::BuildPe(peimage::BuildVersionResource(fields, platform::version::VersionLayout::Wide32), false);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
     if (!out.flush()) {

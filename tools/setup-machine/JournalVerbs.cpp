@@ -1,5 +1,5 @@
 // The verbs of the change journal: what a run changed, and its undo.
-#include "Verbs.h"
+#include "tools/setup-machine/Verbs.h"
 
 #include "platform/journal/ChangeReport.h"
 #include "platform/journal/JournalError.h"

@@ -1,4 +1,4 @@
-#include "Verbs.h"
+#include "tools/setup-machine/Verbs.h"
 
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/Machine.h"

@@ -1,23 +1,17 @@
 // The verbs of setup-machine and the errors that carry their exit code.
 #pragma once
 
+#include "tools/cli/ToolMain.h"
+
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tools::setup_machine {
 
-// A command line that cannot be carried out as written: exit code 2.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Bad input or a failed operation: exit code 1.
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using cli::Failure;
+using cli::UsageError;
 
 void Init(const std::filesystem::path& machine);
 // Makes a host directory the drive, or puts disk images in it (read-only; several make a

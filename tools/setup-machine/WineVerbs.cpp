@@ -1,6 +1,6 @@
 // The verbs that keep Wine's registry files of a machine (system.reg, user.reg,
 // userdef.reg) in step with its registry.db.
-#include "Verbs.h"
+#include "tools/setup-machine/Verbs.h"
 
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/QuotedPath.h"

@@ -1,10 +1,9 @@
 // setup-machine: prepares and inspects a machine directory of the setup engine.
-#include "Verbs.h"
 #include "platform/kernel/QuotedPath.h"
+#include "tools/cli/ToolMain.h"
+#include "tools/setup-machine/Verbs.h"
 
-#include <exception>
 #include <iostream>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -150,20 +149,6 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace tools::setup_machine;
-    try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const UsageError& error) {
-        std::cerr << "setup-machine: " << error.what() << "\n" << Usage;
-        return 2;
-    } catch (const Failure& error) {
-        std::cerr << "setup-machine: " << error.what() << "\n";
-        return 1;
-    } catch (const std::bad_alloc&) {
-        std::cerr << "setup-machine: not enough memory\n";
-        return 1;
-    } catch (const std::exception& error) {
-        std::cerr << "setup-machine: " << error.what() << "\n";
-        return 1;
-    }
+    return tools::cli::RunToolMain("setup-machine", Usage,
+                                   [&] { return Run(std::vector<std::string>(argv + 1, argv + argc)); });
 }

@@ -7,22 +7,17 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/MessageLoop.h"
 #include "platform/gui/UserInput.h"
+#include "tests/support/HostFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace platform::gui::test {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::ReadHostFile;
 
 class AnswersTest : public HeadlessTest {
 protected:
@@ -89,7 +84,7 @@ TEST_F(AnswersTest, RecordThenReplay) {
         testing::internal::GetCapturedStderr();
         InstallAnswerRecorder(nullptr);
     }
-    EXPECT_EQ(ReadFile(path),
+    EXPECT_EQ(ReadHostFile(path),
               "; Answers of a setup run: one section per dialog or message box, in the order shown.\n"
               "\n[1]\ndialog=TESTDLG\ntext.130=C:\\MAIL\ncheck.108=1\npressed=1000\nbutton=1\n"
               "\n[2]\ncaption=Cancel\ntext=Do you want to cancel ?\nbutton=7\n");

@@ -1,6 +1,7 @@
 // Runs recorded through the kernel and the registry on a fresh machine: the plan of what
 // changed, the undo that puts the machine back exactly, and the undos that are refused.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
+#include "tests/support/TreeSnapshot.h"
 
 #include "platform/journal/ChangeReport.h"
 #include "platform/journal/JournalError.h"
@@ -32,40 +33,14 @@ namespace fs = std::filesystem;
 namespace kernel = platform::kernel;
 namespace reg = platform::registry;
 
-// Everything undo promises to restore of an entry below drive C:.
-struct Entry {
-    char type = 0;
-    unsigned mode = 0;
-    std::int64_t modified = 0;
-    std::string content;
-    bool operator==(const Entry&) const = default;
-};
-using Tree = std::map<std::string, Entry>;
-
-void PrintTo(const Entry& entry, std::ostream* out) {
-    *out << entry.type << " " << std::oct << entry.mode << std::dec << " " << entry.modified << " \"" << entry.content
-         << "\"";
-}
+// Everything undo promises to restore of the entries below drive C:.
+using test_support::Tree;
 
 class Journal : public kernel::test::MachineFixture {
 protected:
     fs::path Machine() const { return temporary_ / "machine"; }
 
-    Tree Snapshot() const {
-        Tree tree;
-        for (auto it = fs::recursive_directory_iterator(C()); it != fs::end(it); ++it) {
-            struct stat status {};
-            ::lstat(it->path().c_str(), &status);
-            Entry entry;
-            entry.type = S_ISDIR(status.st_mode) ? 'd' : S_ISLNK(status.st_mode) ? 'l' : 'f';
-            entry.mode = status.st_mode & 07777;
-            entry.modified = status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec;
-            if (entry.type == 'f') entry.content = ReadHostFile(it->path());
-            if (entry.type == 'l') entry.content = fs::read_symlink(it->path()).string();
-            tree[fs::relative(it->path(), C()).string()] = entry;
-        }
-        return tree;
-    }
+    Tree Snapshot() const { return test_support::SnapshotTree(C()); }
 
     static std::string Registry() {
         std::ostringstream out;
@@ -134,7 +109,7 @@ TEST_F(Journal, UndoPutsEveryKindOfChangeBackExactly) {
     SetValue(keep, "V", "1");
     SetValue(keep, "Gone", "x");
     SetValue(CreateKey("Software\\Doomed\\Sub"), "S", "y");
-    reg::RegCloseKey(keep);
+    EXPECT_EQ(reg::RegCloseKey(keep), 0u);
     const Tree before = Snapshot();
     const std::string registryBefore = Registry();
 
@@ -157,7 +132,7 @@ TEST_F(Journal, UndoPutsEveryKindOfChangeBackExactly) {
         EXPECT_EQ(reg::RegDeleteValue(key, "Gone"), 0u);
         SetValue(CreateKey("Software\\New\\Deeper"), "N", "z");
         EXPECT_EQ(reg::RegDeleteKey(reg::HKEY_LOCAL_MACHINE, "Software\\Doomed"), 0u);
-        reg::RegCloseKey(key);
+        EXPECT_EQ(reg::RegCloseKey(key), 0u);
     });
     ASSERT_NE(Snapshot(), before);
 

@@ -1,5 +1,5 @@
 // The C runtime's stream files: mode strings, text-mode translation, fgets, speed.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/CrtFile.h"
 

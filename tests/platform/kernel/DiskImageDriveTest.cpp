@@ -3,13 +3,13 @@
 #include "platform/kernel/DiskImageDrive.h"
 
 #include "FatImageBuilder.h"
-#include "MachineFixture.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileFind.h"
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/FileTime.h"
 #include "platform/kernel/Volume.h"
+#include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The machine's environment: the defaults of each flavour over the host's variables, case,
 // replacement and removal, and what host programs get.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/Environment.h"
 

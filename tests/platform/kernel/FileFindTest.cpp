@@ -1,5 +1,5 @@
 // FindFirstFileA and FindNextFileA: DOS patterns, dot entries, order and errors.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/FileFind.h"
 #include "platform/kernel/FileSystem.h"

@@ -1,8 +1,8 @@
 // Files replaced in one step: the old file until the commit, the new one after it.
 #include "platform/kernel/FileReplacement.h"
 
-#include "MachineFixture.h"
 #include "platform/kernel/FileFind.h"
+#include "tests/support/MachineFixture.h"
 
 #include <unistd.h>
 #include <algorithm>

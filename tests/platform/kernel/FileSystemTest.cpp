@@ -1,5 +1,5 @@
 // Attributes, deletion, directories, moves, current directories and short names.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileSystem.h"

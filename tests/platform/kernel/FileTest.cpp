@@ -1,5 +1,5 @@
 // CreateFileA dispositions, handle operations and the sharing violation of files in use.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/File.h"
 

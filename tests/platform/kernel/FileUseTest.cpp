@@ -1,8 +1,9 @@
 // Files in use by other programs: held open by a shell, mapped by a helper program.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileSystem.h"
+#include "tests/support/ProgramPaths.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -69,7 +70,7 @@ TEST_F(FileUseTest, FileUsedByAnotherProgramCannotBeWrittenUntilItLetsGo) {
     const std::string path = C("busy.dll").string();
     const std::vector<Case> cases = {
         {"held open by a shell", {"sh", "-c", "exec 3<\"$1\"; echo ready; exec sleep 60", "sh", path}},
-        {"mapped, its descriptor closed", {MAP_HOLDER_PATH, path}},
+        {"mapped, its descriptor closed", {test_support::MapHolderPath(), path}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);

@@ -1,5 +1,5 @@
 // The restart: WININIT.INI's lines carried out in order, WININIT.BAK, the drives' bounds.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/File.h"
 #include "platform/kernel/MachineRestart.h"

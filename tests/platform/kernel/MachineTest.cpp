@@ -1,5 +1,5 @@
 // The machine directory: layout, drive links, mounts and their errors.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/Machine.h"
 

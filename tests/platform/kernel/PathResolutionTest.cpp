@@ -1,5 +1,5 @@
 // Resolution of Windows paths to host paths: case, current directories, "..", drives, links.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileSystem.h"

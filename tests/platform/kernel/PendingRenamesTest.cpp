@@ -1,5 +1,5 @@
 // The [Rename] lines of WININIT.INI: parsed line by line, repeated keys kept in file order.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/PendingRenames.h"
 

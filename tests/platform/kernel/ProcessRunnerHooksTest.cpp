@@ -1,6 +1,6 @@
 // The work around Windows programs that the runner starts: the environment it adds, a
 // start it refuses, and the one call after each program has ended.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/Process.h"

@@ -1,6 +1,6 @@
 // Starting programs: the kinds of program and their errors, what the child gets, waiting
 // and WinExec's results.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/Environment.h"
 #include "platform/kernel/FileSystem.h"

@@ -1,5 +1,5 @@
 // The program search: the order of the directories and the default extension.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/CharCase.h"
 #include "platform/kernel/Environment.h"

@@ -1,5 +1,5 @@
 // Version, directories, module name, debug output and error mode per Windows flavour.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/System.h"
 

@@ -1,5 +1,5 @@
 // Volume labels, serial numbers and free space with its 2 GiB cap.
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/HostDisk.h"

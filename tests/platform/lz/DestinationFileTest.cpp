@@ -2,7 +2,7 @@
 #include "platform/lz/LzExpand.h"
 
 #include "FifoFeeder.h"
-#include "LzMachine.h"
+#include "tests/platform/lz/LzMachine.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,7 +1,7 @@
 // LZOpenFileA, LZCopy and LZClose on a machine: expansion, plain copies, errors, the destination whole or untouched.
 #include "platform/lz/LzExpand.h"
 
-#include "LzMachine.h"
+#include "tests/platform/lz/LzMachine.h"
 
 #include "platform/kernel/WinError.h"
 

@@ -1,9 +1,6 @@
-#include "LzMachine.h"
-
-#include "platform/kernel/Machine.h"
+#include "tests/platform/lz/LzMachine.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -19,52 +16,6 @@ namespace platform::lz::test {
 
 namespace fs = std::filesystem;
 
-void LzMachine::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "lz-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    temporary_ = pattern;
-    fs::create_directories(temporary_ / "media");
-    kernel::MachineOptions options;
-    options.directory = temporary_ / "machine";
-    options.mounts['D'] = temporary_ / "media";
-    kernel::Machine::Open(options);
-}
-
-void LzMachine::TearDown() {
-    std::error_code error;
-    // Read-only files and directories must not keep the tree from going.
-    for (auto it = fs::recursive_directory_iterator(temporary_, error); !error && it != fs::end(it);
-         it.increment(error)) {
-        if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
-    }
-    fs::remove_all(temporary_, error);
-}
-
-fs::path LzMachine::C(const std::string& relative) const {
-    return relative.empty() ? temporary_ / "machine" / "drive_c" : temporary_ / "machine" / "drive_c" / relative;
-}
-
-fs::path LzMachine::D(const std::string& relative) const {
-    return relative.empty() ? temporary_ / "media" : temporary_ / "media" / relative;
-}
-
-void LzMachine::WriteHostFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
-
-std::string LzMachine::ReadHostFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void LzMachine::MakeReadOnly(const fs::path& path) {
-    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-}
-
 void LzMachine::SetModified(const fs::path& path, std::time_t seconds) {
     struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
@@ -74,15 +25,6 @@ std::time_t LzMachine::Modified(const fs::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return 0;
     return status.st_mtim.tv_sec;
-}
-
-std::vector<std::string> LzMachine::HiddenNames(const fs::path& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(".")) names.push_back(name);
-    }
-    return names;
 }
 
 bool LzMachine::HaveProgram(const std::string& name) {

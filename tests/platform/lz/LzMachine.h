@@ -1,5 +1,7 @@
-// A fresh machine in a temporary directory for each test, host file helpers, and SZDD files to expand.
+// The kernel tests' fresh machine, with file times, the Debian tools of SZDD files, and SZDD files to expand.
 #pragma once
+
+#include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +13,10 @@
 
 namespace platform::lz::test {
 
-class LzMachine : public ::testing::Test {
+class LzMachine : public kernel::test::MachineFixture {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // Host paths below drive C: and below the directory mounted as D:.
-    std::filesystem::path C(const std::string& relative = "") const;
-    std::filesystem::path D(const std::string& relative = "") const;
-
-    static void WriteHostFile(const std::filesystem::path& path, const std::string& content);
-    static std::string ReadHostFile(const std::filesystem::path& path);
-    static void MakeReadOnly(const std::filesystem::path& path);
     static void SetModified(const std::filesystem::path& path, std::time_t seconds);
     static std::time_t Modified(const std::filesystem::path& path);
-    // The names in a host directory that begin with a dot: temporary files left over.
-    static std::vector<std::string> HiddenNames(const std::filesystem::path& directory);
 
     // Whether a program (Debian's mscompress, msexpand) is on PATH.
     static bool HaveProgram(const std::string& name);
@@ -45,8 +35,6 @@ protected:
     // Deterministic contents: random bytes, and a repetitive text.
     static std::string RandomBytes(std::size_t size, std::uint32_t seed);
     static std::string RepetitiveText(std::size_t size);
-
-    std::filesystem::path temporary_;
 };
 
 }  // namespace platform::lz::test

@@ -1,7 +1,7 @@
 // Damaged SZDD files: a negative LZCopy result, never a crash, and the old destination left as it was.
 #include "platform/lz/LzExpand.h"
 
-#include "LzMachine.h"
+#include "tests/platform/lz/LzMachine.h"
 
 #include <random>
 

@@ -1,7 +1,7 @@
 // GetPrivateProfileStringA and its kin on files of the machine.
 #include "platform/profile/ProfileFunctions.h"
 
-#include "ProfileMachine.h"
+#include "tests/platform/profile/ProfileMachine.h"
 
 #include <sys/stat.h>
 

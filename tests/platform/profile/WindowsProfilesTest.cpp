@@ -3,7 +3,7 @@
 
 #include "platform/profile/ProfileFunctions.h"
 
-#include "ProfileMachine.h"
+#include "tests/platform/profile/ProfileMachine.h"
 
 namespace platform::profile::test {
 namespace {

@@ -97,13 +97,13 @@ TEST_F(RegFile, ExportWritesRegeditFormat) {
     const HKEY key = Create(HKEY_CURRENT_USER, "Software\\A");
     SetString(key, "", "x \"y\" \\z");
     const BYTE number[4] = {0x78, 0x56, 0x34, 0x12};
-    RegSetValueEx(key, "n", REG_DWORD, number, 4);
-    RegSetValueEx(key, "short", REG_DWORD, number, 2);
-    RegSetValueEx(key, "two lines", REG_SZ, reinterpret_cast<const BYTE*>("a\nb"), 4);
+    ASSERT_EQ(RegSetValueEx(key, "n", REG_DWORD, number, 4), 0u);
+    ASSERT_EQ(RegSetValueEx(key, "short", REG_DWORD, number, 2), 0u);
+    ASSERT_EQ(RegSetValueEx(key, "two lines", REG_SZ, reinterpret_cast<const BYTE*>("a\nb"), 4), 0u);
     std::string bytes;
     for (int i = 0; i < 30; ++i) bytes += static_cast<char>(i);
-    RegSetValueEx(key, "b", REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()), 30);
-    RegCloseKey(Create(key, "Sub"));
+    ASSERT_EQ(RegSetValueEx(key, "b", REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()), 30), 0u);
+    EXPECT_EQ(RegCloseKey(Create(key, "Sub")), 0u);
     EXPECT_EQ(Export("hkcu\\SOFTWARE\\a"),
               Crlf({"REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\A]", "@=\"x \\\"y\\\" \\\\z\"",
                     "\"n\"=dword:12345678", "\"short\"=hex(4):78,56", "\"two lines\"=hex(1):61,0a,62,00",
@@ -144,12 +144,12 @@ TEST_F(RegFile, ExportLeavesOutWhatTheFormatCannotHoldAndWritesTheRest) {
 TEST_F(RegFile, ExportThenImportReproducesTheRegistry) {
     const HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\M\xe9lange\\]odd[");
     SetString(key, "quote\"back\\slash", "\xff\x01 text");
-    RegSetValueEx(key, "none", REG_NONE, nullptr, 0);
-    RegSetValueEx(key, "nul inside", REG_SZ, reinterpret_cast<const BYTE*>("a\0b"), 4);
-    RegSetValueEx(key, "no nul", REG_SZ, reinterpret_cast<const BYTE*>("ab"), 2);
+    ASSERT_EQ(RegSetValueEx(key, "none", REG_NONE, nullptr, 0), 0u);
+    ASSERT_EQ(RegSetValueEx(key, "nul inside", REG_SZ, reinterpret_cast<const BYTE*>("a\0b"), 4), 0u);
+    ASSERT_EQ(RegSetValueEx(key, "no nul", REG_SZ, reinterpret_cast<const BYTE*>("ab"), 2), 0u);
     const std::string big(5000, '\x5a');
-    RegSetValueEx(key, "big", 0x20000, reinterpret_cast<const BYTE*>(big.data()), 5000);
-    RegCloseKey(Create(HKEY_CURRENT_USER, "Empty\\Tree"));
+    ASSERT_EQ(RegSetValueEx(key, "big", 0x20000, reinterpret_cast<const BYTE*>(big.data()), 5000), 0u);
+    EXPECT_EQ(RegCloseKey(Create(HKEY_CURRENT_USER, "Empty\\Tree")), 0u);
     const std::string exported = Export();
 
     OpenMachine(kernel::WindowsFlavor::Win95);

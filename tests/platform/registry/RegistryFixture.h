@@ -1,38 +1,29 @@
 // A fresh machine in a temporary directory for each test, and short forms of the calls.
 #pragma once
 
-#include "platform/kernel/Machine.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace platform::registry::testing {
 
-class RegistryFixture : public ::testing::Test {
+class RegistryFixture : public kernel::test::MachineFixture {
 protected:
-    void SetUp() override { OpenMachine(kernel::WindowsFlavor::Win95); }
-
     void TearDown() override {
         CloseRegistry();
-        std::filesystem::remove_all(root_);
+        MachineFixture::TearDown();
     }
 
     void OpenMachine(kernel::WindowsFlavor windows) {
-        if (root_.empty()) {
-            std::string pattern = (std::filesystem::temp_directory_path() / "registry-test-XXXXXX").string();
-            root_ = ::mkdtemp(pattern.data());
-        }
-        kernel::MachineOptions options;
-        options.directory = root_ / "machine";
-        options.windows = windows;
-        kernel::Machine::Open(options);
+        options_.windows = windows;
+        Reopen();
     }
 
-    std::filesystem::path MachineDir() const { return root_ / "machine"; }
+    std::filesystem::path MachineDir() const { return temporary_ / "machine"; }
 
     static HKEY Create(HKEY root, const std::string& path) {
         HKEY key = 0;
@@ -55,9 +46,6 @@ protected:
             return "<error " + std::to_string(error) + ">";
         return data;
     }
-
-private:
-    std::filesystem::path root_;
 };
 
 }  // namespace platform::registry::testing

@@ -31,11 +31,11 @@ TEST_F(Registry, CreateMakesIntermediateKeysAndGivesTheClassToTheLastOne) {
         RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Tavrin\\Mavrex", "Mavrex", 0, KEY_ALL_ACCESS, &key, &disposition),
         0u);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), 0u);
     ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\tavrin\\MAVREX", "", 0, KEY_ALL_ACCESS, &key, &disposition),
               0u);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), 0u);
 
     HKEY software = 0;
     ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "software", 0, KEY_ALL_ACCESS, &software), 0u);
@@ -47,7 +47,7 @@ TEST_F(Registry, CreateMakesIntermediateKeysAndGivesTheClassToTheLastOne) {
     ASSERT_EQ(RegEnumKeyEx(software, 1, name, &length, keyClass, &classLength), 0u);
     EXPECT_EQ(std::string(name, length), "Tavrin");
     EXPECT_EQ(std::string(keyClass, classLength), "");
-    RegCloseKey(software);
+    EXPECT_EQ(RegCloseKey(software), 0u);
 
     HKEY tavrin = 0;
     ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Tavrin", 0, KEY_ALL_ACCESS, &tavrin), 0u);
@@ -56,7 +56,7 @@ TEST_F(Registry, CreateMakesIntermediateKeysAndGivesTheClassToTheLastOne) {
     ASSERT_EQ(RegEnumKeyEx(tavrin, 0, name, &length, keyClass, &classLength), 0u);
     EXPECT_EQ(std::string(name, length), "Mavrex");
     EXPECT_EQ(std::string(keyClass, classLength), "Mavrex");
-    RegCloseKey(tavrin);
+    EXPECT_EQ(RegCloseKey(tavrin), 0u);
 }
 
 TEST_F(Registry, MissingKeysAndValuesAreFileNotFound) {
@@ -95,9 +95,9 @@ TEST_F(Registry, StringSizeCountsTheNulAndNamesIgnoreCase) {
 
 TEST_F(Registry, EnumerationStopsPastTheLastAndReportsNamesLongerThanTheBuffer) {
     const HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\A");
-    RegCloseKey(Create(key, "First"));
-    RegCloseKey(Create(key, "AVeryLongSubkeyName"));
-    RegCloseKey(Create(key, "b"));
+    EXPECT_EQ(RegCloseKey(Create(key, "First")), 0u);
+    EXPECT_EQ(RegCloseKey(Create(key, "AVeryLongSubkeyName")), 0u);
+    EXPECT_EQ(RegCloseKey(Create(key, "b")), 0u);
     EXPECT_EQ(SubkeyNames(key), (std::vector<std::string>{"First", "AVeryLongSubkeyName", "b"}));
 
     char name[8];
@@ -110,21 +110,21 @@ TEST_F(Registry, EnumerationStopsPastTheLastAndReportsNamesLongerThanTheBuffer) 
 }
 
 TEST_F(Registry, ClassesRootIsSoftwareClassesOfTheLocalMachine) {
-    RegCloseKey(Create(HKEY_CLASSES_ROOT, ".txt"));
+    EXPECT_EQ(RegCloseKey(Create(HKEY_CLASSES_ROOT, ".txt")), 0u);
     HKEY key = 0;
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Classes\\.TXT", 0, KEY_ALL_ACCESS, &key), 0u);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), 0u);
     EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, ""), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, ""), ERROR_ACCESS_DENIED);
 }
 
 TEST_F(Registry, DeletingAKeyWithSubkeysFollowsTheWindowsVersion) {
-    RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\A\\B\\C"));
+    EXPECT_EQ(RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\A\\B\\C")), 0u);
     OpenMachine(kernel::WindowsFlavor::NT4);
     EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\A"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\A\\B\\C"), 0u);
 
-    RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\A\\B\\C"));
+    EXPECT_EQ(RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\A\\B\\C")), 0u);
     OpenMachine(kernel::WindowsFlavor::Win95);
     EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\A"), 0u);
     HKEY key = 0;
@@ -134,7 +134,7 @@ TEST_F(Registry, DeletingAKeyWithSubkeysFollowsTheWindowsVersion) {
 TEST_F(Registry, AHandleOfADeletedKeyFailsInsteadOfReachingAnotherKey) {
     const HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\A");
     ASSERT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\A"), 0u);
-    RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\A"));
+    EXPECT_EQ(RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\A")), 0u);
     EXPECT_EQ(SetString(key, "v", "x"), ERROR_KEY_DELETED);
     EXPECT_EQ(RegCloseKey(key), 0u);
     EXPECT_EQ(RegCloseKey(key), kernel::ERROR_INVALID_HANDLE);
@@ -171,7 +171,7 @@ TEST_F(Registry, LimitsRejectOversizedInput) {
 }
 
 TEST_F(Registry, WritesSurviveReopeningTheStore) {
-    RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\A"));
+    EXPECT_EQ(RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\A")), 0u);
     HKEY key = Create(HKEY_CURRENT_USER, "Software\\A");
     ASSERT_EQ(SetString(key, "", "default"), 0u);
     CloseRegistry();

@@ -1,6 +1,7 @@
 // The reader and writer of Wine's registry files on fixtures in the form Wine writes.
 #include "platform/registry/Registry.h"
 #include "platform/registry/WineRegistryFile.h"
+#include "tests/support/Utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,7 @@
 namespace platform::registry {
 namespace {
 
-std::string Utf16(std::u16string_view text) {
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
+using test_support::Utf16;
 
 // Every form of the format in the canonical spelling Wine's server saves.
 const char* const kFixture =

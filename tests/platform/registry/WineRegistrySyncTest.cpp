@@ -4,26 +4,18 @@
 #include "platform/registry/StoreError.h"
 #include "platform/registry/WineRegistryFile.h"
 #include "platform/registry/WineRegistrySync.h"
+#include "tests/support/HostFile.h"
+#include "tests/support/Utf16.h"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace platform::registry::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Utf16(std::u16string_view text) {
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
-std::string Text(std::u16string_view text) { return Utf16(std::u16string(text) + u'\0'); }
+using test_support::Utf16;
+using test_support::Utf16Text;
 
 // A prefix's system.reg with what the engine does not know: a link key, a key name and
 // text outside code page 1252, a key that only holds another.
@@ -55,16 +47,9 @@ class WineRegistrySync : public RegistryFixture {
 protected:
     fs::path File(const char* name) const { return MachineDir() / name; }
 
-    std::string ReadText(const char* name) const {
-        std::ifstream in(File(name), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string ReadText(const char* name) const { return test_support::ReadHostFile(File(name)); }
 
-    void WriteText(const char* name, const std::string& text) const {
-        std::ofstream(File(name), std::ios::binary) << text;
-    }
+    void WriteText(const char* name, const std::string& text) const { test_support::WriteHostFile(File(name), text); }
 
     WineRegistryFile Parse(const char* name) const { return ParseWineRegistry(ReadText(name)); }
 
@@ -86,14 +71,14 @@ protected:
         if (WinError error = RegOpenKeyEx(root, path, 0, KEY_READ, &key))
             return "<no key " + std::to_string(error) + ">";
         std::string data = Read(key, name);
-        RegCloseKey(key);
+        EXPECT_EQ(RegCloseKey(key), 0u);
         return data;
     }
 
     static void SetAt(HKEY root, const std::string& path, const std::string& name, const std::string& text) {
         HKEY key = Create(root, path);
         ASSERT_EQ(SetString(key, name, text), 0u);
-        RegCloseKey(key);
+        EXPECT_EQ(RegCloseKey(key), 0u);
     }
 
     // Replaces one line of a Wine file, as a program run by Wine changes it.
@@ -114,7 +99,7 @@ TEST_F(WineRegistrySync, WritesTheRegistryAsWinesFiles) {
     ASSERT_EQ(RegSetValueEx(client, "Count", REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), 0u);
     const BYTE address[] = {0xc0, 0xa8, 0x01, 0xff};
     ASSERT_EQ(RegSetValueEx(client, "Address", REG_BINARY, address, 4), 0u);
-    RegCloseKey(client);
+    EXPECT_EQ(RegCloseKey(client), 0u);
     SetAt(HKEY_CLASSES_ROOT, ".mvx", "", "mvxfile");
     SetAt(HKEY_CURRENT_USER, "Software\\Tavrin", "User", "yes");
 
@@ -127,14 +112,14 @@ TEST_F(WineRegistrySync, WritesTheRegistryAsWinesFiles) {
     const WineKey* key = Find(system, u"Software\\Tavrin\\Mavrex\\Client");
     ASSERT_NE(key, nullptr);
     EXPECT_TRUE(key->time.has_value());
-    EXPECT_EQ(key->values, (std::vector<WineValue>{{u"InstallDir", REG_SZ, Text(u"C:\\MORVANE")},
-                                                   {u"Caf\u00e9", REG_SZ, Text(u"\u20ac 5")},
+    EXPECT_EQ(key->values, (std::vector<WineValue>{{u"InstallDir", REG_SZ, Utf16Text(u"C:\\MORVANE")},
+                                                   {u"Caf\u00e9", REG_SZ, Utf16Text(u"\u20ac 5")},
                                                    {u"Count", REG_DWORD, std::string("\x2a\0\0\0", 4)},
                                                    {u"Address", REG_BINARY, "\xc0\xa8\x01\xff"}}));
     // Keys that only hold other keys are implied by them, as Wine saves them.
     EXPECT_EQ(Find(system, u"Software\\Tavrin"), nullptr);
     ASSERT_NE(Value(Find(system, u"Software\\Classes\\.mvx"), u""), nullptr);
-    EXPECT_EQ(Value(Find(system, u"Software\\Classes\\.mvx"), u"")->data, Text(u"mvxfile"));
+    EXPECT_EQ(Value(Find(system, u"Software\\Classes\\.mvx"), u"")->data, Utf16Text(u"mvxfile"));
     EXPECT_NE(Value(Find(Parse("user.reg"), u"Software\\Tavrin"), u"User"), nullptr);
     const WineRegistryFile defaults = Parse("userdef.reg");
     EXPECT_EQ(defaults.relativeTo, "REGISTRY\\\\User\\\\.Default");
@@ -171,7 +156,7 @@ TEST_F(WineRegistrySync, CarriesChangesOfEitherSideToTheOther) {
         EXPECT_EQ(ReadAt(HKEY_LOCAL_MACHINE, "Software\\AddedInWine", "v"), std::string("x", 2));
 
         const WineRegistryFile system = Parse("system.reg");
-        EXPECT_EQ(Value(Find(system, u"Software\\B"), u"changed here")->data, Text(u"new"));
+        EXPECT_EQ(Value(Find(system, u"Software\\B"), u"changed here")->data, Utf16Text(u"new"));
         EXPECT_EQ(Find(system, u"Software\\GoneHere"), nullptr);
         EXPECT_NE(Find(system, u"Software\\AddedHere"), nullptr);
         EXPECT_EQ(Value(Find(system, u"Software\\A"), u"deleted by Wine"), nullptr);
@@ -229,7 +214,7 @@ TEST_F(WineRegistrySync, AnExistingPrefixIsImportedOnFirstUseAndKeepsWhatTheRegi
         ASSERT_NE(now, nullptr);
         if (key.path == u"Software\\Wine\\Fonts") {
             EXPECT_EQ(std::vector<WineValue>(now->values.begin(), now->values.begin() + 3), key.values);
-            EXPECT_EQ(Value(now, u"Added")->data, Text(u"1"));
+            EXPECT_EQ(Value(now, u"Added")->data, Utf16Text(u"1"));
         } else {
             EXPECT_EQ(now->values, key.values);
             EXPECT_EQ(now->time, key.time);

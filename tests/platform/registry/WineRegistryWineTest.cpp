@@ -4,8 +4,9 @@
 
 #include "platform/registry/WineRegistryFile.h"
 #include "platform/registry/WineRegistrySync.h"
+#include "tests/support/HostFile.h"
+#include "tests/support/Utf16.h"
 
-#include <fstream>
 #include <sstream>
 
 #include <sys/wait.h>
@@ -15,6 +16,8 @@ namespace platform::registry::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ReadHostFile;
+using test_support::Utf16Text;
 
 constexpr const char* kNoWine =
     "wine is not installed; apt-get install wine64 wine (scripts/wine-check.sh) runs these tests";
@@ -67,28 +70,12 @@ int RunWine(const fs::path& prefix, std::vector<std::string> arguments, std::str
 // The server saves the registry when it ends.
 void WaitForServer(const fs::path& prefix) { RunWine(prefix, {"wineserver", "-w"}); }
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 const WineValue* FindValue(const WineRegistryFile& file, std::u16string_view key, std::u16string_view name) {
     for (const WineKey& candidate : file.keys)
         if (candidate.path == key)
             for (const WineValue& value : candidate.values)
                 if (value.name == name) return &value;
     return nullptr;
-}
-
-std::string Text(std::u16string_view text) {
-    std::string bytes;
-    for (char16_t unit : std::u16string(text) + u'\0') {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
 }
 
 class WineRegistryWine : public RegistryFixture {
@@ -104,7 +91,9 @@ TEST_F(WineRegistryWine, ReadsAndWritesBackTheFilesWineWrites) {
     const std::string key = "HKLM\\Software\\Tavrin\\Wine \"Test\"";
     const std::vector<std::vector<std::string>> additions = {
         {"/v", "Plain", "/d", "C:\\MORVANE\\a \"quoted\" word"},
-        {"/v", "Accents", "/d", "caf\xc3\xa9 \xe2\x82\xac" "5 \xd0\x96"},
+        {"/v", "Accents", "/d",
+         "caf\xc3\xa9 \xe2\x82\xac"
+         "5 \xd0\x96"},
         {"/v", "Expand", "/t", "REG_EXPAND_SZ", "/d", "%SystemRoot%\\x"},
         {"/v", "List", "/t", "REG_MULTI_SZ", "/d", "one\\0two"},
         {"/v", "Count", "/t", "REG_DWORD", "/d", "42"},
@@ -121,26 +110,26 @@ TEST_F(WineRegistryWine, ReadsAndWritesBackTheFilesWineWrites) {
     WaitForServer(prefix);
 
     for (const char* name : {"system.reg", "user.reg", "userdef.reg"}) {
-        const std::string text = ReadFile(prefix / name);
+        const std::string text = ReadHostFile(prefix / name);
         ASSERT_FALSE(text.empty()) << name;
         EXPECT_EQ(WriteWineRegistry(ParseWineRegistry(text)), text) << name;
     }
-    const WineRegistryFile system = ParseWineRegistry(ReadFile(prefix / "system.reg"));
+    const WineRegistryFile system = ParseWineRegistry(ReadHostFile(prefix / "system.reg"));
     const std::u16string path = u"Software\\Tavrin\\Wine \"Test\"";
     const struct {
         std::u16string name;
         DWORD type;
         std::string data;
     } expected[] = {
-        {u"Plain", REG_SZ, Text(u"C:\\MORVANE\\a \"quoted\" word")},
+        {u"Plain", REG_SZ, Utf16Text(u"C:\\MORVANE\\a \"quoted\" word")},
         {u"Accents", REG_SZ,
-         Text(u"caf\u00e9 \u20ac"
-              u"5 \u0416")},
-        {u"Expand", REG_EXPAND_SZ, Text(u"%SystemRoot%\\x")},
-        {u"List", REG_MULTI_SZ, Text(std::u16string(u"one\0two\0", 8))},
+         Utf16Text(u"caf\u00e9 \u20ac"
+                   u"5 \u0416")},
+        {u"Expand", REG_EXPAND_SZ, Utf16Text(u"%SystemRoot%\\x")},
+        {u"List", REG_MULTI_SZ, Utf16Text(std::u16string(u"one\0two\0", 8))},
         {u"Count", REG_DWORD, std::string("\x2a\0\0\0", 4)},
         {u"Blob", REG_BINARY, std::string(60, '\xaa')},
-        {u"", REG_SZ, Text(u"default")},
+        {u"", REG_SZ, Utf16Text(u"default")},
     };
     for (const auto& value : expected) {
         const WineValue* found = FindValue(system, path, value.name);
@@ -148,13 +137,13 @@ TEST_F(WineRegistryWine, ReadsAndWritesBackTheFilesWineWrites) {
         EXPECT_EQ(found->type, value.type);
         EXPECT_EQ(found->data, value.data);
     }
-    EXPECT_NE(FindValue(ParseWineRegistry(ReadFile(prefix / "user.reg")), u"Software\\Tavrin", u"User"), nullptr);
+    EXPECT_NE(FindValue(ParseWineRegistry(ReadHostFile(prefix / "user.reg")), u"Software\\Tavrin", u"User"), nullptr);
 }
 
 TEST_F(WineRegistryWine, AProgramUnderWineSeesTheRegistryAndTheRegistrySeesItsChanges) {
     HKEY client = Create(HKEY_LOCAL_MACHINE, "Software\\Tavrin\\Mavrex\\Client");
     ASSERT_EQ(SetString(client, "InstallDir", "C:\\MORVANE"), 0u);
-    RegCloseKey(client);
+    EXPECT_EQ(RegCloseKey(client), 0u);
     ExchangeWineRegistry(WinePrecedence::Registry);
 
     std::string output;
@@ -171,11 +160,11 @@ TEST_F(WineRegistryWine, AProgramUnderWineSeesTheRegistryAndTheRegistrySeesItsCh
     ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Tavrin\\Mavrex\\Client", 0, KEY_READ, &key), 0u);
     EXPECT_EQ(Read(key, "FromWine"), std::string("yes", 4));
     EXPECT_EQ(Read(key, "InstallDir"), std::string("C:\\MORVANE", 11));
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), 0u);
     // Wine's own keys came along.
     ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion", 0, KEY_READ, &key),
               0u);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The .lnk bytes against the published layout: a whole minimal file, then the fields.
-#include "ShellTestSupport.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include "platform/shell/LinkFile.h"
+#include "tests/support/Utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,7 @@ std::string Bytes(std::initializer_list<int> values) {
     return bytes;
 }
 
-std::string Utf16(std::u16string_view text) {
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
+using test_support::Utf16;
 
 TEST(LinkFileTest, MinimalLinkIsHeaderLinkInfoAndTerminalBlock) {
     ShellLinkData link;

@@ -1,6 +1,6 @@
 // Program Manager commands carried out on the Start Menu's Programs folder.
-#include "MachineFixture.h"
-#include "ShellTestSupport.h"
+#include "tests/support/MachineFixture.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include "platform/shell/ProgramManager.h"
 

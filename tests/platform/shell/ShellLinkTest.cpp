@@ -1,6 +1,6 @@
 // Saving shell links on the machine, read back by lnkinfo.
-#include "MachineFixture.h"
-#include "ShellTestSupport.h"
+#include "tests/support/MachineFixture.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include "platform/kernel/FileSystem.h"
 #include "platform/shell/ShellLink.h"

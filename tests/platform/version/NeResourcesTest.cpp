@@ -1,10 +1,9 @@
 // Damaged and hostile NE images: every case gives no version, without a read outside the
 // image and without an endless walk.
-#include "ImageBuilder.h"
-
 #include "platform/version/MemoryByteSource.h"
 #include "platform/version/NeResources.h"
 #include "platform/version/VersionResource.h"
+#include "tools/peimage/ImageBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,8 @@
 
 namespace platform::version::test {
 namespace {
+
+using namespace tools::peimage;
 
 TEST(NeResourcesTest, FindsTheVersionDataPastTheOtherTypes) {
     const auto resource = BuildVersionResource(VersionFields{}, VersionLayout::Narrow16);

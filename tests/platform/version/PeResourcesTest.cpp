@@ -1,10 +1,9 @@
 // Damaged and hostile PE images: every case gives no version, without a read outside the
 // image and without an endless walk.
-#include "ImageBuilder.h"
-
 #include "platform/version/MemoryByteSource.h"
 #include "platform/version/PeResources.h"
 #include "platform/version/VersionResource.h"
+#include "tools/peimage/ImageBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,8 @@
 
 namespace platform::version::test {
 namespace {
+
+using namespace tools::peimage;
 
 TEST(PeResourcesTest, FindsTheVersionData) {
     for (bool pe32Plus : {false, true}) {

@@ -1,6 +1,6 @@
 // VerFindFileA on a machine: where an existing copy is found, where the file should go,
 // and the bits about the two.
-#include "VersionMachine.h"
+#include "tests/platform/version/VersionMachine.h"
 
 #include "platform/version/VerFindFile.h"
 #include "platform/version/VersionFlags.h"

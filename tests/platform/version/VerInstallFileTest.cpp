@@ -1,6 +1,6 @@
 // VerInstallFileA on a machine: what it installs, what it leaves in a temporary file, and
 // the destinations it cannot replace.
-#include "VersionMachine.h"
+#include "tests/platform/version/VersionMachine.h"
 
 #include "platform/version/VerFindFile.h"
 #include "platform/version/VerInstallFile.h"
@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(VerInstallFileTest, VersionsDecide) {
-    VersionFields german;
+    tools::peimage::VersionFields german;
     german.language = 0x0407;
     struct Case {
         const char* name;

@@ -1,13 +1,14 @@
 // The VS_VERSIONINFO tree on its own: damaged children cost the translation, never the
 // fixed file information, and never end in a loop.
-#include "ImageBuilder.h"
-
 #include "platform/version/VersionBlock.h"
+#include "tools/peimage/ImageBuilder.h"
 
 #include <gtest/gtest.h>
 
 namespace platform::version::test {
 namespace {
+
+using namespace tools::peimage;
 
 // Offsets in the 32-bit tree that BuildVersionResource writes: the root's header and
 // key, the fixed file information, then StringFileInfo and VarFileInfo.

@@ -1,5 +1,5 @@
 // The per-test machine of the version tests: C:\APP exists beside the Windows directories.
-#include "VersionMachine.h"
+#include "tests/platform/version/VersionMachine.h"
 
 #include <fstream>
 
@@ -12,10 +12,11 @@ void VersionMachine::SetUp() {
     fs::create_directories(C("APP"));
 }
 
-std::string VersionMachine::VersionedImage(std::uint32_t ms, std::uint32_t ls, VersionFields fields) {
+std::string VersionMachine::VersionedImage(std::uint32_t ms, std::uint32_t ls, tools::peimage::VersionFields fields) {
     fields.fileVersionMS = ms;
     fields.fileVersionLS = ls;
-    const auto bytes = BuildPe(BuildVersionResource(fields, VersionLayout::Wide32), false).bytes;
+    const auto bytes =
+        tools::peimage::BuildPe(tools::peimage::BuildVersionResource(fields, VersionLayout::Wide32), false).bytes;
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -31,11 +32,6 @@ std::vector<std::string> VersionMachine::TemporaryNames(const fs::path& director
         if (name.size() == 11 && name.starts_with("VER") && name.ends_with(".TMP")) names.push_back(name);
     }
     return names;
-}
-
-void VersionMachine::MakeReadOnly(const fs::path& path) {
-    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
 }
 
 }  // namespace platform::version::test

@@ -1,8 +1,8 @@
 // The kernel tests' fresh machine, with helpers that put versioned images on it.
 #pragma once
 
-#include "ImageBuilder.h"
-#include "MachineFixture.h"
+#include "tests/support/MachineFixture.h"
+#include "tools/peimage/ImageBuilder.h"
 
 #include <filesystem>
 #include <string>
@@ -15,11 +15,10 @@ protected:
     void SetUp() override;
 
     // A PE32 DLL with the given file version (and the rest of fields), written to a host path.
-    static std::string VersionedImage(std::uint32_t ms, std::uint32_t ls, VersionFields fields = {});
+    static std::string VersionedImage(std::uint32_t ms, std::uint32_t ls, tools::peimage::VersionFields fields = {});
     static void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
     // The names of the temporary copies (VER*.TMP) in a host directory.
     static std::vector<std::string> TemporaryNames(const std::filesystem::path& directory);
-    static void MakeReadOnly(const std::filesystem::path& path);
 };
 
 }  // namespace platform::version::test

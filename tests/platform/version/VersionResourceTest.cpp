@@ -1,9 +1,8 @@
 // The reader on whole images: the right version out of PE32, PE32+ and NE files, and
 // no version out of anything else.
-#include "ImageBuilder.h"
-
 #include "platform/version/MemoryByteSource.h"
 #include "platform/version/VersionResource.h"
+#include "tools/peimage/ImageBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,8 @@
 
 namespace platform::version::test {
 namespace {
+
+using namespace tools::peimage;
 
 std::optional<FileVersionInfo> Read(const std::vector<std::uint8_t>& bytes) {
     return ReadVersionResource(MemoryByteSource(bytes));

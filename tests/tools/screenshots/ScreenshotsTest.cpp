@@ -1,5 +1,7 @@
 // The screenshots tool: every image is written, and the dialogs show what the engine fills
 // in, not empty templates.
+#include "tests/support/ProgramPaths.h"
+
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QString>
@@ -32,7 +34,7 @@ protected:
     void TearDown() override { fs::remove_all(root_); }
 
     int Run(const std::string& arguments) {
-        const std::string command = std::string("\"") + SCREENSHOTS_PATH + "\" " + arguments + " >\"" +
+        const std::string command = "\"" + test_support::ScreenshotsPath() + "\" " + arguments + " >\"" +
                                     (root_ / "out.txt").string() + "\" 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

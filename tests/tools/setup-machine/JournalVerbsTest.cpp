@@ -1,6 +1,6 @@
 // changes and undo through the real programs: a script's run recorded, shown, undone, and
 // the command lines and machines they refuse.
-#include "ToolRun.h"
+#include "tests/tools/setup-machine/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +8,9 @@ namespace setup_machine_test {
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::EngineRun;
 using e2e::RunResult;
 
-class JournalVerbs : public testing::Test {
-protected:
-    RunResult Tool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> all = {run_.MachineDir().string()};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return RunTool(run_.Root(), all);
-    }
-
-    EngineRun run_;
-};
+class JournalVerbs : public ToolTest {};
 
 TEST_F(JournalVerbs, CommandLinesTheyRefuse) {
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"changes", "x"},

@@ -1,5 +1,5 @@
 // setup-machine pending and restart on a machine whose WININIT.INI waits for a restart.
-#include "ToolRun.h"
+#include "tests/tools/setup-machine/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -7,23 +7,15 @@ namespace setup_machine_test {
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::EngineRun;
 using e2e::ReadHostFile;
 using e2e::RunResult;
 using e2e::WriteHostFile;
 
-class RestartVerbs : public testing::Test {
+class RestartVerbs : public ToolTest {
 protected:
     void SetUp() override { ASSERT_EQ(Tool({"init"}).exitCode, 0); }
-    RunResult Tool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> all = {run_.MachineDir().string()};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return RunTool(run_.Root(), all);
-    }
     fs::path C(const std::string& relative) const { return run_.DriveC() / relative; }
     std::string Machine() const { return "\"" + run_.MachineDir().string() + "\""; }
-
-    EngineRun run_;
 };
 
 TEST_F(RestartVerbs, HelpAndUsage) {

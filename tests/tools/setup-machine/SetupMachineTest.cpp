@@ -1,6 +1,6 @@
 // setup-machine on real files, and the user's round: import a .reg file, run the engine,
 // export the registry.
-#include "ToolRun.h"
+#include "tests/tools/setup-machine/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@ namespace setup_machine_test {
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::EngineRun;
 using e2e::Lines;
 using e2e::ReadHostFile;
 using e2e::RunResult;
@@ -23,21 +22,14 @@ std::string Crlf(const std::string& lfText) {
     return text;
 }
 
-class SetupMachine : public testing::Test {
+class SetupMachine : public ToolTest {
 protected:
-    RunResult Tool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> all = {run_.MachineDir().string()};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return RunTool(run_.Root(), all);
-    }
     std::string ExportAll() {
         const RunResult result = Tool({"export-registry", "-"});
         EXPECT_EQ(result.exitCode, 0) << result.stdErr;
         return result.stdOut;
     }
     fs::path File(const std::string& name) const { return run_.Root() / name; }
-
-    EngineRun run_;
 };
 
 TEST_F(SetupMachine, HelpAndUsageErrors) {

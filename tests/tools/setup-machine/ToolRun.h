@@ -1,7 +1,9 @@
 // Runs setup-machine, or setup-engine killed after a delay, and collects what it wrote.
 #pragma once
 
-#include "e2e/EngineRun.h"
+#include "tests/support/EngineRun.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -14,5 +16,14 @@ e2e::RunResult RunTool(const std::filesystem::path& directory, const std::vector
 // Starts setup-engine with the arguments and sends SIGKILL after the delay (unless it ended).
 e2e::RunResult RunEngineKilled(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
                                int killAfterMilliseconds);
+
+// A test on a machine of its own, run through setup-machine.
+class ToolTest : public testing::Test {
+protected:
+    // setup-machine on this machine: the machine directory, then the arguments.
+    e2e::RunResult Tool(const std::vector<std::string>& arguments) const;
+
+    e2e::EngineRun run_;
+};
 
 }  // namespace setup_machine_test

@@ -1,5 +1,5 @@
 // setup-machine wine-sync, wine-import and init --wine on real files.
-#include "ToolRun.h"
+#include "tests/tools/setup-machine/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +7,13 @@ namespace setup_machine_test {
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::EngineRun;
 using e2e::ReadHostFile;
 using e2e::RunResult;
 using e2e::WriteHostFile;
 
-class WineVerbs : public testing::Test {
+class WineVerbs : public ToolTest {
 protected:
-    RunResult Tool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> all = {run_.MachineDir().string()};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return RunTool(run_.Root(), all);
-    }
     fs::path Machine(const char* name) const { return run_.MachineDir() / name; }
-
-    EngineRun run_;
 };
 
 TEST_F(WineVerbs, InitWineWritesWinesFilesAndTheVerbsCarryChangesBothWays) {

@@ -1,16 +1,16 @@
-// The engine's OpenBunch: opens an archive on the machine for the copy run.
-#include "BunchRec.h"
+#include "install/EngineOpenBunch.h"
 
 #include "engine/Diagnostics.h"
-#include "engine/Path.h"
+#include "engine/DiskQueries.h"
+#include "install/bunch/ArchiveFile.h"
 #include "platform/kernel/File.h"
 
-namespace install::bunch {
+namespace install {
 
 namespace kernel = platform::kernel;
 
-std::unique_ptr<BunchRec> OpenBunch(const std::string& windowsPath, WinError* error) {
-    auto fail = [error](WinError e) -> std::unique_ptr<BunchRec> {
+std::unique_ptr<bunch::BunchRec> OpenBunch(const std::string& windowsPath, kernel::WinError* error) {
+    auto fail = [error](kernel::WinError e) -> std::unique_ptr<bunch::BunchRec> {
         if (error != nullptr) *error = e;
         return nullptr;
     };
@@ -25,8 +25,8 @@ std::unique_ptr<BunchRec> OpenBunch(const std::string& windowsPath, WinError* er
     }
     // The drive's bytes per cluster; 4096 when the disk cannot be queried.
     int clusterSize = engine::ClusterSize(windowsPath);
-    if (clusterSize <= 0) clusterSize = DefaultClusterSize;
-    auto record = OpenBunch(std::make_unique<KernelArchiveFile>(std::move(*file)), clusterSize);
+    if (clusterSize <= 0) clusterSize = bunch::DefaultClusterSize;
+    auto record = bunch::OpenBunch(std::make_unique<bunch::KernelArchiveFile>(std::move(*file)), clusterSize);
     if (!record) {
         engine::LogPrint("OpenBunch(%s) alloc BunchRec failed\n", {windowsPath});
         return fail(kernel::ERROR_NOT_ENOUGH_MEMORY);
@@ -36,4 +36,4 @@ std::unique_ptr<BunchRec> OpenBunch(const std::string& windowsPath, WinError* er
     return record;
 }
 
-}  // namespace install::bunch
+}  // namespace install

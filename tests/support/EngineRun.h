@@ -1,6 +1,10 @@
 // Runs the built setup-engine headless on a media directory made from strings.
 #pragma once
 
+#include "tests/support/HostFile.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TemporaryDirectory.h"
+
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -8,25 +12,18 @@
 
 namespace e2e {
 
-struct RunResult {
-    int exitCode = -1;      // exit status; -1 when the program did not exit normally
-    int signal = 0;         // the signal that ended the program, 0 when it exited
-    bool timedOut = false;  // the program was killed because it ran too long
-    std::string stdErr;
-    std::string stdOut;
-};
+// The tests of runs read and write host files by these names.
+using test_support::ReadHostFile;
+using test_support::WriteHostFile;
 
 // One fresh temporary directory holding the media (drive D:) and the machine.
 class EngineRun {
 public:
     EngineRun();
-    ~EngineRun();
-    EngineRun(const EngineRun&) = delete;
-    EngineRun& operator=(const EngineRun&) = delete;
 
-    std::filesystem::path Root() const { return root_; }
-    std::filesystem::path MediaDir() const { return root_ / "media"; }
-    std::filesystem::path MachineDir() const { return root_ / "machine"; }
+    std::filesystem::path Root() const { return directory_.Path(); }
+    std::filesystem::path MediaDir() const { return Root() / "media"; }
+    std::filesystem::path MachineDir() const { return Root() / "machine"; }
     std::filesystem::path DriveC() const { return MachineDir() / "drive_c"; }
 
     // Writes setup.dat of the media.
@@ -51,18 +48,13 @@ public:
                              int signal = SIGINT) const;
 
 private:
-    RunResult Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
-                    int interruptAfterMilliseconds, int signal) const;
+    std::vector<std::string> WithMachineAndMedia(const std::vector<std::string>& arguments) const;
 
-    std::filesystem::path root_;
+    test_support::TemporaryDirectory directory_;
 };
 
 // Joins lines with LF, each line ending in LF; line N of the script is lines[N-1].
 std::string Lines(const std::vector<std::string>& lines);
-
-// The whole content of a host file; empty when it cannot be read.
-std::string ReadHostFile(const std::filesystem::path& path);
-void WriteHostFile(const std::filesystem::path& path, const std::string& content);
 
 // The headless line of a fatal script error in D:\setup.dat.
 std::string FatalLine(int lineNumber, const std::string& text);

@@ -1,7 +1,7 @@
 // A table row for the tests whose shape repeats: a script, its exit code and its stderr.
 #pragma once
 
-#include "EngineRun.h"
+#include "tests/support/EngineRun.h"
 
 #include <ostream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ScriptCase.h"
+#include "tests/support/ScriptCase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// Small executable images built in memory for the tests: a VS_VERSIONINFO tree in either
-// layout, and PE32, PE32+ and NE files that carry it as their version resource.
+// Small executable images built in memory, for the tests and the demo's media: a VS_VERSIONINFO
+// tree in either layout, and PE32, PE32+ and NE files that carry it as their version resource.
 #pragma once
 
 #include "platform/version/VersionBlock.h"
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::version::test {
+namespace tools::peimage {
 
 struct VersionFields {
     std::uint32_t fileVersionMS = 0x00010000;
@@ -25,7 +25,7 @@ struct VersionFields {
 
 // The resource bytes: the root with its fixed file information, a StringFileInfo table
 // before the VarFileInfo (so that readers must walk past it), and the translation last.
-std::vector<std::uint8_t> BuildVersionResource(const VersionFields& fields, VersionLayout layout);
+std::vector<std::uint8_t> BuildVersionResource(const VersionFields& fields, platform::version::VersionLayout layout);
 
 // A built image and the file offsets of its parts, for tests that damage one of them.
 struct Image {
@@ -60,4 +60,4 @@ Image BuildNe(const std::vector<std::uint8_t>& versionResource);
 void Put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value);
 void Put32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value);
 
-}  // namespace platform::version::test
+}  // namespace tools::peimage

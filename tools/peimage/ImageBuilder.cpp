@@ -1,9 +1,11 @@
-// Builds the test images field by field, as a linker and a resource compiler lay them out.
-#include "ImageBuilder.h"
+// Builds the images field by field, as a linker and a resource compiler lay them out.
+#include "tools/peimage/ImageBuilder.h"
 
 #include <utility>
 
-namespace platform::version::test {
+namespace tools::peimage {
+
+using platform::version::VersionLayout;
 
 namespace {
 
@@ -278,4 +280,4 @@ Image BuildNe(const std::vector<std::uint8_t>& versionResource) {
     return image;
 }
 
-}  // namespace platform::version::test
+}  // namespace tools::peimage

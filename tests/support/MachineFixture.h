@@ -2,16 +2,20 @@
 #pragma once
 
 #include "platform/kernel/Machine.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::kernel::test {
 
 class MachineFixture : public ::testing::Test {
 protected:
+    // The machine lies in temporary_/machine, drive D: is temporary_/media.
     void SetUp() override;
     void TearDown() override;
 
@@ -24,9 +28,15 @@ protected:
 
     static void WriteHostFile(const std::filesystem::path& path, const std::string& content);
     static std::string ReadHostFile(const std::filesystem::path& path);
+    static void MakeReadOnly(const std::filesystem::path& path);
+    // The names in a host directory that begin with a dot: temporary files left over.
+    static std::vector<std::string> HiddenNames(const std::filesystem::path& directory);
 
     std::filesystem::path temporary_;
     MachineOptions options_;
+
+private:
+    std::optional<test_support::TemporaryDirectory> directory_;
 };
 
 }  // namespace platform::kernel::test

@@ -1,4 +1,4 @@
-#include "MachineRegistry.h"
+#include "tests/support/MachineRegistry.h"
 
 #include "platform/kernel/Machine.h"
 #include "platform/registry/RegFile.h"
