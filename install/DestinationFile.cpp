@@ -48,7 +48,13 @@ kernel::WinError DestinationFile::Commit() {
 }
 
 std::unique_ptr<DestinationFile> OpenDestFile(const std::string& path) {
-    auto replacement = kernel::FileReplacement::Begin(path);
+    auto resolved = kernel::ResolvePath(path);
+    if (!resolved) return nullptr;
+    return OpenDestFile(*resolved, path);
+}
+
+std::unique_ptr<DestinationFile> OpenDestFile(const kernel::ResolvedPath& resolved, const std::string& path) {
+    auto replacement = kernel::FileReplacement::Begin(resolved);
     if (replacement) return std::make_unique<DestinationFile>(std::move(*replacement), path, std::string());
     if (replacement.Error() != kernel::ERROR_SHARING_VIOLATION) return nullptr;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/kernel/FileReplacement.h"
+#include "platform/kernel/PathResolution.h"
 
 #include <memory>
 #include <string>
@@ -29,5 +30,8 @@ private:
 // The destination opened for writing; none when it cannot be, or when it is in use and
 // no temporary file beside it can be made.
 std::unique_ptr<DestinationFile> OpenDestFile(const std::string& path);
+// The same for a destination resolved before (path is its Windows form, for the log and
+// WININIT.INI).
+std::unique_ptr<DestinationFile> OpenDestFile(const platform::kernel::ResolvedPath& resolved, const std::string& path);
 
 }  // namespace install

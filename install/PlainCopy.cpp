@@ -2,6 +2,8 @@
 
 #include "engine/Diagnostics.h"
 #include "engine/Path.h"
+#include "platform/kernel/FileSystem.h"
+#include "platform/kernel/PathResolution.h"
 #include "resources/ResourceIds.h"
 
 namespace install {
@@ -16,7 +18,6 @@ bool PlainCopy::Init(const std::string& source, const std::string& destination) 
     newFile = true;
     // Reported, but the copy is still attempted; the run ends at the next idle call.
     if (!sourcePath.IsAbsolute() || !destPath.IsAbsolute()) engine::ScriptError(resources::IDS_PATH_NOT_ABSOLUTE);
-    destPath.MakeDirectories(false);
 
     auto opened = kernel::File::Create(sourceName, kernel::GENERIC_READ, kernel::OPEN_EXISTING);
     if (!opened) {
@@ -24,7 +25,10 @@ bool PlainCopy::Init(const std::string& source, const std::string& destination) 
         return false;
     }
     sourceHandle_ = std::move(*opened);
-    destHandle_ = OpenDestFile(destName);
+    // The destination is resolved once, its missing directories made on the way, and
+    // written through the handle of its directory from here on.
+    auto resolved = kernel::ResolveMakingDirectories(destName);
+    if (resolved) destHandle_ = OpenDestFile(*resolved, destName);
     if (destHandle_ == nullptr) {
         Fail(resources::IDS_ERROR_OPENING_DESTINATION, destination);
         CloseFiles();

@@ -4,7 +4,8 @@
 # its registry as Wine's files (setup-machine wine-sync) and asks Wine's reg tool for the
 # demo's keys; a key Wine adds comes back with wine-import; a script run with
 # --exe-runner=wine starts Wine's reg.exe, which sees the script's key and writes one the
-# script then reads; last, the registry tests that need Wine run.
+# script then reads; a file the engine names in code page 1252 (C:\café.txt) is found by
+# a program under Wine; last, the registry tests that need Wine run.
 #
 #   scripts/wine-check.sh
 #
@@ -92,6 +93,13 @@ answer=$(tr -d '\r' <"$machine/drive_c/wine-check.txt")
 expect "the script read what reg.exe wrote" "$answer" '^seen$'
 found=$(wine reg query 'HKLM\Software\Tavrin\WineCheck' 2>/dev/null | tr -d '\r') || found=""
 expect "Wine has what the script wrote" "$found" 'FromScript *REG_SZ *written before the program$'
+wineserver -w
+
+echo "== a name outside ASCII: the file the engine writes as C:\\caf<E9>.txt is the one Wine's programs open"
+printf "writefile 'C:\\\\caf\\351.txt' 'wb'\nfound by Wine\n..\nexit\n" >"$media/setup.dat"
+"$engine" --machine="$machine" --media="$media" --ui=headless
+found=$(wine cmd /c type 'C:\café.txt' 2>/dev/null | tr -d '\r') || found=""
+expect "cmd.exe under Wine reads C:\\café.txt" "$found" '^found by Wine$'
 wineserver -w
 
 echo "== the registry tests that run Wine"

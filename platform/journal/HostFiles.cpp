@@ -42,9 +42,11 @@ bool CopyBytes(int in, int out) {
 
 }  // namespace
 
-bool CopyFile(const fs::path& from, const fs::path& to) {
+bool CopyFile(const fs::path& from, const fs::path& to) { return CopyFileAt(AT_FDCWD, from.string(), to); }
+
+bool CopyFileAt(int directory, const std::string& name, const fs::path& to) {
     struct stat status {};
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int in = ::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) return false;
     if (::fstat(in, &status) != 0) {
         ::close(in);
@@ -70,10 +72,12 @@ bool CopyFile(const fs::path& from, const fs::path& to) {
     return ok;
 }
 
-bool LinkOrCopy(const fs::path& from, const fs::path& to) {
-    if (::link(from.c_str(), to.c_str()) == 0) return true;
+bool LinkOrCopy(const fs::path& from, const fs::path& to) { return LinkOrCopyAt(AT_FDCWD, from.string(), to); }
+
+bool LinkOrCopyAt(int directory, const std::string& name, const fs::path& to) {
+    if (::linkat(directory, name.c_str(), AT_FDCWD, to.c_str(), 0) == 0) return true;
     if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != ENOTSUP) return false;
-    return CopyFile(from, to);
+    return CopyFileAt(directory, name, to);
 }
 
 bool SetTimes(const fs::path& host, std::int64_t accessed, std::int64_t modified) {

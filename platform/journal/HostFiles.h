@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace platform::journal {
 
@@ -12,6 +13,9 @@ namespace platform::journal {
 bool LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& to);
 // A copy with the same mode and times, never a link. False with errno on failure.
 bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same for the entry name of a directory held open.
+bool LinkOrCopyAt(int directory, const std::string& name, const std::filesystem::path& to);
+bool CopyFileAt(int directory, const std::string& name, const std::filesystem::path& to);
 // Sets access and modification times in nanoseconds, without following a link.
 bool SetTimes(const std::filesystem::path& host, std::int64_t accessed, std::int64_t modified);
 // A name beside the path for a file about to be renamed over it.

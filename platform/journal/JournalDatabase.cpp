@@ -5,6 +5,7 @@
 #include "platform/registry/StoreError.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -328,10 +329,12 @@ void JournalDatabase::ForgetRun(RunId run) {
     statements_->forgetRegistry.Bind(run).Run();
 }
 
-EntryState StateOf(const fs::path& host) {
+EntryState StateOf(const fs::path& host) { return StateOfAt(AT_FDCWD, host.string()); }
+
+EntryState StateOfAt(int directory, const std::string& name) {
     EntryState state;
     struct stat status {};
-    if (::lstat(host.c_str(), &status) != 0) return state;
+    if (directory == -1 || ::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return state;
     state.kind = S_ISDIR(status.st_mode)   ? EntryKind::Directory
                  : S_ISLNK(status.st_mode) ? EntryKind::Link
                                            : EntryKind::File;
@@ -342,7 +345,7 @@ EntryState StateOf(const fs::path& host) {
     state.inode = static_cast<std::int64_t>(status.st_ino);
     if (state.kind == EntryKind::Link) {
         char buffer[PATH_MAX];
-        const ssize_t length = ::readlink(host.c_str(), buffer, sizeof buffer);
+        const ssize_t length = ::readlinkat(directory, name.c_str(), buffer, sizeof buffer);
         if (length > 0) state.linkTarget.assign(buffer, static_cast<std::size_t>(length));
     }
     return state;

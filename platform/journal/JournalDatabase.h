@@ -123,5 +123,8 @@ private:
 
 // The state of a host entry without following a link; Absent when there is none.
 EntryState StateOf(const std::filesystem::path& host);
+// The same for the entry name of a directory held open; -1 for a directory that does not
+// exist yet (the entry is missing).
+EntryState StateOfAt(int directory, const std::string& name);
 
 }  // namespace platform::journal

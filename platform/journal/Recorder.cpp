@@ -75,41 +75,42 @@ std::string Recorder::WindowsForm(const fs::path& host) const {
     return "";
 }
 
-std::string Recorder::Save(const fs::path& host, std::int64_t sequence) {
+std::string Recorder::Save(const kernel::ChangingEntry& entry, std::int64_t sequence) {
     if (!areaMade_) {
         if (::mkdir(area_.c_str(), 0700) != 0 && errno != EEXIST)
             throw JournalError("cannot create \"" + area_.string() + "\": " + std::strerror(errno));
         areaMade_ = true;
     }
     const std::string name = std::to_string(sequence);
-    if (!LinkOrCopy(host, area_ / name))
-        throw JournalError("cannot keep the old content of \"" + host.string() + "\": " + std::strerror(errno));
+    if (!LinkOrCopyAt(entry.directory, entry.name, area_ / name))
+        throw JournalError("cannot keep the old content of \"" + entry.host.string() + "\": " + std::strerror(errno));
     return name;
 }
 
-std::string Recorder::ParentTimes(const fs::path& parent) {
-    if (!parents_.insert(parent.string()).second) return "";
-    const EntryState state = StateOf(parent);
+std::string Recorder::ParentTimes(const kernel::ChangingEntry& entry) {
+    const fs::path parent = entry.host.lexically_normal().parent_path();
+    if (entry.directory == -1 || !parents_.insert(parent.string()).second) return "";
+    const EntryState state = StateOfAt(entry.directory, ".");
     if (state.kind != EntryKind::Directory) return "";
     return RunLog::Encode(DirectoryTimes{parent.string(), state.accessed, state.modified});
 }
 
-void Recorder::BeforeChange(const fs::path& hostPath) {
+void Recorder::BeforeChange(const kernel::ChangingEntry& entry) {
     const std::lock_guard lock(mutex_);
-    Guarded("a change of \"" + hostPath.string() + "\"", [&] { Record(hostPath); });
+    Guarded("a change of \"" + entry.host.string() + "\"", [&] { Record(entry); });
 }
 
-void Recorder::Record(const fs::path& hostPath) {
-    const fs::path host = hostPath.lexically_normal();
+void Recorder::Record(const kernel::ChangingEntry& changing) {
+    const fs::path host = changing.host.lexically_normal();
     if (touched_.contains(host.string())) return;
     EntryRecord entry;
     entry.sequence = nextSequence_++;
     entry.host = host.string();
     entry.windows = WindowsForm(host);
-    entry.before = StateOf(host);
-    if (entry.before.kind == EntryKind::File) entry.saved = Save(host, entry.sequence);
+    entry.before = StateOfAt(changing.directory, changing.name);
+    if (entry.before.kind == EntryKind::File) entry.saved = Save(changing, entry.sequence);
     touched_.emplace(entry.host, entry.sequence);
-    log_->Append(ParentTimes(host.parent_path()) + RunLog::Encode(entry));
+    log_->Append(ParentTimes(changing) + RunLog::Encode(entry));
 }
 
 void Recorder::EndRun(int exitCode) {

@@ -33,7 +33,7 @@ public:
     void EndRun(int exitCode);
     RunId Run() const { return run_; }
 
-    void BeforeChange(const std::filesystem::path& host) override;
+    void BeforeChange(const kernel::ChangingEntry& entry) override;
     void KeyCreated(registry::RegistryStore& store, registry::KeyId key) override;
     void ValueSetting(registry::RegistryStore& store, registry::KeyId key, std::string_view name, std::uint32_t type,
                       std::string_view data) override;
@@ -43,12 +43,12 @@ public:
 private:
     template <typename Work>
     void Guarded(const std::string& what, Work&& work);
-    void Record(const std::filesystem::path& host);
+    void Record(const kernel::ChangingEntry& entry);
     std::string WindowsForm(const std::filesystem::path& host) const;
     // Keeps the old content of a file: a hard link to its inode, a copy across file systems.
-    std::string Save(const std::filesystem::path& host, std::int64_t sequence);
+    std::string Save(const kernel::ChangingEntry& entry, std::int64_t sequence);
     // The record of the directory's times before the run's first change in it, once.
-    std::string ParentTimes(const std::filesystem::path& parent);
+    std::string ParentTimes(const kernel::ChangingEntry& entry);
     void AddRegistry(RegistryRecord record);
     void RecordDeletedTree(registry::RegistryStore& store, registry::KeyId key, const std::string& keyClass);
 

@@ -1,8 +1,14 @@
 #include "platform/kernel/ChangeObserver.h"
 
+#include "platform/kernel/PathResolution.h"
+#include "platform/kernel/UniqueFd.h"
+
 #include <atomic>
-#include <system_error>
+#include <memory>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
 
 namespace platform::kernel {
 
@@ -13,13 +19,33 @@ namespace {
 std::atomic<ChangeObserver*> installed{nullptr};
 thread_local int paused = 0;
 
-// The entries below a directory, parents before their children; links are not followed.
-std::vector<fs::path> EntriesBelow(const fs::path& directory) {
-    std::vector<fs::path> entries;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
-        entries.push_back(it->path().lexically_relative(directory));
-    return entries;
+// An entry below a moved directory: where it is now and its path relative to the directory.
+struct TreeEntry {
+    SharedFd directory;
+    std::string name;
+    fs::path relative;
+};
+
+// The entries below a directory held open, parents before their children; links are not
+// followed.
+void CollectBelow(const SharedFd& directory, const fs::path& relative, std::vector<TreeEntry>& entries) {
+    const int fd = ::openat(directory->Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
+    if (!listing) {
+        ::close(fd);
+        return;
+    }
+    while (dirent* entry = ::readdir(listing.get())) {
+        const std::string name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        entries.push_back(TreeEntry{directory, name, relative / name});
+        struct stat status {};
+        if (::fstatat(directory->Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode))
+            continue;
+        const int child = ::openat(directory->Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0) CollectBelow(ShareFd(child), relative / name, entries);
+    }
 }
 
 }  // namespace
@@ -29,19 +55,25 @@ void InstallChangeObserver(ChangeObserver* observer) { installed.store(observer)
 ChangeNotesPaused::ChangeNotesPaused() { ++paused; }
 ChangeNotesPaused::~ChangeNotesPaused() { --paused; }
 
-void NoteChange(const fs::path& host) {
+void NoteChange(int directory, const std::string& name, const fs::path& host) {
     if (paused > 0) return;
-    if (ChangeObserver* observer = installed.load()) observer->BeforeChange(host);
+    if (ChangeObserver* observer = installed.load()) observer->BeforeChange(ChangingEntry{directory, name, host});
 }
 
-void NoteTreeMove(const fs::path& from, const fs::path& to) {
+void NoteChange(const ResolvedPath& entry) { NoteChange(entry.DirectoryFd(), entry.name, entry.host); }
+
+void NoteTreeMove(const ResolvedPath& from, int toDirectory, const std::string& toName, const fs::path& toHost) {
     ChangeObserver* observer = installed.load();
-    if (observer == nullptr) return;
-    const std::vector<fs::path> entries = EntriesBelow(from);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) observer->BeforeChange(from / *it);
-    observer->BeforeChange(from);
-    observer->BeforeChange(to);
-    for (const fs::path& entry : entries) observer->BeforeChange(to / entry);
+    if (observer == nullptr || paused > 0) return;
+    std::vector<TreeEntry> entries;
+    if (auto opened = OpenResolvedDirectory(from, O_PATH))
+        CollectBelow(std::make_shared<const UniqueFd>(std::move(*opened)), fs::path(), entries);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        observer->BeforeChange(ChangingEntry{it->directory->Get(), it->name, from.host / it->relative});
+    observer->BeforeChange(ChangingEntry{from.DirectoryFd(), from.name, from.host});
+    observer->BeforeChange(ChangingEntry{toDirectory, toName, toHost});
+    // Below the new name nothing exists yet.
+    for (const TreeEntry& entry : entries) observer->BeforeChange(ChangingEntry{-1, entry.name, toHost / entry.relative});
 }
 
 }  // namespace platform::kernel

@@ -3,16 +3,29 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace platform::kernel {
+
+struct ResolvedPath;
+
+// An entry about to change, as the kernel is about to act on it: the directory that holds
+// it, held open (-1 for an entry below a directory that does not exist yet, which is
+// missing), its host name there, and its host path, which names it in the record and is
+// never acted on.
+struct ChangingEntry {
+    int directory = -1;
+    std::string name;
+    std::filesystem::path host;
+};
 
 class ChangeObserver {
 public:
     virtual ~ChangeObserver() = default;
-    // The entry at the host path (a file, a directory, a link, or nothing yet) is about to
-    // be created, replaced, written, removed, renamed or given other attributes. Called
-    // before every such change; the observer keeps the first state it sees.
-    virtual void BeforeChange(const std::filesystem::path& host) = 0;
+    // The entry (a file, a directory, a link, or nothing yet) is about to be created,
+    // replaced, written, removed, renamed or given other attributes. Called before every
+    // such change; the observer keeps the first state it sees.
+    virtual void BeforeChange(const ChangingEntry& entry) = 0;
 };
 
 // One observer per process, installed for a run; nullptr removes it. Not owned.
@@ -28,10 +41,13 @@ public:
     ChangeNotesPaused& operator=(const ChangeNotesPaused&) = delete;
 };
 
-// Tells the observer, if any, about one entry.
-void NoteChange(const std::filesystem::path& host);
+// Tells the observer, if any, about one entry: a resolved path's entry itself, or a name
+// in a directory held open.
+void NoteChange(const ResolvedPath& entry);
+void NoteChange(int directory, const std::string& name, const std::filesystem::path& host);
 // A directory is about to be renamed: every entry below it leaves (children first) and
 // arrives below the new name (parents first), so an undo can put each one back.
-void NoteTreeMove(const std::filesystem::path& from, const std::filesystem::path& to);
+void NoteTreeMove(const ResolvedPath& from, int toDirectory, const std::string& toName,
+                  const std::filesystem::path& toHost);
 
 }  // namespace platform::kernel

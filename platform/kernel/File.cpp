@@ -6,10 +6,13 @@
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileUse.h"
 #include "platform/kernel/PathResolution.h"
+#include "platform/kernel/NameIndex.h"
 #include "platform/kernel/Writeback.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <utility>
 
 #include <fcntl.h>
@@ -26,19 +29,25 @@ bool IsValidDisposition(std::uint32_t disposition) {
     return disposition >= CREATE_NEW && disposition <= TRUNCATE_EXISTING;
 }
 
-bool ParentExists(const fs::path& host) {
+// A directory that was removed while held open takes no new entries: the path is gone.
+bool DirectoryRemoved(int directory) {
     struct stat status {};
-    return ::stat(host.parent_path().c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return ::fstat(directory, &status) == 0 && status.st_nlink == 0;
 }
 
 // Gives the name a file of its own with the same content and mode, so that writing through
 // it leaves the other names of a hard-linked file (which may lie outside the machine, where
 // no path check sees them) as they were. Windows file systems of the time had no hard links.
-[[nodiscard]] WinError UnshareHardLink(const fs::path& host, const struct stat& status, bool keepContent) {
-    if (!keepContent) return ::unlink(host.c_str()) == 0 ? ERROR_SUCCESS : WinErrorFromErrno(errno);
-    auto copy = FileReplacement::BeginHost(host);
+[[nodiscard]] WinError UnshareHardLink(const SharedFd& directory, const std::string& name, const fs::path& host,
+                                       const struct stat& status, bool keepContent) {
+    if (!keepContent) {
+        if (::unlinkat(directory->Get(), name.c_str(), 0) != 0) return WinErrorFromErrno(errno);
+        NoteNameRemoved(directory->Get(), name);
+        return ERROR_SUCCESS;
+    }
+    auto copy = FileReplacement::BeginAt(directory, name, host, &status);
     if (!copy) return copy.Error();
-    auto source = File::CreateHost(host, GENERIC_READ, OPEN_EXISTING);
+    auto source = File::OpenAt(directory->Get(), name, O_RDONLY);
     if (!source) return source.Error();
     for (auto left = static_cast<std::uint64_t>(status.st_size); left > 0;) {
         const auto copied = source->CopyTo(copy->Content(), static_cast<std::size_t>(left));
@@ -49,33 +58,43 @@ bool ParentExists(const fs::path& host) {
     return copy->Commit();
 }
 
-// The common part of Create and CreateHost, once the entry has been looked at.
-Result<int> OpenHost(const fs::path& host, bool exists, bool isLink, const struct stat& status, std::uint32_t access,
-                     std::uint32_t disposition) {
+// The entry at name in a directory held open, as CreateFile opens it once it has been looked
+// at: exists and status say what the look found.
+Result<int> OpenEntry(const SharedFd& directory, const std::string& name, const fs::path& host, bool exists,
+                      bool isLink, const struct stat& status, std::uint32_t access, std::uint32_t disposition) {
     using R = Result<int>;
     const bool write = (access & GENERIC_WRITE) != 0;
     const bool read = (access & GENERIC_READ) != 0;
     if (!IsValidDisposition(disposition) || (disposition == TRUNCATE_EXISTING && !write))
         return R::Failure(ERROR_INVALID_PARAMETER);
+    const int at = directory->Get();
+    bool created = !exists;
     if (exists) {
         if (S_ISDIR(status.st_mode)) return R::Failure(ERROR_ACCESS_DENIED);
         if (disposition == CREATE_NEW) return R::Failure(ERROR_FILE_EXISTS);
         const bool changes = write || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
         // The read-only attribute holds for every user, root included.
         if (changes && (status.st_mode & S_IWUSR) == 0) return R::Failure(ERROR_ACCESS_DENIED);
-        if (changes && HostFileInUse(host, status)) return R::Failure(ERROR_SHARING_VIOLATION);
+        if (changes && S_ISREG(status.st_mode) && HostFileInUse(at, name, status))
+            return R::Failure(ERROR_SHARING_VIOLATION);
         if (changes && !isLink && S_ISREG(status.st_mode) && status.st_nlink > 1) {
             const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
-            if (const WinError error = UnshareHardLink(host, status, !truncates); error != ERROR_SUCCESS)
+            if (const WinError error = UnshareHardLink(directory, name, host, status, !truncates);
+                error != ERROR_SUCCESS)
                 return R::Failure(error);
             // A truncating open finds no file any more: it makes the new one.
-            if (truncates) disposition = CREATE_ALWAYS;
+            if (truncates) {
+                disposition = CREATE_ALWAYS;
+                created = true;
+            }
         }
     } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
-        return R::Failure(ParentExists(host) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+        return R::Failure(DirectoryRemoved(at) ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
     }
 
-    int flags = O_CLOEXEC;
+    // The entry was looked at as no link (or as the end of a link's chain): it must not
+    // have become one since.
+    int flags = O_CLOEXEC | O_NOFOLLOW;
     flags |= write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
     switch (disposition) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
@@ -84,19 +103,18 @@ Result<int> OpenHost(const fs::path& host, bool exists, bool isLink, const struc
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     default: break;
     }
-    // A file that was no link when it was looked at must not become one before it is opened.
-    if (exists && !isLink) flags |= O_NOFOLLOW;
     int fd;
     do {
-        fd = ::open(host.c_str(), flags, 0666);
+        fd = ::openat(at, name.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         int error = errno;
         if (error == EEXIST) return R::Failure(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ALREADY_EXISTS);
-        if (error == ENOENT && !ParentExists(host)) return R::Failure(ERROR_PATH_NOT_FOUND);
+        if (error == ENOENT && DirectoryRemoved(at)) return R::Failure(ERROR_PATH_NOT_FOUND);
         if (error == ELOOP) return R::Failure(ERROR_ACCESS_DENIED);
         return R::Failure(WinErrorFromErrno(error));
     }
+    if (created && (flags & O_CREAT) != 0) NoteNameAdded(at, name);
     return fd;
 }
 
@@ -118,29 +136,62 @@ Result<File> File::Create(const std::string& windowsPath, std::uint32_t access, 
     if (!IsValidDisposition(disposition)) return Result<File>::Failure(ERROR_INVALID_PARAMETER);
     auto resolved = ResolvePath(windowsPath);
     if (!resolved) return Result<File>::Failure(resolved.Error());
-    if (resolved->kind == EntryKind::OpaqueLink || resolved->kind == EntryKind::Directory)
+    return Open(*resolved, access, disposition);
+}
+
+Result<File> File::Open(const ResolvedPath& resolved, std::uint32_t access, std::uint32_t disposition) {
+    if (!IsValidDisposition(disposition)) return Result<File>::Failure(ERROR_INVALID_PARAMETER);
+    if (resolved.kind == EntryKind::OpaqueLink || resolved.kind == EntryKind::Directory)
         return Result<File>::Failure(ERROR_ACCESS_DENIED);
-    if (WinError error = ImageDriveOpenError(*resolved, access, disposition)) return Result<File>::Failure(error);
+    if (WinError error = ImageDriveOpenError(resolved, access, disposition)) return Result<File>::Failure(error);
+    // A link inside the drives is opened where its chain ends.
+    struct stat status = resolved.status;
+    bool exists = resolved.Exists();
+    if (resolved.isLink) {
+        exists = ::fstatat(resolved.TargetDirectoryFd(), resolved.targetName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    }
     // An open that may create or write the file is a change; the journal keeps the old
     // content by linking it, and the open below then gives the name a file of its own.
     if ((access & GENERIC_WRITE) != 0 || disposition != OPEN_EXISTING) {
-        NoteChange(resolved->host);
+        NoteChange(resolved);
         // The journal's link is a second name: looked at again, so the open below sees it.
-        if (resolved->Exists() && !resolved->isLink) ::lstat(resolved->host.c_str(), &resolved->status);
+        if (exists && !resolved.isLink)
+            (void)::fstatat(resolved.DirectoryFd(), resolved.name.c_str(), &status, AT_SYMLINK_NOFOLLOW);
     }
-    auto fd = OpenHost(resolved->host, resolved->Exists(), resolved->isLink, resolved->status, access, disposition);
+    auto fd = OpenEntry(resolved.targetDirectory, resolved.targetName, resolved.host, exists, resolved.isLink, status,
+                        access, disposition);
     if (!fd) return Result<File>::Failure(fd.Error());
     return File(*fd);
 }
 
 Result<File> File::CreateHost(const fs::path& hostPath, std::uint32_t access, std::uint32_t disposition) {
+    fs::path parent = hostPath.parent_path();
+    if (parent.empty()) parent = ".";
+    const int directory = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return Result<File>::Failure(errno == ENOENT ? ERROR_PATH_NOT_FOUND : WinErrorFromErrno(errno));
+    const SharedFd held = ShareFd(directory);
+    std::string name = hostPath.filename().string();
+    // The tools' own files: a link at the path is followed, as the host's programs do.
     struct stat status {};
-    bool exists = ::stat(hostPath.c_str(), &status) == 0;
+    bool exists = ::fstatat(directory, name.c_str(), &status, 0) == 0;
     struct stat linkStatus {};
-    bool isLink = ::lstat(hostPath.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);
-    auto fd = OpenHost(hostPath, exists, isLink, status, access, disposition);
+    const bool isLink = ::fstatat(directory, name.c_str(), &linkStatus, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(linkStatus.st_mode);
+    if (isLink) {
+        char buffer[PATH_MAX];
+        if (::realpath(hostPath.c_str(), buffer) != nullptr) return CreateHost(buffer, access, disposition);
+    }
+    auto fd = OpenEntry(held, name, hostPath, exists, false, status, access, disposition);
     if (!fd) return Result<File>::Failure(fd.Error());
     return File(*fd);
+}
+
+Result<File> File::OpenAt(int directory, const std::string& name, int flags, unsigned mode) {
+    int fd;
+    do {
+        fd = ::openat(directory, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Result<File>::Failure(WinErrorFromErrno(errno));
+    return File(fd);
 }
 
 Result<std::size_t> File::Read(void* buffer, std::size_t size) {

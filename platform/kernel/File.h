@@ -11,6 +11,8 @@
 
 namespace platform::kernel {
 
+struct ResolvedPath;
+
 constexpr std::uint32_t GENERIC_READ = 0x80000000u;
 constexpr std::uint32_t GENERIC_WRITE = 0x40000000u;
 
@@ -35,6 +37,13 @@ public:
     // holds open fails with ERROR_SHARING_VIOLATION.
     [[nodiscard]] static Result<File> Create(const std::string& windowsPath, std::uint32_t access,
                                              std::uint32_t disposition);
+    // The same on a path resolved before: what was looked at is what is opened.
+    [[nodiscard]] static Result<File> Open(const ResolvedPath& resolved, std::uint32_t access,
+                                           std::uint32_t disposition);
+    // An entry of a directory held open, with open(2) flags and the mode of a file it
+    // creates; a link there is not followed.
+    [[nodiscard]] static Result<File> OpenAt(int directory, const std::string& name, int flags,
+                                             unsigned mode = 0666);
     // The same on a host path, for the tools that work outside any machine.
     [[nodiscard]] static Result<File> CreateHost(const std::filesystem::path& hostPath, std::uint32_t access,
                                                  std::uint32_t disposition);

@@ -3,10 +3,18 @@
 
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileSystem.h"
+#include "platform/kernel/HostNames.h"
+#include "platform/kernel/NameIndex.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/ShortName.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <string_view>
+
+#include <dirent.h>
+#include <fcntl.h>
 
 namespace platform::kernel {
 
@@ -45,6 +53,81 @@ FindData MakeFindData(std::string name, EntryKind kind, const struct stat& statu
     data.size = kind == EntryKind::Directory ? 0 : static_cast<std::uint64_t>(status.st_size);
     data.fileName = std::move(name);
     return data;
+}
+
+// A pattern without wildcards names one entry (by its name or its 8.3 alias): looked up,
+// not listed.
+bool IsPlainName(std::string_view pattern) {
+    return pattern.find_first_of("*?") == std::string_view::npos && pattern.back() != '.';
+}
+
+Result<std::vector<FindData>> FindOneName(int directory, const std::string& windowsName) {
+    using R = Result<std::vector<FindData>>;
+    struct stat status {};
+    auto found = LookUpName(directory, windowsName, status);
+    if (!found) return R::Failure(found.Error());
+    if (found->empty()) return std::vector<FindData>();
+    bool isLink = false;
+    const EntryKind kind = ClassifyEntryAt(directory, *found, status, isLink);
+    if (kind == EntryKind::Missing) return std::vector<FindData>();
+    FindData entry = MakeFindData(WindowsNameOf(*found), kind, status, isLink);
+    if (auto alias = ShortNameOf(directory, *found)) entry.alternateFileName = *alias;
+    return std::vector<FindData>{std::move(entry)};
+}
+
+struct Listed {
+    std::string host;
+    std::string windows;
+};
+
+Result<std::vector<FindData>> ListMatches(const ResolvedPath& resolved, int directory, const std::string& pattern) {
+    using R = Result<std::vector<FindData>>;
+    const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return R::Failure(WinErrorFromErrno(errno));
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
+    if (!listing) {
+        const int error = errno;
+        ::close(fd);
+        return R::Failure(WinErrorFromErrno(error));
+    }
+    std::vector<Listed> names;
+    while (dirent* entry = ::readdir(listing.get())) {
+        const std::string name(entry->d_name);
+        // An unfinished replacement of a killed run is nothing a script should see or match.
+        if (name == "." || name == ".." || FileReplacement::IsTemporaryName(name)) continue;
+        names.push_back(Listed{name, WindowsNameOf(name)});
+    }
+    std::sort(names.begin(), names.end(), [](const Listed& a, const Listed& b) { return NameLess(a.windows, b.windows); });
+
+    std::vector<FindData> entries;
+    if (!resolved.IsRoot()) {
+        // FAT keeps "." and ".." as the first entries of every directory but the root.
+        for (const char* dot : {".", ".."}) {
+            if (!MatchesDosPattern(dot, pattern)) continue;
+            struct stat status {};
+            ::fstatat(directory, dot, &status, 0);
+            FindData entry = MakeFindData(dot, EntryKind::Directory, status);
+            entry.attributes = FILE_ATTRIBUTE_DIRECTORY;
+            entries.push_back(std::move(entry));
+        }
+    }
+    std::vector<std::string> shortNames;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!MatchesDosPattern(names[i].windows, pattern)) continue;
+        struct stat status {};
+        bool isLink = false;
+        EntryKind kind = ClassifyEntryAt(directory, names[i].host, status, isLink);
+        if (kind == EntryKind::Missing) continue;  // gone since the listing
+        if (shortNames.empty()) {
+            std::vector<std::string> windows;
+            for (const Listed& name : names) windows.push_back(name.windows);
+            shortNames = GenerateShortNames(windows);
+        }
+        FindData entry = MakeFindData(names[i].windows, kind, status, isLink);
+        entry.alternateFileName = shortNames[i];
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 }  // namespace
@@ -88,39 +171,13 @@ WinError FindHandle::FindFirst(const std::string& windowsPattern, FindData& data
     if (!resolved) return resolved.Error();
     if (resolved->kind == EntryKind::OpaqueLink) return ERROR_ACCESS_DENIED;
     if (resolved->kind != EntryKind::Directory) return ERROR_PATH_NOT_FOUND;
-    auto names = ListDirectory(resolved->host);
-    if (!names) return names.Error();
-    // An unfinished replacement of a killed run is nothing a script should see or match.
-    std::erase_if(*names, FileReplacement::IsTemporaryName);
+    auto opened = OpenResolvedDirectory(*resolved, O_RDONLY);
+    if (!opened) return opened.Error();
+    auto entries = IsPlainName(pattern) ? FindOneName(opened->Get(), pattern) : ListMatches(*resolved, opened->Get(), pattern);
+    if (!entries) return entries.Error();
+    if (entries->empty()) return ERROR_FILE_NOT_FOUND;
 
-    std::vector<FindData> entries;
-    if (!resolved->IsRoot()) {
-        // FAT keeps "." and ".." as the first entries of every directory but the root.
-        for (const char* dot : {".", ".."}) {
-            if (!MatchesDosPattern(dot, pattern)) continue;
-            struct stat status {};
-            ::stat((resolved->host / dot).c_str(), &status);
-            FindData entry = MakeFindData(dot, EntryKind::Directory, status);
-            entry.attributes = FILE_ATTRIBUTE_DIRECTORY;
-            entries.push_back(std::move(entry));
-        }
-    }
-    std::vector<std::string> shortNames;
-    for (std::size_t i = 0; i < names->size(); ++i) {
-        const std::string& name = (*names)[i];
-        if (!MatchesDosPattern(name, pattern)) continue;
-        struct stat status {};
-        bool isLink = false;
-        EntryKind kind = ClassifyEntry(resolved->host / name, status, isLink);
-        if (kind == EntryKind::Missing) continue;  // gone since the listing
-        if (shortNames.empty()) shortNames = GenerateShortNames(*names);
-        FindData entry = MakeFindData(name, kind, status, isLink);
-        entry.alternateFileName = shortNames[i];
-        entries.push_back(std::move(entry));
-    }
-    if (entries.empty()) return ERROR_FILE_NOT_FOUND;
-
-    entries_ = std::move(entries);
+    entries_ = std::move(*entries);
     open_ = true;
     next_ = 1;
     data = entries_[0];

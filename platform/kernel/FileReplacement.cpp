@@ -2,6 +2,8 @@
 
 #include "platform/kernel/ChangeObserver.h"
 #include "platform/kernel/File.h"
+#include "platform/kernel/Machine.h"
+#include "platform/kernel/NameIndex.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/WriteSync.h"
 
@@ -15,6 +17,8 @@
 #include <utility>
 
 #include <csignal>
+
+#include <dirent.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,14 +34,8 @@ std::atomic<unsigned> temporaryCounter{0};
 
 // The temporary file is hidden (a leading dot) and never has the name of a file that a
 // Windows path could mean, so that a crash leaves nothing a script would mistake for data.
-fs::path TemporaryBeside(const fs::path& target) {
-    std::string name = ".";
-    name += target.filename().native();
-    name += ".~";
-    name += std::to_string(::getpid());
-    name += '-';
-    name += std::to_string(temporaryCounter++);
-    return target.parent_path() / name;
+std::string TemporaryName(const std::string& target) {
+    return "." + target + ".~" + std::to_string(::getpid()) + '-' + std::to_string(temporaryCounter++);
 }
 
 // Whether the name is a temporary of FileReplacement for the file, and its process id.
@@ -54,28 +52,47 @@ std::optional<pid_t> TemporaryOwner(const std::string& name, const std::string& 
 }
 
 // Temporaries of processes that are gone were left by a kill: nobody will finish them.
-// Each directory is looked through once per run; the ones this run leaves are its own.
-void RemoveStaleTemporaries(const fs::path& target) {
+// Each directory is looked through once per machine; the ones this run leaves are its own.
+// A directory made during the run holds no leftovers, so an inode number used again is
+// no directory missed.
+void RemoveStaleTemporaries(int directory) {
     static std::mutex mutex;
-    static std::set<fs::path> cleaned;
+    static std::set<std::pair<dev_t, ino_t>> cleaned;
+    static std::uint64_t cleanedFor = 0;
+    struct stat status {};
+    if (::fstat(directory, &status) != 0) return;
     {
         const std::lock_guard lock(mutex);
-        if (!cleaned.insert(target.parent_path()).second) return;
+        if (cleanedFor != Machine::Generation()) {
+            cleaned.clear();
+            cleanedFor = Machine::Generation();
+        }
+        if (!cleaned.insert({status.st_dev, status.st_ino}).second) return;
     }
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(target.parent_path(), error)) {
-        const auto owner = TemporaryOwner(entry.path().filename().string(), target.filename().string());
-        if (owner && ::kill(*owner, 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+    const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
+    if (!listing) {
+        ::close(fd);
+        return;
+    }
+    while (dirent* entry = ::readdir(listing.get())) {
+        const std::string name(entry->d_name);
+        const std::size_t marker = name.rfind(".~");
+        if (name.size() < 2 || name[0] != '.' || marker == std::string::npos || marker <= 1) continue;
+        const auto owner = TemporaryOwner(name, name.substr(1, marker - 1));
+        if (owner && ::kill(*owner, 0) != 0 && errno == ESRCH) ::unlinkat(directory, name.c_str(), 0);
     }
 }
 
-int OpenTemporary(const fs::path& target, bool exists, mode_t mode, fs::path& temporary) {
-    RemoveStaleTemporaries(target);
+int OpenTemporary(int directory, const std::string& target, bool exists, mode_t mode, std::string& temporary) {
+    RemoveStaleTemporaries(directory);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = TemporaryBeside(target);
+        temporary = TemporaryName(target);
         int fd;
         do {
-            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+            fd = ::openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          exists ? 0600 : 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             // The new file keeps the permissions of the one it replaces.
@@ -88,31 +105,44 @@ int OpenTemporary(const fs::path& target, bool exists, mode_t mode, fs::path& te
     return -1;
 }
 
-void SyncDirectory(const fs::path& directory) {
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncDirectory(int directory) {
+    const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
+// Where the kernel says an entry of a directory held open is, for the journal's record.
+fs::path HostPathAt(int directory, const std::string& name) {
+    char buffer[PATH_MAX];
+    const std::string procLink = "/proc/self/fd/" + std::to_string(directory);
+    const ssize_t length = ::readlink(procLink.c_str(), buffer, sizeof buffer - 1);
+    if (length <= 0) return fs::path(name);
+    return fs::path(std::string(buffer, static_cast<std::size_t>(length))) / name;
+}
+
 }  // namespace
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
-    : target_(std::move(other.target_)),
+    : directory_(std::move(other.directory_)),
+      name_(std::move(other.name_)),
       temporary_(std::move(other.temporary_)),
       content_(std::move(other.content_)),
-      writeError_(other.writeError_) {
+      writeError_(other.writeError_),
+      existed_(other.existed_) {
     other.temporary_.clear();
 }
 
 FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
     if (this != &other) {
         Discard();
-        target_ = std::move(other.target_);
+        directory_ = std::move(other.directory_);
+        name_ = std::move(other.name_);
         temporary_ = std::move(other.temporary_);
         other.temporary_.clear();
         content_ = std::move(other.content_);
         writeError_ = other.writeError_;
+        existed_ = other.existed_;
     }
     return *this;
 }
@@ -121,37 +151,54 @@ FileReplacement::~FileReplacement() { Discard(); }
 
 void FileReplacement::Discard() {
     content_.Close();
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty() && directory_) ::unlinkat(directory_->Get(), temporary_.c_str(), 0);
     temporary_.clear();
 }
 
 Result<FileReplacement> FileReplacement::Begin(const std::string& windowsPath) {
-    using R = Result<FileReplacement>;
     auto resolved = ResolvePath(windowsPath);
-    if (!resolved) return R::Failure(resolved.Error());
-    if (resolved->writeProtected) return R::Failure(ERROR_WRITE_PROTECT);
-    if (resolved->IsRoot() || resolved->kind == EntryKind::Directory || resolved->kind == EntryKind::OpaqueLink) {
+    if (!resolved) return Result<FileReplacement>::Failure(resolved.Error());
+    return Begin(*resolved);
+}
+
+Result<FileReplacement> FileReplacement::Begin(const ResolvedPath& resolved) {
+    using R = Result<FileReplacement>;
+    if (resolved.writeProtected) return R::Failure(ERROR_WRITE_PROTECT);
+    if (resolved.IsRoot() || resolved.kind == EntryKind::Directory || resolved.kind == EntryKind::OpaqueLink) {
         return R::Failure(ERROR_ACCESS_DENIED);
     }
-    FileReplacement replacement;
-    replacement.target_ = resolved->host;
-    const bool exists = resolved->Exists();
+    struct stat status = resolved.status;
+    bool exists = resolved.Exists();
     if (exists) {
         // Opening for writing says whether the file may change (read-only, in use)
         // without changing it.
         const ChangeNotesPaused probing;
-        auto probe = File::Create(windowsPath, GENERIC_WRITE, OPEN_EXISTING);
+        auto probe = File::Open(resolved, GENERIC_WRITE, OPEN_EXISTING);
         if (!probe) return R::Failure(probe.Error());
-        // A link inside the drives keeps pointing at its file: the file is replaced, not the link.
-        if (resolved->isLink) {
-            char buffer[PATH_MAX];
-            if (::realpath(resolved->host.c_str(), buffer) == nullptr) return R::Failure(WinErrorFromErrno(errno));
-            replacement.target_ = buffer;
-        }
+        // The probe may have given a hard-linked name a file of its own.
+        if (::fstat(probe->fd_, &status) != 0) return R::Failure(WinErrorFromErrno(errno));
     }
+    // A link inside the drives keeps pointing at its file: the file is replaced, not the link.
+    if (resolved.isLink) {
+        exists = exists && ::fstatat(resolved.TargetDirectoryFd(), resolved.targetName.c_str(), &status,
+                                     AT_SYMLINK_NOFOLLOW) == 0;
+        const fs::path target = HostPathAt(resolved.TargetDirectoryFd(), resolved.targetName);
+        return BeginAt(resolved.targetDirectory, resolved.targetName, target, exists ? &status : nullptr);
+    }
+    return BeginAt(resolved.directory, resolved.name, resolved.host, exists ? &status : nullptr);
+}
+
+Result<FileReplacement> FileReplacement::BeginAt(SharedFd directory, std::string name, fs::path host,
+                                                 const struct stat* existing) {
+    using R = Result<FileReplacement>;
+    FileReplacement replacement;
     // The journal keeps the old file now: the rename of Commit puts a new inode in its place.
-    NoteChange(replacement.target_);
-    const int fd = OpenTemporary(replacement.target_, exists, resolved->status.st_mode, replacement.temporary_);
+    NoteChange(directory->Get(), name, host);
+    const int fd =
+        OpenTemporary(directory->Get(), name, existing != nullptr, existing ? existing->st_mode : 0, replacement.temporary_);
+    replacement.directory_ = std::move(directory);
+    replacement.name_ = std::move(name);
+    replacement.existed_ = existing != nullptr;
     if (fd < 0) {
         replacement.temporary_.clear();
         return R::Failure(WinErrorFromErrno(errno));
@@ -162,18 +209,16 @@ Result<FileReplacement> FileReplacement::Begin(const std::string& windowsPath) {
 
 Result<FileReplacement> FileReplacement::BeginHost(const fs::path& hostPath) {
     using R = Result<FileReplacement>;
+    fs::path parent = hostPath.parent_path();
+    if (parent.empty()) parent = ".";
+    const int directory = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return R::Failure(WinErrorFromErrno(errno));
+    SharedFd held = ShareFd(directory);
+    const std::string name = hostPath.filename().string();
     struct stat status {};
-    const bool exists = ::lstat(hostPath.c_str(), &status) == 0;
+    const bool exists = ::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISDIR(status.st_mode)) return R::Failure(ERROR_ACCESS_DENIED);
-    FileReplacement replacement;
-    replacement.target_ = hostPath;
-    const int fd = OpenTemporary(hostPath, exists && S_ISREG(status.st_mode), status.st_mode, replacement.temporary_);
-    if (fd < 0) {
-        replacement.temporary_.clear();
-        return R::Failure(WinErrorFromErrno(errno));
-    }
-    replacement.content_ = File(fd);
-    return replacement;
+    return BeginAt(std::move(held), name, hostPath, exists && S_ISREG(status.st_mode) ? &status : nullptr);
 }
 
 WinError FileReplacement::ReplaceHost(const fs::path& hostPath, std::string_view bytes) {
@@ -210,14 +255,16 @@ WinError FileReplacement::Commit(Durability durability) {
     if (error == ERROR_SUCCESS && !synced) content_.StartWriteback();
     if (error == ERROR_SUCCESS) error = content_.CloseChecked();
     if (error == ERROR_SUCCESS) {
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        const int directory = directory_->Get();
+        if (::renameat(directory, temporary_.c_str(), directory, name_.c_str()) != 0) {
             error = WinErrorFromErrno(errno);
         } else {
             temporary_.clear();
+            if (!existed_) NoteNameAdded(directory, name_);
             if (synced) {
-                SyncDirectory(target_.parent_path());
+                SyncDirectory(directory);
             } else {
-                NoteWrite(target_);
+                NoteWrite(directory);
             }
         }
     }

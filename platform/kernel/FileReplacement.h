@@ -4,13 +4,18 @@
 #pragma once
 
 #include "platform/kernel/File.h"
+#include "platform/kernel/UniqueFd.h"
 #include "platform/kernel/WinError.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace platform::kernel {
+
+struct ResolvedPath;
 
 class FileReplacement {
 public:
@@ -26,6 +31,12 @@ public:
     // ERROR_ACCESS_DENIED, a file in use ERROR_SHARING_VIOLATION, a missing directory
     // ERROR_PATH_NOT_FOUND. The file itself is not touched until Commit.
     [[nodiscard]] static Result<FileReplacement> Begin(const std::string& windowsPath);
+    // The same on a path resolved before: what was looked at is what is replaced.
+    [[nodiscard]] static Result<FileReplacement> Begin(const ResolvedPath& resolved);
+    // The entry name of a directory held open; existing is the status of the file there, or
+    // null for a new one. host names it for the journal's record.
+    [[nodiscard]] static Result<FileReplacement> BeginAt(SharedFd directory, std::string name,
+                                                         std::filesystem::path host, const struct stat* existing);
     // Begin, Write and Commit in one call.
     [[nodiscard]] static WinError Replace(const std::string& windowsPath, std::string_view bytes);
     // The same for a file of the host (the tools' outputs, answers files): the path itself
@@ -52,10 +63,12 @@ public:
     static bool IsTemporaryName(const std::string& name);
 
 private:
-    std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    SharedFd directory_;
+    std::string name_;
+    std::string temporary_;  // its name in the directory
     File content_;
     WinError writeError_ = ERROR_SUCCESS;
+    bool existed_ = false;
 };
 
 }  // namespace platform::kernel

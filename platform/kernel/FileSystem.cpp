@@ -4,7 +4,9 @@
 #include "platform/kernel/ChangeObserver.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileUse.h"
+#include "platform/kernel/HostNames.h"
 #include "platform/kernel/Machine.h"
+#include "platform/kernel/NameIndex.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/ShortName.h"
 #include "platform/kernel/WriteSync.h"
@@ -37,46 +39,41 @@ std::string_view LastName(const ResolvedPath& resolved) {
 
 [[nodiscard]] WinError Errno() { return WinErrorFromErrno(errno); }
 
-// Copies a file to a new host path that must not exist, keeping its mode and times;
-// what was written is removed again when the copy fails.
-[[nodiscard]] WinError CopyHostFile(const fs::path& from, const fs::path& to, const struct stat& status) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return Errno();
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 0777);
-    if (out < 0) {
-        WinError error = errno == EEXIST ? ERROR_ALREADY_EXISTS : Errno();
-        ::close(in);
-        return error;
-    }
+// Copies a file to a new name that must not exist, keeping its mode and times; what was
+// written is removed again when the copy fails.
+[[nodiscard]] WinError CopyFileAcross(const ResolvedPath& from, int toDirectory, const std::string& toName) {
+    auto in = File::OpenAt(from.DirectoryFd(), from.name, O_RDONLY);
+    if (!in) return in.Error();
+    auto out = File::OpenAt(toDirectory, toName, O_WRONLY | O_CREAT | O_EXCL, from.status.st_mode & 0777);
+    if (!out) return out.Error();
     WinError error = ERROR_SUCCESS;
-    char buffer[64 * 1024];
-    for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = Errno();
-            break;
-        }
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t written = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) {
-                error = written < 0 ? Errno() : ERROR_DISK_FULL;
-                break;
-            }
-            done += written;
-        }
-        if (error != ERROR_SUCCESS) break;
+    for (auto left = static_cast<std::uint64_t>(from.status.st_size); error == ERROR_SUCCESS && left > 0;) {
+        const auto copied = in->CopyTo(*out, static_cast<std::size_t>(left));
+        if (!copied) error = copied.Error();
+        if (!copied || *copied == 0) break;
+        left -= *copied;
     }
     if (error == ERROR_SUCCESS) {
-        struct timespec times[2] = {status.st_atim, status.st_mtim};
-        ::futimens(out, times);
+        const struct timespec times[2] = {from.status.st_atim, from.status.st_mtim};
+        (void)::utimensat(toDirectory, toName.c_str(), times, AT_SYMLINK_NOFOLLOW);  // times lose no data
+        error = out->CloseChecked();
     }
-    ::close(in);
-    if (::close(out) != 0 && error == ERROR_SUCCESS) error = Errno();
-    if (error != ERROR_SUCCESS) ::unlink(to.c_str());
+    if (error != ERROR_SUCCESS) ::unlinkat(toDirectory, toName.c_str(), 0);
     return error;
+}
+
+// chmod through a handle of the entry itself, so that a link swapped in since the look is
+// never followed.
+[[nodiscard]] WinError ChangeMode(const ResolvedPath& resolved, mode_t mode) {
+    const int fd = ::openat(resolved.TargetDirectoryFd(), resolved.targetName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Errno();
+    const UniqueFd entry(fd);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return Errno();
+    if (S_ISLNK(status.st_mode)) return ERROR_ACCESS_DENIED;
+    const std::string procLink = "/proc/self/fd/" + std::to_string(fd);
+    if (::chmod(procLink.c_str(), mode) != 0) return Errno();
+    return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -104,18 +101,19 @@ WinError SetFileAttributes(const std::string& windowsPath, std::uint32_t attribu
         mode |= S_IWUSR;
     }
     if (mode == (resolved->status.st_mode & 07777)) return ERROR_SUCCESS;
-    NoteChange(resolved->host);
+    NoteChange(*resolved);
     // A file whose inode other names share (the journal's copy, a dry run's view of the
     // machine) gets an inode of its own first: the mode belongs to the inode.
     if (resolved->kind == EntryKind::File && !resolved->isLink && (resolved->status.st_mode & S_IWUSR) != 0) {
         struct stat now {};
-        if (::stat(resolved->host.c_str(), &now) == 0 && now.st_nlink > 1) {
-            auto unshared = File::Create(windowsPath, GENERIC_WRITE, OPEN_EXISTING);
+        if (::fstatat(resolved->DirectoryFd(), resolved->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_nlink > 1) {
+            resolved->status = now;
+            auto unshared = File::Open(*resolved, GENERIC_WRITE, OPEN_EXISTING);
             if (!unshared) return unshared.Error();
         }
     }
-    if (::chmod(resolved->host.c_str(), mode) != 0) return Errno();
-    return ERROR_SUCCESS;
+    return ChangeMode(*resolved, mode);
 }
 
 WinError DeleteFile(const std::string& windowsPath) {
@@ -125,11 +123,14 @@ WinError DeleteFile(const std::string& windowsPath) {
     if (resolved->kind == EntryKind::Directory) return ERROR_ACCESS_DENIED;
     if (!resolved->isLink) {
         if ((resolved->status.st_mode & S_IWUSR) == 0) return ERROR_ACCESS_DENIED;
-        if (HostFileInUse(resolved->host, resolved->status)) return ERROR_SHARING_VIOLATION;
+        if (S_ISREG(resolved->status.st_mode) &&
+            HostFileInUse(resolved->DirectoryFd(), resolved->name, resolved->status))
+            return ERROR_SHARING_VIOLATION;
     }
     // A link, inside the drives or out of them, goes itself; its target stays.
-    NoteChange(resolved->host);
-    if (::unlink(resolved->host.c_str()) != 0) return Errno();
+    NoteChange(*resolved);
+    if (::unlinkat(resolved->DirectoryFd(), resolved->name.c_str(), 0) != 0) return Errno();
+    NoteNameRemoved(resolved->DirectoryFd(), resolved->name);
     return ERROR_SUCCESS;
 }
 
@@ -138,9 +139,26 @@ WinError CreateDirectory(const std::string& windowsPath) {
     if (!resolved) return resolved.Error();
     if (resolved->Exists()) return ERROR_ALREADY_EXISTS;
     if (resolved->writeProtected) return ERROR_WRITE_PROTECT;
-    NoteChange(resolved->host);
-    if (::mkdir(resolved->host.c_str(), 0777) != 0) return Errno();
+    NoteChange(*resolved);
+    if (::mkdirat(resolved->DirectoryFd(), resolved->name.c_str(), 0777) != 0)
+        return errno == EEXIST ? ERROR_ALREADY_EXISTS : Errno();
+    NoteNameAdded(resolved->DirectoryFd(), resolved->name);
     return ERROR_SUCCESS;
+}
+
+Result<ResolvedPath> ResolveMakingDirectories(const std::string& windowsPath) {
+    using R = Result<ResolvedPath>;
+    auto parts = ParseWindowsPath(windowsPath);
+    if (!parts) return R::Failure(parts.Error());
+    auto resolved = ResolveParts(*parts);
+    if (resolved || resolved.Error() != ERROR_PATH_NOT_FOUND) return resolved;
+    WindowsPathParts directory{parts->drive, {}};
+    for (std::size_t i = 0; i + 1 < parts->components.size(); ++i) {
+        directory.components.push_back(parts->components[i]);
+        const WinError error = CreateDirectory(directory.ToString());
+        if (error != ERROR_SUCCESS && error != ERROR_ALREADY_EXISTS) return R::Failure(error);
+    }
+    return ResolveParts(*parts);
 }
 
 WinError RemoveDirectory(const std::string& windowsPath) {
@@ -149,9 +167,11 @@ WinError RemoveDirectory(const std::string& windowsPath) {
     if (resolved->writeProtected) return ERROR_WRITE_PROTECT;
     if (resolved->IsRoot()) return ERROR_ACCESS_DENIED;
     if (resolved->kind != EntryKind::Directory) return ERROR_DIRECTORY;
-    NoteChange(resolved->host);
-    int result = resolved->isLink ? ::unlink(resolved->host.c_str()) : ::rmdir(resolved->host.c_str());
-    if (result != 0) return errno == EEXIST ? ERROR_DIR_NOT_EMPTY : Errno();
+    NoteChange(*resolved);
+    const int flags = resolved->isLink ? 0 : AT_REMOVEDIR;
+    if (::unlinkat(resolved->DirectoryFd(), resolved->name.c_str(), flags) != 0)
+        return errno == EEXIST || errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY : Errno();
+    NoteNameRemoved(resolved->DirectoryFd(), resolved->name);
     return ERROR_SUCCESS;
 }
 
@@ -163,31 +183,41 @@ WinError MoveFile(const std::string& existingPath, const std::string& newPath) {
     if (source->writeProtected || target->writeProtected) return ERROR_WRITE_PROTECT;
     if (source->IsRoot()) return ERROR_ACCESS_DENIED;
 
-    fs::path destination = target->host;
+    std::string destination = target->name;
+    fs::path destinationHost = target->host;
     if (target->Exists()) {
         // The same entry under a name that differs in case only: a change of case.
-        bool sameEntry = target->host == source->host;
+        const bool sameEntry = target->host == source->host;
         if (!sameEntry || target->IsRoot()) return ERROR_ALREADY_EXISTS;
-        const std::string& written = target->parts.components.back();
-        if (written == source->names.back()) return ERROR_SUCCESS;
-        destination = target->parent / written;
+        const std::string written = HostNameOf(target->parts.components.back());
+        if (written == source->name) return ERROR_SUCCESS;
+        destination = written;
+        destinationHost = target->host.parent_path() / written;
     }
+    const int from = source->DirectoryFd();
+    const int to = target->DirectoryFd();
 
     const bool sameDrive = source->parts.drive == target->parts.drive;
     if (!sameDrive && source->kind == EntryKind::Directory) return ERROR_NOT_SAME_DEVICE;
     if (source->kind == EntryKind::Directory && !source->isLink) {
-        NoteTreeMove(source->host, destination);
+        NoteTreeMove(*source, to, destination, destinationHost);
     } else {
-        NoteChange(source->host);
-        NoteChange(destination);
+        NoteChange(*source);
+        NoteChange(to, destination, destinationHost);
     }
-    if (::renameat2(AT_FDCWD, source->host.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0)
-        return ERROR_SUCCESS;
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS) {
-        // File systems without RENAME_NOREPLACE: the existence test above has to do.
-        if (::rename(source->host.c_str(), destination.c_str()) == 0) return ERROR_SUCCESS;
+    int error = 0;
+    if (::renameat2(from, source->name.c_str(), to, destination.c_str(), RENAME_NOREPLACE) != 0) {
         error = errno;
+        // File systems without RENAME_NOREPLACE: the existence test above has to do.
+        if ((error == EINVAL || error == ENOSYS) && ::renameat(from, source->name.c_str(), to, destination.c_str()) == 0)
+            error = 0;
+        else if (error == EINVAL || error == ENOSYS)
+            error = errno;
+    }
+    if (error == 0) {
+        NoteNameRemoved(from, source->name);
+        NoteNameAdded(to, destination);
+        return ERROR_SUCCESS;
     }
     if (error == EEXIST) return ERROR_ALREADY_EXISTS;
     if (error != EXDEV) return WinErrorFromErrno(error);
@@ -195,9 +225,21 @@ WinError MoveFile(const std::string& existingPath, const std::string& newPath) {
         return source->kind == EntryKind::Directory ? ERROR_NOT_SAME_DEVICE : ERROR_ACCESS_DENIED;
 
     // Across host file systems a file is copied, then the original deleted.
-    if (WinError copyError = CopyHostFile(source->host, destination, source->status)) return copyError;
-    NoteWrite(destination);
-    if (::unlink(source->host.c_str()) != 0) return Errno();
+    if (WinError copyError = CopyFileAcross(*source, to, destination)) return copyError;
+    NoteNameAdded(to, destination);
+    NoteWrite(to);
+    if (::unlinkat(from, source->name.c_str(), 0) != 0) return Errno();
+    NoteNameRemoved(from, source->name);
+    return ERROR_SUCCESS;
+}
+
+WinError RenameOver(const ResolvedPath& from, const ResolvedPath& to) {
+    NoteChange(from);
+    NoteChange(to);
+    if (::renameat(from.DirectoryFd(), from.name.c_str(), to.DirectoryFd(), to.name.c_str()) != 0) return Errno();
+    NoteNameRemoved(from.DirectoryFd(), from.name);
+    NoteNameAdded(to.DirectoryFd(), to.name);
+    NoteWrite(to.DirectoryFd());
     return ERROR_SUCCESS;
 }
 
@@ -250,24 +292,23 @@ Result<std::string> GetShortPathName(const std::string& windowsPath) {
     char letter = windowsPath.size() >= 2 && windowsPath[1] == ':' ? windowsPath[0] : parts->drive;
     std::string result(1, letter);
     result += ":\\";
-    fs::path directory = resolved->root;
+    WindowsPathParts directory{parts->drive, {}};
     for (std::size_t i = 0; i < parts->components.size(); ++i) {
         const std::string& written = parts->components[i];
-        const std::string& hostName = resolved->names[i];
         std::string shortName = written;
         if (!IsValidShortName(written)) {
-            auto names = ListDirectory(directory);
-            if (!names) return R::Failure(names.Error());
-            auto shortNames = GenerateShortNames(*names);
-            auto found = std::find(names->begin(), names->end(), hostName);
-            if (found != names->end()) {
-                const std::string& generated = shortNames[static_cast<std::size_t>(found - names->begin())];
-                shortName = generated.empty() ? hostName : generated;
-            }
+            auto held = ResolveParts(directory);
+            if (!held) return R::Failure(held.Error());
+            auto opened = OpenResolvedDirectory(*held, O_PATH);
+            if (!opened) return R::Failure(opened.Error());
+            const std::string& hostName = resolved->names[i];
+            auto alias = ShortNameOf(opened->Get(), hostName);
+            if (!alias) return R::Failure(alias.Error());
+            shortName = alias->empty() ? WindowsNameOf(hostName) : *alias;
         }
         if (i > 0) result += '\\';
         result += shortName;
-        directory /= hostName;
+        directory.components.push_back(written);
     }
     if (!parts->components.empty() && IsPathSeparator(windowsPath.back())) result += '\\';
     return result;

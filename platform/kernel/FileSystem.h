@@ -10,6 +10,8 @@
 
 namespace platform::kernel {
 
+struct ResolvedPath;
+
 constexpr std::uint32_t FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr std::uint32_t FILE_ATTRIBUTE_HIDDEN = 0x02;
 constexpr std::uint32_t FILE_ATTRIBUTE_SYSTEM = 0x04;
@@ -30,10 +32,17 @@ constexpr std::uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 // link is removed itself, never its target.
 [[nodiscard]] WinError DeleteFile(const std::string& windowsPath);
 [[nodiscard]] WinError CreateDirectory(const std::string& windowsPath);
+// Resolves a path for a new entry, creating the directories above it that are missing:
+// one resolution when they all exist.
+[[nodiscard]] Result<ResolvedPath> ResolveMakingDirectories(const std::string& windowsPath);
 // Fails with ERROR_DIR_NOT_EMPTY when the directory holds anything.
 [[nodiscard]] WinError RemoveDirectory(const std::string& windowsPath);
 // MoveFileA: an existing target gives ERROR_ALREADY_EXISTS; across drives a file is copied.
 [[nodiscard]] WinError MoveFile(const std::string& existingPath, const std::string& newPath);
+
+// Renames a resolved entry over another in one step (rename(2)): the name holds the old
+// file or the new one at every moment. The callers have checked both.
+[[nodiscard]] WinError RenameOver(const ResolvedPath& from, const ResolvedPath& to);
 
 struct FileStatus {
     bool directory = false;

@@ -71,11 +71,11 @@ bool HoldsMapped(const std::string& processDirectory, const struct stat& file, c
 // in any process: one system call where the scan reads every process's descriptors and
 // maps. Only a definite "nobody" is taken from it; a refusal or a file system without
 // leases leaves the answer to the scan.
-bool NobodyHolds(const std::filesystem::path& hostPath, const struct stat& status) {
+bool NobodyHolds(int directory, const std::string& name, const struct stat& status) {
     if (!S_ISREG(status.st_mode)) return false;
     // Non-blocking, so that another process's lease makes the open fail instead of waiting
     // for that process to give it up.
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat opened {};
     bool free = ::fstat(fd, &opened) == 0 && opened.st_ino == status.st_ino && opened.st_dev == status.st_dev &&
@@ -87,10 +87,13 @@ bool NobodyHolds(const std::filesystem::path& hostPath, const struct stat& statu
 
 }  // namespace
 
-bool HostFileInUse(const std::filesystem::path& hostPath, const struct stat& status) {
-    if (NobodyHolds(hostPath, status)) return false;
+bool HostFileInUse(int directory, const std::string& name, const struct stat& status) {
+    if (NobodyHolds(directory, name, status)) return false;
+    // Where the kernel says the directory is now, for mappings named by path.
     char buffer[PATH_MAX];
-    std::string canonicalPath = ::realpath(hostPath.c_str(), buffer) != nullptr ? buffer : "";
+    const std::string procLink = "/proc/self/fd/" + std::to_string(directory);
+    const ssize_t length = ::readlink(procLink.c_str(), buffer, sizeof buffer - 1);
+    const std::string canonicalPath = length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) + "/" + name : "";
 
     DirPtr proc(::opendir("/proc"), ::closedir);
     if (!proc) return false;

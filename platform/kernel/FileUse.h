@@ -1,7 +1,7 @@
 // Whether a host file is in use: held open or mapped by any process, as fuser finds it.
 #pragma once
 
-#include <filesystem>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -11,6 +11,7 @@ namespace platform::kernel {
 // /proc/*/fd and /proc/*/maps for the file of the given status, as fuser does. Every process
 // counts, this one too: on Windows a handle opened without sharing blocks its own
 // process as it blocks any other. Processes whose /proc entries cannot be read are skipped.
-bool HostFileInUse(const std::filesystem::path& hostPath, const struct stat& status);
+// The file is the entry name of a directory held open.
+bool HostFileInUse(int directory, const std::string& name, const struct stat& status);
 
 }  // namespace platform::kernel

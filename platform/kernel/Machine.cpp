@@ -2,11 +2,13 @@
 #include "platform/kernel/Machine.h"
 
 #include "platform/kernel/DiskImageDrive.h"
+#include "platform/kernel/DriveRoots.h"
 #include "platform/kernel/LinkReplacement.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/QuotedPath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -25,6 +27,8 @@ std::unique_ptr<Machine>& CurrentMachine() {
     static std::unique_ptr<Machine> machine;
     return machine;
 }
+
+std::atomic<std::uint64_t> generation{0};
 
 // Creates a directory of the layout unless an entry of that name exists in any case,
 // so that a machine made by hand with drive_c/WINDOWS is used as it is.
@@ -81,6 +85,8 @@ std::vector<std::string> WindowsEnvironment(WindowsFlavor flavor, const std::vec
 }  // namespace
 
 Machine& Machine::Open(const MachineOptions& options) {
+    ForgetDriveRoots();
+    ++generation;
     std::unique_ptr<Machine> machine(new Machine(options));
     machine->CreateLayout(options);
     CurrentMachine() = std::move(machine);
@@ -93,6 +99,8 @@ Machine& Machine::Current() {
 }
 
 bool Machine::HasCurrent() { return CurrentMachine() != nullptr; }
+
+std::uint64_t Machine::Generation() { return generation.load(); }
 
 Machine::Machine(const MachineOptions& options)
     : directory_(options.directory.empty() ? fs::path("machine") : options.directory),
@@ -116,7 +124,7 @@ Machine::Machine(const MachineOptions& options)
     }
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() { ForgetDriveRoots(); }
 
 void Machine::CreateLayout(const MachineOptions& options) {
     std::error_code error;

@@ -3,6 +3,7 @@
 
 #include "platform/kernel/WinError.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -45,6 +46,9 @@ public:
     static Machine& Open(const MachineOptions& options);
     static Machine& Current();
     static bool HasCurrent();
+    // Counts the machines opened in this process, so that what is kept per directory of
+    // one machine is not taken for another's.
+    static std::uint64_t Generation();
 
     const std::filesystem::path& Directory() const { return directory_; }
     WindowsFlavor Windows() const { return windows_; }

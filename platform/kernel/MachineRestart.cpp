@@ -2,6 +2,8 @@
 #include "platform/kernel/MachineRestart.h"
 
 #include "platform/kernel/ChangeObserver.h"
+#include "platform/kernel/FileSystem.h"
+#include "platform/kernel/NameIndex.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/PendingRenames.h"
 #include "platform/kernel/System.h"
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform::kernel {
@@ -46,10 +49,7 @@ RestartAction Move(const std::string& destination, const std::string& source) {
         return action;
     }
     action.replaced = to->Exists();
-    NoteChange(from->host);
-    NoteChange(to->host);
-    if (::rename(from->host.c_str(), to->host.c_str()) != 0) action.error = WinErrorFromErrno(errno);
-    NoteWrite(to->host);
+    action.error = RenameOver(*from, *to);
     return action;
 }
 
@@ -71,9 +71,13 @@ RestartAction Delete(const std::string& source) {
         return action;
     }
     // A link goes itself, whether it leads inside the drives or out of them.
-    NoteChange(entry->host);
-    if (::unlink(entry->host.c_str()) != 0) action.error = WinErrorFromErrno(errno);
-    NoteWrite(entry->host);
+    NoteChange(*entry);
+    if (::unlinkat(entry->DirectoryFd(), entry->name.c_str(), 0) != 0) {
+        action.error = WinErrorFromErrno(errno);
+        return action;
+    }
+    NoteNameRemoved(entry->DirectoryFd(), entry->name);
+    NoteWrite(entry->DirectoryFd());
     return action;
 }
 

@@ -1,17 +1,19 @@
 // Resolution of Windows paths of the machine to host paths.
 #include "platform/kernel/PathResolution.h"
 
-#include "platform/kernel/DiskImageDrive.h"
+#include "platform/kernel/DriveRoots.h"
+#include "platform/kernel/HostNames.h"
+#include "platform/kernel/LinkWalk.h"
 #include "platform/kernel/Machine.h"
+#include "platform/kernel/NameIndex.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <memory>
-#include <system_error>
 
-#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform::kernel {
@@ -69,56 +71,7 @@ namespace {
     return ERROR_SUCCESS;
 }
 
-// As many hops as Linux follows before it gives up with ELOOP.
-constexpr int kMaxLinkHops = 40;
-
-bool IsInside(const std::string& path, const std::string& root) {
-    if (root == "/") return true;
-    return path == root ||
-           (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
-}
-
-std::string CanonicalOrWeak(const fs::path& path) {
-    char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer) != nullptr) return buffer;
-    std::error_code error;
-    fs::path weak = fs::weakly_canonical(path, error);
-    return error ? path.lexically_normal().string() : weak.string();
-}
-
 }  // namespace
-
-bool LinkStaysInsideDrives(const fs::path& link) {
-    if (!Machine::HasCurrent()) return false;
-    const Machine& machine = Machine::Current();
-    std::vector<std::string> roots;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (auto root = machine.DriveRoot(letter)) roots.push_back(CanonicalOrWeak(*root));
-    }
-    auto inside = [&](const std::string& path) {
-        return std::any_of(roots.begin(), roots.end(), [&](const std::string& root) { return IsInside(path, root); });
-    };
-    // Every hop of a chain is judged, not only the first: a link inside may name another
-    // that leads out, and a dangling one must not be taken for the place it names.
-    fs::path current = link;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        char buffer[PATH_MAX];
-        const ssize_t length = ::readlink(current.c_str(), buffer, sizeof buffer - 1);
-        if (length < 0) return false;
-        fs::path target(std::string(buffer, static_cast<std::size_t>(length)));
-        if (target.is_relative()) target = current.parent_path() / target;
-        target = target.lexically_normal();
-        const std::string name = target.filename().string();
-        const fs::path next = name.empty() || name == "." || name == ".."
-                                  ? fs::path(CanonicalOrWeak(target))
-                                  : fs::path(CanonicalOrWeak(target.parent_path())) / name;
-        if (!inside(next.string())) return false;
-        struct stat status {};
-        if (::lstat(next.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
-        current = next;
-    }
-    return false;  // a loop, or a chain longer than the system follows
-}
 
 Result<WindowsPathParts> ParseWindowsPath(const std::string& windowsPath) {
     using R = Result<WindowsPathParts>;
@@ -147,105 +100,186 @@ Result<WindowsPathParts> ParseWindowsPath(const std::string& windowsPath) {
     return parts;
 }
 
+Result<std::string> LookUpName(int directory, std::string_view windowsName, struct stat& status) {
+    using R = Result<std::string>;
+    std::string exact = HostNameOf(windowsName);
+    if (::fstatat(directory, exact.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return exact;
+    if (errno != ENOENT) return R::Failure(WinErrorFromErrno(errno));
+    auto folded = FindFoldedName(directory, windowsName);
+    if (!folded || folded->empty()) return folded;
+    if (::fstatat(directory, folded->c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::string();  // gone since
+    return folded;
+}
+
+Result<std::string> FindNameInDirectory(const fs::path& directory, std::string_view name) {
+    const int fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Result<std::string>::Failure(WinErrorFromErrno(errno));
+    const UniqueFd handle(fd);
+    struct stat status {};
+    return LookUpName(fd, name, status);
+}
+
 namespace {
 
-// FindNameInDirectory with the lstat of the name found, so that resolution looks at
-// each component once; the exact name is tried before the directory is read.
-Result<std::string> LookUpName(const fs::path& directory, std::string_view name, struct stat& status) {
-    using R = Result<std::string>;
-    fs::path exact = directory / std::string(name);
-    if (::lstat(exact.c_str(), &status) == 0) return std::string(name);
-    if (errno != ENOENT) return R::Failure(WinErrorFromErrno(errno));
+WalkPosition PositionOf(const ResolvedPath& resolved) {
+    WalkPosition position;
+    position.stack = {resolved.directory};
+    return position;
+}
 
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-    if (!dir) return R::Failure(WinErrorFromErrno(errno));
-    std::string best;
-    while (dirent* entry = ::readdir(dir.get())) {
-        std::string_view candidate(entry->d_name);
-        if (candidate == "." || candidate == "..") continue;
-        if (EqualsIgnoreCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+// Takes in an entry found in the resolved path's directory: a plain entry as it is, a
+// link by following it from the directory's handle. The position is where the walk
+// goes on when the entry is a directory and more components follow.
+void TakeEntry(ResolvedPath& resolved, WalkPosition& position, const struct stat& status, LinkEnd& end) {
+    resolved.isLink = S_ISLNK(status.st_mode);
+    if (!resolved.isLink) {
+        resolved.status = status;
+        resolved.kind = S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
+        resolved.targetDirectory = resolved.directory;
+        resolved.targetName = resolved.name;
+        end = LinkEnd{position, resolved.name, status, true};
+        return;
     }
-    if (!best.empty() && ::lstat((directory / best).c_str(), &status) != 0) best.clear();  // gone since the listing
-    return best;
+    if (!FollowLink(position, resolved.name, end)) {
+        resolved.kind = EntryKind::OpaqueLink;
+        resolved.status = status;
+        resolved.targetDirectory = resolved.directory;
+        resolved.targetName = resolved.name;
+        return;
+    }
+    resolved.targetDirectory = end.at.Top();
+    resolved.targetName = end.name;
+    if (!end.exists) {
+        resolved.kind = EntryKind::File;  // a dangling link inside the drives: opening it finds nothing
+        resolved.status = status;
+        return;
+    }
+    resolved.status = end.status;
+    resolved.kind = S_ISDIR(end.status.st_mode) ? EntryKind::Directory : EntryKind::File;
+}
+
+void TakeMissing(ResolvedPath& resolved, const std::string& written) {
+    resolved.name = HostNameOf(written);
+    resolved.names.push_back(resolved.name);
+    resolved.host /= resolved.name;
+    resolved.kind = EntryKind::Missing;
+    resolved.isLink = false;
+    resolved.status = {};
+    resolved.targetDirectory = resolved.directory;
+    resolved.targetName = resolved.name;
+}
+
+// A walk of the components one by one from the root's handle: names found without regard
+// to case, links followed by handle.
+Result<ResolvedPath> Walk(ResolvedPath resolved) {
+    using R = Result<ResolvedPath>;
+    WalkPosition position = PositionOf(resolved);
+    const auto& components = resolved.parts.components;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const bool last = i + 1 == components.size();
+        // A directory swapped for something else between the look and the open is looked at again.
+        for (int attempt = 0;; ++attempt) {
+            struct stat status {};
+            auto name = LookUpName(position.Top()->Get(), components[i], status);
+            if (!name) return R::Failure(name.Error() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : name.Error());
+            resolved.directory = position.Top();
+            if (name->empty()) {
+                if (!last) return R::Failure(ERROR_PATH_NOT_FOUND);
+                TakeMissing(resolved, components[i]);
+                return resolved;
+            }
+            resolved.name = *name;
+            LinkEnd end;
+            TakeEntry(resolved, position, status, end);
+            if (last) {
+                resolved.names.push_back(*name);
+                resolved.host /= *name;
+                return resolved;
+            }
+            if (resolved.kind == EntryKind::OpaqueLink) return R::Failure(ERROR_ACCESS_DENIED);
+            if (resolved.kind != EntryKind::Directory) return R::Failure(ERROR_PATH_NOT_FOUND);
+            WalkPosition next = std::move(end.at);
+            if (end.name != ".") {
+                SharedFd child = OpenChildDirectory(next.Top()->Get(), end.name, end.status);
+                if (!child) {
+                    if (attempt < 3) continue;
+                    return R::Failure(ERROR_PATH_NOT_FOUND);
+                }
+                next.stack.push_back(std::move(child));
+            }
+            position = std::move(next);
+            resolved.names.push_back(*name);
+            resolved.host /= *name;
+            break;
+        }
+    }
+    return resolved;
+}
+
+// The directories above the last component opened in one call when their names are
+// exactly as written and none is a link: openat2 keeps the walk beneath the root.
+SharedFd OpenParentDirectly(int root, const std::vector<std::string>& components) {
+    std::string relative;
+    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+        if (i > 0) relative += '/';
+        relative += HostNameOf(components[i]);
+    }
+    if (relative.empty()) return nullptr;
+    struct open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+    if (fd < 0) return nullptr;
+    return ShareFd(static_cast<int>(fd));
 }
 
 }  // namespace
 
-Result<std::string> FindNameInDirectory(const fs::path& directory, std::string_view name) {
-    struct stat status {};
-    return LookUpName(directory, name, status);
-}
-
-Result<std::vector<std::string>> ListDirectory(const fs::path& directory) {
-    using R = Result<std::vector<std::string>>;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-    if (!dir) return R::Failure(WinErrorFromErrno(errno));
-    std::vector<std::string> names;
-    while (dirent* entry = ::readdir(dir.get())) {
-        std::string_view name(entry->d_name);
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    std::sort(names.begin(), names.end(), NameLess);
-    return names;
-}
-
-EntryKind ClassifyEntry(const fs::path& host, struct stat& status, bool& isLink) {
-    isLink = false;
-    if (::lstat(host.c_str(), &status) != 0) return EntryKind::Missing;
-    if (!S_ISLNK(status.st_mode)) return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
-    isLink = true;
-    if (!LinkStaysInsideDrives(host)) return EntryKind::OpaqueLink;
-    struct stat target {};
-    if (::stat(host.c_str(), &target) != 0)
-        return EntryKind::File;  // a dangling link inside the drives: opening it finds nothing
-    status = target;
-    return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
-}
-
 Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts) {
     using R = Result<ResolvedPath>;
-    if (!Machine::HasCurrent()) return R::Failure(ERROR_PATH_NOT_FOUND);
+    auto root = OpenDriveRoot(parts.drive);
+    if (!root) return R::Failure(root.Error());
+
     ResolvedPath resolved;
-    auto root = Machine::Current().DriveRoot(parts.drive, resolved.status);
-    if (!root) return R::Failure(root.Error() == ERROR_INVALID_DRIVE ? ERROR_PATH_NOT_FOUND : root.Error());
-
     resolved.parts = parts;
-    resolved.root = *root;
-    resolved.parent = *root;
-    resolved.host = *root;
+    resolved.root = root->path;
+    resolved.host = root->path;
+    resolved.writeProtected = root->image;
+    resolved.directory = root->handle;
+    resolved.name = ".";
+    resolved.targetDirectory = root->handle;
+    resolved.targetName = ".";
     resolved.kind = EntryKind::Directory;
-    resolved.writeProtected = IsImageRoot(*root);
-
     const auto& components = parts.components;
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        bool last = i + 1 == components.size();
-        struct stat status {};
-        auto name = LookUpName(resolved.host, components[i], status);
-        if (!name) return R::Failure(name.Error() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : name.Error());
-        resolved.parent = resolved.host;
-        if (name->empty()) {
-            if (!last) return R::Failure(ERROR_PATH_NOT_FOUND);
-            // A new name is created as written.
-            resolved.names.push_back(components[i]);
-            resolved.host = resolved.parent / components[i];
-            resolved.kind = EntryKind::Missing;
-            resolved.isLink = false;
-            resolved.status = {};
-            break;
-        }
-        resolved.names.push_back(*name);
-        resolved.host = resolved.parent / *name;
-        if (S_ISLNK(status.st_mode)) {
-            resolved.kind = ClassifyEntry(resolved.host, resolved.status, resolved.isLink);
-        } else {
-            resolved.status = status;
-            resolved.isLink = false;
-            resolved.kind = S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
-        }
-        if (last) break;
-        if (resolved.kind == EntryKind::OpaqueLink) return R::Failure(ERROR_ACCESS_DENIED);
-        if (resolved.kind != EntryKind::Directory) return R::Failure(ERROR_PATH_NOT_FOUND);
+    if (components.empty()) {
+        if (::fstat(root->handle->Get(), &resolved.status) != 0) return R::Failure(ERROR_NOT_READY);
+        return resolved;
     }
+    if (components.size() == 1) return Walk(std::move(resolved));
+
+    SharedFd parent = OpenParentDirectly(root->handle->Get(), components);
+    if (!parent) return Walk(std::move(resolved));
+    struct stat status {};
+    auto name = LookUpName(parent->Get(), components.back(), status);
+    if (!name) return R::Failure(name.Error());
+    if (!name->empty() && S_ISLNK(status.st_mode)) return Walk(std::move(resolved));  // links need the whole walk
+    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+        resolved.names.push_back(HostNameOf(components[i]));
+        resolved.host /= resolved.names.back();
+    }
+    resolved.directory = std::move(parent);
+    if (name->empty()) {
+        TakeMissing(resolved, components.back());
+        return resolved;
+    }
+    resolved.name = *name;
+    resolved.names.push_back(*name);
+    resolved.host /= *name;
+    resolved.isLink = false;
+    resolved.status = status;
+    resolved.kind = S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
+    resolved.targetDirectory = resolved.directory;
+    resolved.targetName = resolved.name;
     return resolved;
 }
 
@@ -259,6 +293,73 @@ Result<ResolvedPath> ResolveExisting(const std::string& windowsPath) {
     auto resolved = ResolvePath(windowsPath);
     if (resolved && !resolved->Exists()) return Result<ResolvedPath>::Failure(ERROR_FILE_NOT_FOUND);
     return resolved;
+}
+
+Result<UniqueFd> OpenResolvedDirectory(const ResolvedPath& resolved, int flags) {
+    using R = Result<UniqueFd>;
+    if (resolved.kind != EntryKind::Directory) return R::Failure(ERROR_DIRECTORY);
+    int fd;
+    do {
+        fd = ::openat(resolved.TargetDirectoryFd(), resolved.targetName.c_str(),
+                      flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return R::Failure(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : WinErrorFromErrno(errno));
+    UniqueFd directory(fd);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return R::Failure(WinErrorFromErrno(errno));
+    if (status.st_dev != resolved.status.st_dev || status.st_ino != resolved.status.st_ino)
+        return R::Failure(ERROR_PATH_NOT_FOUND);
+    return directory;
+}
+
+Result<ResolvedPath> ResolveChild(const ResolvedPath& directory, const std::string& windowsName) {
+    using R = Result<ResolvedPath>;
+    if (directory.kind != EntryKind::Directory) return R::Failure(ERROR_PATH_NOT_FOUND);
+    WindowsPathParts parts = directory.parts;
+    parts.components.push_back(windowsName);
+    if (WinError error = CheckComponents({windowsName})) return R::Failure(error);
+    auto opened = OpenResolvedDirectory(directory, O_PATH);
+    if (!opened) return R::Failure(opened.Error());
+    struct stat status {};
+    auto name = LookUpName(opened->Get(), windowsName, status);
+    if (!name) return R::Failure(name.Error());
+    if (!name->empty() && S_ISLNK(status.st_mode)) return ResolveParts(parts);  // links need the whole walk
+
+    ResolvedPath child;
+    child.parts = std::move(parts);
+    child.root = directory.root;
+    child.host = directory.host;
+    child.names = directory.names;
+    child.writeProtected = directory.writeProtected;
+    child.directory = std::make_shared<const UniqueFd>(std::move(*opened));
+    if (name->empty()) {
+        TakeMissing(child, windowsName);
+        return child;
+    }
+    child.name = *name;
+    child.names.push_back(*name);
+    child.host /= *name;
+    child.status = status;
+    child.kind = S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
+    child.targetDirectory = child.directory;
+    child.targetName = child.name;
+    return child;
+}
+
+EntryKind ClassifyEntryAt(int directory, const std::string& name, struct stat& status, bool& isLink) {
+    isLink = false;
+    if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Missing;
+    if (!S_ISLNK(status.st_mode)) return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
+    isLink = true;
+    const int held = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
+    if (held < 0) return EntryKind::OpaqueLink;
+    WalkPosition position;
+    position.stack = {ShareFd(held)};
+    LinkEnd end;
+    if (!FollowLink(std::move(position), name, end)) return EntryKind::OpaqueLink;
+    if (!end.exists) return EntryKind::File;  // a dangling link inside the drives: opening it finds nothing
+    status = end.status;
+    return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
 }
 
 }  // namespace platform::kernel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/kernel/CharCase.h"
+#include "platform/kernel/UniqueFd.h"
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WindowsName.h"
 
@@ -43,11 +44,15 @@ std::vector<std::string> SplitLexically(std::string_view text, std::vector<std::
 
 enum class EntryKind { Missing, File, Directory, OpaqueLink };
 
+// A Windows path resolved once, below its drive root, to handles: every operation on the
+// entry then acts relative to the directory held here (openat, renameat, unlinkat), so that
+// what was judged is what is changed, whatever another program does to the names meanwhile.
 struct ResolvedPath {
     WindowsPathParts parts;
+    // For messages and the journal's record only: never opened, never rebuilt into a path
+    // that is acted on.
     std::filesystem::path root;      // the drive's host directory
-    std::filesystem::path parent;    // the host directory holding the entry (root for the root)
-    std::filesystem::path host;      // the entry; for a missing one the name as written
+    std::filesystem::path host;      // the entry as resolved; for a missing one the name as written
     std::vector<std::string> names;  // host names below the root
     EntryKind kind = EntryKind::Missing;
     bool isLink = false;  // the entry itself is a symbolic link
@@ -57,8 +62,19 @@ struct ResolvedPath {
     // itself for an opaque link (one that leads out of every drive).
     struct stat status {};
 
+    // The directory holding the entry, held open, and the entry's host name in it; the
+    // root is held as its own directory with the name ".".
+    SharedFd directory;
+    std::string name;
+    // Where a link inside the drives leads: the directory holding what it names and the
+    // name there. The entry itself for everything else, a dangling link's last hop for one.
+    SharedFd targetDirectory;
+    std::string targetName;
+
     bool IsRoot() const { return names.empty(); }
     bool Exists() const { return kind != EntryKind::Missing; }
+    int DirectoryFd() const { return directory->Get(); }
+    int TargetDirectoryFd() const { return targetDirectory->Get(); }
 };
 
 // Resolves a Windows path of the current machine. A missing drive gives
@@ -69,24 +85,30 @@ struct ResolvedPath {
 [[nodiscard]] Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts);
 // The same, with ERROR_FILE_NOT_FOUND for a missing last component.
 [[nodiscard]] Result<ResolvedPath> ResolveExisting(const std::string& windowsPath);
+// One more name below a resolved directory, through the directory's handle: what
+// ResolvePath gives for the directory's path and the name, without walking again.
+[[nodiscard]] Result<ResolvedPath> ResolveChild(const ResolvedPath& directory, const std::string& windowsName);
 
-// The host name in a directory that a Windows name denotes: the exact name when it
-// exists, else the first (in byte order) that equals it without regard to case,
-// else the empty string.
+// Opens a resolved directory (through a link inside the drives, its target) with flags
+// added to O_DIRECTORY and O_NOFOLLOW; it must still be the directory that was resolved.
+[[nodiscard]] Result<UniqueFd> OpenResolvedDirectory(const ResolvedPath& resolved, int flags);
+
+// The entry in a directory that a Windows name denotes, by handle: the exact host name
+// when it exists, else the first (in byte order) that equals it without regard to case,
+// else the entry whose 8.3 alias it is; the empty string for none. status is the lstat of
+// the entry found.
+[[nodiscard]] Result<std::string> LookUpName(int directory, std::string_view windowsName, struct stat& status);
+
+// The same on a host directory by its path, for the machine's own layout before any
+// drive exists.
 [[nodiscard]] Result<std::string> FindNameInDirectory(const std::filesystem::path& directory, std::string_view name);
 
-// The names of a host directory without "." and "..", in NameLess order.
-[[nodiscard]] Result<std::vector<std::string>> ListDirectory(const std::filesystem::path& directory);
-
-// Classifies one host entry as a listing sees it (lstat, then the link rule).
-EntryKind ClassifyEntry(const std::filesystem::path& host, struct stat& status, bool& isLink);
+// Classifies one entry of a directory as a listing sees it (lstat, then the link rule).
+EntryKind ClassifyEntryAt(int directory, const std::string& name, struct stat& status, bool& isLink);
 
 // The Windows attributes of an entry (FileSystem.h): directory, read-only without the
 // owner's write permission, hidden for a name beginning with ".", archive for files,
 // reparse point for a symbolic link.
 std::uint32_t AttributesOf(EntryKind kind, const struct stat& status, std::string_view name, bool isLink);
-
-// Whether a link's target lies inside one of the mounted drives.
-bool LinkStaysInsideDrives(const std::filesystem::path& link);
 
 }  // namespace platform::kernel

@@ -11,15 +11,13 @@
 #include <mutex>
 
 namespace platform::kernel {
-namespace fs = std::filesystem;
 
 namespace {
 
-// One directory per file system is enough for syncfs.
+// One directory per file system is enough for syncfs; it is held open until the sync.
 struct NotedWrites {
     std::mutex mutex;
-    std::map<dev_t, fs::path> directories;
-    fs::path lastDirectory;
+    std::map<dev_t, int> directories;
 };
 
 NotedWrites& Noted() {
@@ -27,44 +25,38 @@ NotedWrites& Noted() {
     return noted;
 }
 
-void NoteDirectory(NotedWrites& noted, const fs::path& directory) {
-    if (directory == noted.lastDirectory) return;
+void NoteDirectory(NotedWrites& noted, int directory) {
     struct stat status {};
-    if (::stat(directory.c_str(), &status) != 0) return;
-    noted.directories.emplace(status.st_dev, directory);
-    noted.lastDirectory = directory;
-}
-
-// The directory, or the nearest ancestor still there when the run has removed it since.
-int OpenExistingAncestor(fs::path directory) {
-    for (;;) {
-        const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0 || !directory.has_relative_path()) return fd;
-        directory = directory.parent_path();
-    }
+    if (::fstat(directory, &status) != 0 || noted.directories.contains(status.st_dev)) return;
+    // syncfs needs a descriptor that is more than a place in the tree.
+    const int held = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held >= 0) noted.directories.emplace(status.st_dev, held);
 }
 
 }  // namespace
 
-void NoteWrite(const fs::path& hostFile) {
+void NoteWrite(int directory) {
     NotedWrites& noted = Noted();
     const std::lock_guard lock(noted.mutex);
-    NoteDirectory(noted, hostFile.parent_path());
+    NoteDirectory(noted, directory);
 }
 
 WinError SyncWrites() {
     NotedWrites& noted = Noted();
     const std::lock_guard lock(noted.mutex);
-    if (Machine::HasCurrent()) NoteDirectory(noted, Machine::Current().Directory());
+    if (Machine::HasCurrent()) {
+        const int machine = ::open(Machine::Current().Directory().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (machine >= 0) {
+            NoteDirectory(noted, machine);
+            ::close(machine);
+        }
+    }
     WinError first = ERROR_SUCCESS;
     for (const auto& [device, directory] : noted.directories) {
-        const int fd = OpenExistingAncestor(directory);
-        if (fd < 0) continue;
-        if (::syncfs(fd) != 0 && first == ERROR_SUCCESS) first = WinErrorFromErrno(errno);
-        ::close(fd);
+        if (::syncfs(directory) != 0 && first == ERROR_SUCCESS) first = WinErrorFromErrno(errno);
+        ::close(directory);
     }
     noted.directories.clear();
-    noted.lastDirectory.clear();
     return first;
 }
 

@@ -7,12 +7,10 @@
 
 #include "platform/kernel/WinError.h"
 
-#include <filesystem>
-
 namespace platform::kernel {
 
-// Remembers the file system that holds a file the run has just written.
-void NoteWrite(const std::filesystem::path& hostFile);
+// Remembers the file system that holds a file the run has just written in the directory.
+void NoteWrite(int directory);
 
 // Syncs every file system noted since the last call, and the one of the current machine's
 // directory (the registry lives there). The first failure, or ERROR_SUCCESS.

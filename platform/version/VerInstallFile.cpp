@@ -1,10 +1,8 @@
 #include "platform/version/VerInstallFile.h"
 
-#include "platform/kernel/ChangeObserver.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/PathResolution.h"
-#include "platform/kernel/WriteSync.h"
 #include "platform/version/InstallErrors.h"
 #include "platform/version/OutputBuffer.h"
 #include "platform/version/TemporaryCopy.h"
@@ -47,7 +45,7 @@ std::uint32_t CheckDestination(const std::string& destinationPath) {
     if (!resolved) return VIF_CANNOTDELETE | CauseBits(resolved.Error());
     if (!resolved->Exists()) return 0;
     if (resolved->kind == kernel::EntryKind::Directory) return VIF_CANNOTDELETE | VIF_ACCESSVIOLATION;
-    auto probe = kernel::File::Create(destinationPath, kernel::GENERIC_WRITE, kernel::OPEN_EXISTING);
+    auto probe = kernel::File::Open(*resolved, kernel::GENERIC_WRITE, kernel::OPEN_EXISTING);
     if (probe) return 0;
     switch (probe.Error()) {
     case kernel::ERROR_ACCESS_DENIED:
@@ -67,11 +65,7 @@ std::uint32_t CheckDestination(const std::string& destinationPath) {
     if (!destination) return destination.Error();
     if (temporary->writeProtected || destination->writeProtected) return kernel::ERROR_WRITE_PROTECT;
     if (destination->IsRoot() || destination->kind == kernel::EntryKind::Directory) return kernel::ERROR_ACCESS_DENIED;
-    kernel::NoteChange(temporary->host);
-    kernel::NoteChange(destination->host);
-    if (std::rename(temporary->host.c_str(), destination->host.c_str()) != 0) return kernel::WinErrorFromErrno(errno);
-    kernel::NoteWrite(destination->host);
-    return kernel::ERROR_SUCCESS;
+    return kernel::RenameOver(*temporary, *destination);
 }
 
 std::uint32_t Install(std::uint32_t flags, const std::string& sourcePath, const std::string& destinationDirectory,

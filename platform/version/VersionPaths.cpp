@@ -20,7 +20,7 @@ bool IsExistingFile(const std::string& windowsPath) {
 bool IsFileInUse(const std::string& windowsPath) {
     auto resolved = kernel::ResolveExisting(windowsPath);
     return resolved && resolved->kind == kernel::EntryKind::File &&
-           kernel::HostFileInUse(resolved->host, resolved->status);
+           kernel::HostFileInUse(resolved->DirectoryFd(), resolved->name, resolved->status);
 }
 
 bool SameDirectory(const std::string& a, const std::string& b) {
