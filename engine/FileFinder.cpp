@@ -22,11 +22,17 @@ bool AcceptedByMask(std::uint32_t attributes, std::uint32_t attributeMask) {
 
 bool FileFinder::Accepted() const { return AcceptedByMask(data_.attributes, attributeMask_); }
 
+kernel::Result<kernel::ResolvedPath> FileFinder::ResolveOne(const std::string& path, std::uint32_t attributeMask) {
+    auto resolved = kernel::ResolveExisting(path);
+    if (resolved && !AcceptedByMask(kernel::AttributesOf(*resolved), attributeMask))
+        return kernel::Result<kernel::ResolvedPath>::Failure(kernel::ERROR_FILE_NOT_FOUND);
+    return resolved;
+}
+
 kernel::Result<std::uint32_t> FileFinder::FindOne(const std::string& path, std::uint32_t attributeMask) {
-    auto attributes = kernel::GetFileAttributes(path);
-    if (attributes && !AcceptedByMask(*attributes, attributeMask))
-        return kernel::Result<std::uint32_t>::Failure(kernel::ERROR_FILE_NOT_FOUND);
-    return attributes;
+    auto resolved = ResolveOne(path, attributeMask);
+    if (!resolved) return kernel::Result<std::uint32_t>::Failure(resolved.Error());
+    return kernel::AttributesOf(*resolved);
 }
 
 std::uint32_t FileFinder::FindFirst() {

@@ -60,6 +60,8 @@ bool SetupApp::InitInstance() {
     script->UpdateChecksum(scriptPath);
 
     Path instInfo(scriptPath);
+    // A script named without its directory lies in the current one: so does instinfo.ini.
+    instInfo.MakeAbsolute(0);
     instInfo.StripComponents(1);
     instInfo.AppendComponent("instinfo.ini");
     Variables().SetVar("INSTINFO", instInfo.Text());

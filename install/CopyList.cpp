@@ -15,9 +15,13 @@
 #include "platform/gui/Backend.h"
 #include "platform/gui/Interrupt.h"
 #include "platform/kernel/CharCase.h"
+#include "platform/kernel/PathResolution.h"
 #include "platform/kernel/System.h"
 #include "platform/kernel/WinError.h"
 #include "resources/ResourceIds.h"
+
+#include <optional>
+#include <utility>
 
 #include <chrono>
 
@@ -47,13 +51,16 @@ std::unique_ptr<CopyMethod> CreateCopyMethod(const CopyEntry& entry) {
 // The search for one entry's source with the critical-error mode set, so that an empty
 // drive gives an error code instead of a system dialog. A name without wildcards is looked
 // up alone: listing a large source directory for every file made long runs slow.
-std::uint32_t FindSource(const std::string& directory, const std::string& pattern, std::string& foundName) {
+std::uint32_t FindSource(const std::string& directory, const std::string& pattern, std::string& foundName,
+                         std::optional<kernel::ResolvedPath>& found) {
     const std::uint32_t previous = kernel::SetErrorMode(kernel::SEM_FAILCRITICALERRORS);
     std::uint32_t result = 0;
     if (pattern.find_first_of("*?") == std::string::npos) {
         engine::Path path(directory);
         path.AppendComponent(pattern);
-        result = engine::FileFinder::FindOne(path.Text(), 0).Error();
+        auto resolved = engine::FileFinder::ResolveOne(path.Text(), 0);
+        result = resolved.Error();
+        if (resolved) found = std::move(*resolved);
         foundName = pattern;
     } else {
         engine::FileFinder finder(directory, pattern, 0);
@@ -154,6 +161,7 @@ int CopyList::Advance() {
     if (entries.empty()) return 0;
     std::string full;
     std::string chosenName;
+    std::optional<kernel::ResolvedPath> resolvedSource;
     auto chosen = entries.end();
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         engine::Path path((*it)->source);
@@ -164,7 +172,7 @@ int CopyList::Advance() {
         const bool wildcard = (*it)->kind == CopyKind::WindowsDiskFile && name.ends_with('_');
         const std::string pattern = wildcard ? name.substr(0, name.size() - 1) + "?" : name;
         std::string foundName;
-        const std::uint32_t result = FindSource(dir.Text(), pattern, foundName);
+        const std::uint32_t result = FindSource(dir.Text(), pattern, foundName, resolvedSource);
         if (result == 0) {
             if (wildcard) {
                 path = dir;
@@ -191,6 +199,8 @@ int CopyList::Advance() {
     dest.Qualify(engine::Variables().GetVarById(resources::IDS_DST_NAME));
     if (currentEntry->kind == CopyKind::PlainFile && dest.EndsWithSeparator()) dest.AppendComponent(chosenName);
     currentMethod = CreateCopyMethod(*currentEntry);
+    // The source found is the one opened: it is not looked up a second time.
+    currentMethod->resolvedSource = std::exchange(resolvedSource, std::nullopt);
     if (!currentMethod->Init(full, dest.Text())) {
         if (console_) console_->End();
         engine::ScriptError(resources::IDS_COPY_START_FAILED, {full, dest.Text()});

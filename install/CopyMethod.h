@@ -3,8 +3,10 @@
 #pragma once
 
 #include "engine/Process.h"
+#include "platform/kernel/PathResolution.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace install {
@@ -29,6 +31,9 @@ public:
     std::string errorArg;
     std::string sourceName;
     std::string destName;
+    // The source as the copy list's search resolved it, for methods that open it as it is;
+    // none when the search did not resolve it alone (a wildcard).
+    std::optional<platform::kernel::ResolvedPath> resolvedSource;
 
     // Writes the recorded failure to the log and ends the run with its message: a copy
     // that failed half-way is never taken for a finished one.

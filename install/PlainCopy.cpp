@@ -19,7 +19,8 @@ bool PlainCopy::Init(const std::string& source, const std::string& destination) 
     // Reported, but the copy is still attempted; the run ends at the next idle call.
     if (!sourcePath.IsAbsolute() || !destPath.IsAbsolute()) engine::ScriptError(resources::IDS_PATH_NOT_ABSOLUTE);
 
-    auto opened = kernel::File::Create(sourceName, kernel::GENERIC_READ, kernel::OPEN_EXISTING);
+    auto opened = resolvedSource ? kernel::File::Open(*resolvedSource, kernel::GENERIC_READ, kernel::OPEN_EXISTING)
+                                 : kernel::File::Create(sourceName, kernel::GENERIC_READ, kernel::OPEN_EXISTING);
     if (!opened) {
         Fail(resources::IDS_ERROR_OPENING_SOURCE, source);
         return false;
@@ -34,8 +35,13 @@ bool PlainCopy::Init(const std::string& source, const std::string& destination) 
         CloseFiles();
         return false;
     }
-    auto size = sourceHandle_.Size();
-    fileSize = size ? static_cast<std::int64_t>(*size) : 0;
+    if (auto facts = sourceHandle_.SizeAndTime()) {
+        fileSize = static_cast<std::int64_t>(facts->size);
+        sourceTime_ = facts->lastWrite;
+    } else {
+        fileSize = 0;
+        sourceTime_.reset();
+    }
     fileDone = false;
     return true;
 }
@@ -60,7 +66,7 @@ int PlainCopy::Step() {
 int PlainCopy::Finish() {
     // Attributes are not copied: the destination always gets normal ones.
     // A time that cannot be set loses no data, so it does not fail the copy.
-    if (auto time = sourceHandle_.LastWriteTime()) (void)destHandle_->Content().SetLastWriteTime(*time);
+    if (sourceTime_) (void)destHandle_->Content().SetLastWriteTime(*sourceTime_);
     if (destHandle_->Commit() != kernel::ERROR_SUCCESS) {
         Fail(resources::IDS_ERROR_WRITING_FILE, destName);
         CloseFiles();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 namespace install {
 
@@ -26,6 +27,8 @@ private:
     int Finish();
 
     platform::kernel::File sourceHandle_;
+    // The source's time when it was opened, given to the destination at the end.
+    std::optional<platform::kernel::FileTime> sourceTime_;
     std::unique_ptr<DestinationFile> destHandle_;
 };
 

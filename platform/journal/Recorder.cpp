@@ -107,7 +107,7 @@ void Recorder::Record(const kernel::ChangingEntry& changing) {
     entry.sequence = nextSequence_++;
     entry.host = host.string();
     entry.windows = WindowsForm(host);
-    entry.before = StateOfAt(changing.directory, changing.name);
+    if (!changing.missing) entry.before = StateOfAt(changing.directory, changing.name);
     if (entry.before.kind == EntryKind::File) entry.saved = Save(changing, entry.sequence);
     touched_.emplace(entry.host, entry.sequence);
     log_->Append(ParentTimes(changing) + RunLog::Encode(entry));

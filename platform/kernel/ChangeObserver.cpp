@@ -55,12 +55,13 @@ void InstallChangeObserver(ChangeObserver* observer) { installed.store(observer)
 ChangeNotesPaused::ChangeNotesPaused() { ++paused; }
 ChangeNotesPaused::~ChangeNotesPaused() { --paused; }
 
-void NoteChange(int directory, const std::string& name, const fs::path& host) {
+void NoteChange(int directory, const std::string& name, const fs::path& host, bool missing) {
     if (paused > 0) return;
-    if (ChangeObserver* observer = installed.load()) observer->BeforeChange(ChangingEntry{directory, name, host});
+    if (ChangeObserver* observer = installed.load())
+        observer->BeforeChange(ChangingEntry{directory, name, host, missing});
 }
 
-void NoteChange(const ResolvedPath& entry) { NoteChange(entry.DirectoryFd(), entry.name, entry.host); }
+void NoteChange(const ResolvedPath& entry) { NoteChange(entry.DirectoryFd(), entry.name, entry.host, !entry.Exists()); }
 
 void NoteTreeMove(const ResolvedPath& from, int toDirectory, const std::string& toName, const fs::path& toHost) {
     ChangeObserver* observer = installed.load();
@@ -73,7 +74,8 @@ void NoteTreeMove(const ResolvedPath& from, int toDirectory, const std::string& 
     observer->BeforeChange(ChangingEntry{from.DirectoryFd(), from.name, from.host});
     observer->BeforeChange(ChangingEntry{toDirectory, toName, toHost});
     // Below the new name nothing exists yet.
-    for (const TreeEntry& entry : entries) observer->BeforeChange(ChangingEntry{-1, entry.name, toHost / entry.relative});
+    for (const TreeEntry& entry : entries)
+        observer->BeforeChange(ChangingEntry{-1, entry.name, toHost / entry.relative, true});
 }
 
 }  // namespace platform::kernel

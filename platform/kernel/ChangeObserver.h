@@ -17,6 +17,8 @@ struct ChangingEntry {
     int directory = -1;
     std::string name;
     std::filesystem::path host;
+    // The kernel has just looked and found nothing there: the observer need not look again.
+    bool missing = false;
 };
 
 class ChangeObserver {
@@ -44,7 +46,7 @@ public:
 // Tells the observer, if any, about one entry: a resolved path's entry itself, or a name
 // in a directory held open.
 void NoteChange(const ResolvedPath& entry);
-void NoteChange(int directory, const std::string& name, const std::filesystem::path& host);
+void NoteChange(int directory, const std::string& name, const std::filesystem::path& host, bool missing = false);
 // A directory is about to be renamed: every entry below it leaves (children first) and
 // arrives below the new name (parents first), so an undo can put each one back.
 void NoteTreeMove(const ResolvedPath& from, int toDirectory, const std::string& toName,

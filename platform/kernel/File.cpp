@@ -120,12 +120,14 @@ Result<int> OpenEntry(const SharedFd& directory, const std::string& name, const 
 
 }  // namespace
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), written_(std::exchange(other.written_, 0)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
+        written_ = std::exchange(other.written_, 0);
     }
     return *this;
 }
@@ -223,6 +225,7 @@ Result<std::size_t> File::Write(const void* buffer, std::size_t size) {
         if (n == 0) return Result<std::size_t>::Failure(ERROR_DISK_FULL);
         done += static_cast<std::size_t>(n);
     }
+    written_ += done;
     return done;
 }
 
@@ -242,6 +245,7 @@ Result<std::size_t> File::CopyTo(File& destination, std::size_t size, CopySide* 
             ssize_t n = ::copy_file_range(fd_, nullptr, destination.fd_, nullptr, wanted, 0);
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
+                destination.written_ += static_cast<std::uint64_t>(n);
                 // A short count is the end of the file, or near it: the caller's next call
                 // finds out, and the system is not asked twice.
                 if (static_cast<std::size_t>(n) < wanted) break;
@@ -282,18 +286,24 @@ Result<std::uint64_t> File::Seek(std::int64_t offset, SeekOrigin origin) {
     return static_cast<std::uint64_t>(position);
 }
 
-Result<std::uint64_t> File::Size() const {
+Result<File::Facts> File::SizeAndTime() const {
     struct stat status {};
-    if (fd_ < 0) return Result<std::uint64_t>::Failure(ERROR_INVALID_HANDLE);
-    if (::fstat(fd_, &status) != 0) return Result<std::uint64_t>::Failure(WinErrorFromErrno(errno));
-    return static_cast<std::uint64_t>(status.st_size);
+    if (fd_ < 0) return Result<Facts>::Failure(ERROR_INVALID_HANDLE);
+    if (::fstat(fd_, &status) != 0) return Result<Facts>::Failure(WinErrorFromErrno(errno));
+    return Facts{static_cast<std::uint64_t>(status.st_size),
+                 FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec)};
+}
+
+Result<std::uint64_t> File::Size() const {
+    auto facts = SizeAndTime();
+    if (!facts) return Result<std::uint64_t>::Failure(facts.Error());
+    return facts->size;
 }
 
 Result<FileTime> File::LastWriteTime() const {
-    struct stat status {};
-    if (fd_ < 0) return Result<FileTime>::Failure(ERROR_INVALID_HANDLE);
-    if (::fstat(fd_, &status) != 0) return Result<FileTime>::Failure(WinErrorFromErrno(errno));
-    return FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+    auto facts = SizeAndTime();
+    if (!facts) return Result<FileTime>::Failure(facts.Error());
+    return facts->lastWrite;
 }
 
 WinError File::SetLastWriteTime(FileTime time) {
@@ -316,9 +326,8 @@ WinError File::Flush() {
 void File::StartWriteback() {
     // Small files (profiles, the registry's text files) gain nothing: the final sync writes
     // them at once, and an INI file is often replaced again before then.
-    constexpr off_t kWorthStarting = 64 * 1024;
-    struct stat status {};
-    if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && status.st_size >= kWorthStarting) StartWritebackSoon(fd_);
+    constexpr std::uint64_t kWorthStarting = 64 * 1024;
+    if (fd_ >= 0 && written_ >= kWorthStarting) StartWritebackSoon(fd_);
 }
 
 void File::Close() {

@@ -62,6 +62,12 @@ public:
     [[nodiscard]] Result<std::uint64_t> Seek(std::int64_t offset, SeekOrigin origin);
     [[nodiscard]] Result<std::uint64_t> Size() const;
     [[nodiscard]] Result<FileTime> LastWriteTime() const;
+    // Both in one look, for a copy that needs the size now and the time at its end.
+    struct Facts {
+        std::uint64_t size = 0;
+        FileTime lastWrite;
+    };
+    [[nodiscard]] Result<Facts> SizeAndTime() const;
     [[nodiscard]] WinError SetLastWriteTime(FileTime time);
     // Flushes to the disk, for writers that rename a finished file into place.
     [[nodiscard]] WinError Flush();
@@ -76,6 +82,8 @@ private:
     friend class FileReplacement;
     explicit File(int fd) : fd_(fd) {}
     int fd_ = -1;
+    // Bytes this handle has written, which is the size of a new file written in one pass.
+    std::uint64_t written_ = 0;
 };
 
 }  // namespace platform::kernel

@@ -35,7 +35,9 @@ std::atomic<unsigned> temporaryCounter{0};
 // The temporary file is hidden (a leading dot) and never has the name of a file that a
 // Windows path could mean, so that a crash leaves nothing a script would mistake for data.
 std::string TemporaryName(const std::string& target) {
-    return "." + target + ".~" + std::to_string(::getpid()) + '-' + std::to_string(temporaryCounter++);
+    // The engine never writes files in a forked child, so the process id is asked once.
+    static const std::string pid = std::to_string(::getpid());
+    return "." + target + ".~" + pid + '-' + std::to_string(temporaryCounter++);
 }
 
 // Whether the name is a temporary of FileReplacement for the file, and its process id.
@@ -77,16 +79,13 @@ void RemoveStaleTemporaries(int directory) {
         return;
     }
     while (dirent* entry = ::readdir(listing.get())) {
-        const std::string name(entry->d_name);
-        const std::size_t marker = name.rfind(".~");
-        if (name.size() < 2 || name[0] != '.' || marker == std::string::npos || marker <= 1) continue;
-        const auto owner = TemporaryOwner(name, name.substr(1, marker - 1));
-        if (owner && ::kill(*owner, 0) != 0 && errno == ESRCH) ::unlinkat(directory, name.c_str(), 0);
+        if (FileReplacement::IsLeftOver(entry->d_name)) ::unlinkat(directory, entry->d_name, 0);
     }
 }
 
 int OpenTemporary(int directory, const std::string& target, bool exists, mode_t mode, std::string& temporary) {
-    RemoveStaleTemporaries(directory);
+    // Beside a new file the index of new names has read the directory, leftovers included.
+    if (exists) RemoveStaleTemporaries(directory);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = TemporaryName(target);
         int fd;
@@ -128,8 +127,7 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
       name_(std::move(other.name_)),
       temporary_(std::move(other.temporary_)),
       content_(std::move(other.content_)),
-      writeError_(other.writeError_),
-      existed_(other.existed_) {
+      writeError_(other.writeError_) {
     other.temporary_.clear();
 }
 
@@ -142,7 +140,6 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
         other.temporary_.clear();
         content_ = std::move(other.content_);
         writeError_ = other.writeError_;
-        existed_ = other.existed_;
     }
     return *this;
 }
@@ -193,12 +190,11 @@ Result<FileReplacement> FileReplacement::BeginAt(SharedFd directory, std::string
     using R = Result<FileReplacement>;
     FileReplacement replacement;
     // The journal keeps the old file now: the rename of Commit puts a new inode in its place.
-    NoteChange(directory->Get(), name, host);
+    NoteChange(directory->Get(), name, host, existing == nullptr);
     const int fd =
         OpenTemporary(directory->Get(), name, existing != nullptr, existing ? existing->st_mode : 0, replacement.temporary_);
     replacement.directory_ = std::move(directory);
     replacement.name_ = std::move(name);
-    replacement.existed_ = existing != nullptr;
     if (fd < 0) {
         replacement.temporary_.clear();
         return R::Failure(WinErrorFromErrno(errno));
@@ -248,6 +244,13 @@ bool FileReplacement::IsTemporaryName(const std::string& name) {
            TemporaryOwner(name, name.substr(1, marker - 1)).has_value();
 }
 
+bool FileReplacement::IsLeftOver(const std::string& name) {
+    const std::size_t marker = name.rfind(".~");
+    if (name.size() < 2 || name[0] != '.' || marker == std::string::npos || marker <= 1) return false;
+    const auto owner = TemporaryOwner(name, name.substr(1, marker - 1));
+    return owner && ::kill(*owner, 0) != 0 && errno == ESRCH;
+}
+
 WinError FileReplacement::Commit(Durability durability) {
     const bool synced = durability == Durability::Immediate;
     WinError error = content_.IsOpen() ? writeError_ : ERROR_INVALID_HANDLE;
@@ -260,12 +263,13 @@ WinError FileReplacement::Commit(Durability durability) {
             error = WinErrorFromErrno(errno);
         } else {
             temporary_.clear();
-            if (!existed_) NoteNameAdded(directory, name_);
-            if (synced) {
-                SyncDirectory(directory);
-            } else {
-                NoteWrite(directory);
+            // One look at the directory serves the index of its names and the final sync.
+            struct stat status {};
+            if (::fstat(directory, &status) == 0) {
+                NoteNameAdded(status, name_);
+                if (!synced) NoteWrite(directory, status);
             }
+            if (synced) SyncDirectory(directory);
         }
     }
     Discard();

@@ -61,6 +61,8 @@ public:
     // Whether a directory entry is the temporary of an unfinished replacement, which
     // directory searches do not show.
     static bool IsTemporaryName(const std::string& name);
+    // Whether it is the temporary of a process that no longer runs: a kill left it.
+    static bool IsLeftOver(const std::string& name);
 
 private:
     SharedFd directory_;
@@ -68,7 +70,6 @@ private:
     std::string temporary_;  // its name in the directory
     File content_;
     WinError writeError_ = ERROR_SUCCESS;
-    bool existed_ = false;
 };
 
 }  // namespace platform::kernel

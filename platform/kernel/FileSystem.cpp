@@ -31,11 +31,12 @@ std::uint32_t AttributesOf(EntryKind kind, const struct stat& status, std::strin
     return attributes;
 }
 
-namespace {
-
-std::string_view LastName(const ResolvedPath& resolved) {
-    return resolved.names.empty() ? std::string_view() : std::string_view(resolved.names.back());
+std::uint32_t AttributesOf(const ResolvedPath& resolved) {
+    const std::string_view name = resolved.names.empty() ? std::string_view() : std::string_view(resolved.names.back());
+    return AttributesOf(resolved.kind, resolved.status, name, resolved.isLink);
 }
+
+namespace {
 
 [[nodiscard]] WinError Errno() { return WinErrorFromErrno(errno); }
 
@@ -81,7 +82,7 @@ std::string_view LastName(const ResolvedPath& resolved) {
 Result<std::uint32_t> GetFileAttributes(const std::string& windowsPath) {
     auto resolved = ResolveExisting(windowsPath);
     if (!resolved) return Result<std::uint32_t>::Failure(resolved.Error());
-    return AttributesOf(resolved->kind, resolved->status, LastName(*resolved), resolved->isLink);
+    return AttributesOf(*resolved);
 }
 
 WinError SetFileAttributes(const std::string& windowsPath, std::uint32_t attributes) {

@@ -102,7 +102,12 @@ void RemoveName(IndexedDirectory& directory, std::string_view hostName) {
     directory.aliasesBuilt = false;
     while (dirent* entry = ::readdir(listing.get())) {
         const std::string_view name(entry->d_name);
-        if (name == "." || name == ".." || FileReplacement::IsTemporaryName(std::string(name))) continue;
+        if (name == "." || name == "..") continue;
+        if (FileReplacement::IsTemporaryName(std::string(name))) {
+            // A killed run's leftover goes when its directory is first read.
+            if (FileReplacement::IsLeftOver(std::string(name))) ::unlinkat(handle, entry->d_name, 0);
+            continue;
+        }
         AddName(directory, name);
     }
     return ERROR_SUCCESS;
@@ -173,10 +178,8 @@ Result<IndexedDirectory*> Current(int handle) {
 // After our own change: the index holds it already, and the directory's new change time
 // is the one it is current for.
 template <typename Change>
-void Follow(int handle, Change change) {
+void Follow(const struct stat& status, Change change) {
     const std::lock_guard lock(indexMutex);
-    struct stat status {};
-    if (::fstat(handle, &status) != 0) return;
     auto found = directories.find(DirectoryKey{status.st_dev, status.st_ino});
     if (found == directories.end()) return;
     change(found->second);
@@ -209,12 +212,19 @@ Result<std::string> ShortNameOf(int handle, const std::string& hostName, const S
     return found == (*directory)->aliasOfHost.end() ? std::string() : found->second;
 }
 
+void NoteNameAdded(const struct stat& directoryStatus, std::string_view hostName) {
+    Follow(directoryStatus, [&](IndexedDirectory& directory) { AddName(directory, hostName); });
+}
+
 void NoteNameAdded(int handle, std::string_view hostName) {
-    Follow(handle, [&](IndexedDirectory& directory) { AddName(directory, hostName); });
+    struct stat status {};
+    if (::fstat(handle, &status) == 0) NoteNameAdded(status, hostName);
 }
 
 void NoteNameRemoved(int handle, std::string_view hostName) {
-    Follow(handle, [&](IndexedDirectory& directory) { RemoveName(directory, hostName); });
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return;
+    Follow(status, [&](IndexedDirectory& directory) { RemoveName(directory, hostName); });
 }
 
 }  // namespace platform::kernel

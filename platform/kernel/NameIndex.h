@@ -8,6 +8,8 @@
 #include "platform/kernel/WinError.h"
 
 #include <functional>
+
+#include <sys/stat.h>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,5 +36,7 @@ using StoredShortNames = std::function<std::vector<std::pair<std::string, std::s
 // directory again.
 void NoteNameAdded(int directory, std::string_view hostName);
 void NoteNameRemoved(int directory, std::string_view hostName);
+// The same for the directory of this status, taken after the change by a caller who needs it too.
+void NoteNameAdded(const struct stat& directoryStatus, std::string_view hostName);
 
 }  // namespace platform::kernel

@@ -110,5 +110,6 @@ EntryKind ClassifyEntryAt(int directory, const std::string& name, struct stat& s
 // owner's write permission, hidden for a name beginning with ".", archive for files,
 // reparse point for a symbolic link.
 std::uint32_t AttributesOf(EntryKind kind, const struct stat& status, std::string_view name, bool isLink);
+std::uint32_t AttributesOf(const ResolvedPath& resolved);
 
 }  // namespace platform::kernel

@@ -25,9 +25,8 @@ NotedWrites& Noted() {
     return noted;
 }
 
-void NoteDirectory(NotedWrites& noted, int directory) {
-    struct stat status {};
-    if (::fstat(directory, &status) != 0 || noted.directories.contains(status.st_dev)) return;
+void NoteDirectory(NotedWrites& noted, int directory, const struct stat& status) {
+    if (noted.directories.contains(status.st_dev)) return;
     // syncfs needs a descriptor that is more than a place in the tree.
     const int held = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (held >= 0) noted.directories.emplace(status.st_dev, held);
@@ -35,10 +34,15 @@ void NoteDirectory(NotedWrites& noted, int directory) {
 
 }  // namespace
 
-void NoteWrite(int directory) {
+void NoteWrite(int directory, const struct stat& directoryStatus) {
     NotedWrites& noted = Noted();
     const std::lock_guard lock(noted.mutex);
-    NoteDirectory(noted, directory);
+    NoteDirectory(noted, directory, directoryStatus);
+}
+
+void NoteWrite(int directory) {
+    struct stat status {};
+    if (::fstat(directory, &status) == 0) NoteWrite(directory, status);
 }
 
 WinError SyncWrites() {
@@ -46,8 +50,9 @@ WinError SyncWrites() {
     const std::lock_guard lock(noted.mutex);
     if (Machine::HasCurrent()) {
         const int machine = ::open(Machine::Current().Directory().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        struct stat status {};
+        if (machine >= 0 && ::fstat(machine, &status) == 0) NoteDirectory(noted, machine, status);
         if (machine >= 0) {
-            NoteDirectory(noted, machine);
             ::close(machine);
         }
     }

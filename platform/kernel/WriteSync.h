@@ -7,10 +7,14 @@
 
 #include "platform/kernel/WinError.h"
 
+#include <sys/stat.h>
+
 namespace platform::kernel {
 
 // Remembers the file system that holds a file the run has just written in the directory.
 void NoteWrite(int directory);
+// The same when the caller knows the directory's status already.
+void NoteWrite(int directory, const struct stat& directoryStatus);
 
 // Syncs every file system noted since the last call, and the one of the current machine's
 // directory (the registry lives there). The first failure, or ERROR_SUCCESS.

@@ -103,5 +103,13 @@ TEST(VariablesScriptPath, InstinfoFollowsTheScript) {
     EXPECT_EQ(result.stdErr, "V: D:\\sub\\instinfo.ini|D:\n");
 }
 
+TEST(VariablesScriptPath, AScriptNamedWithoutItsDirectoryHasInstinfoBesideIt) {
+    EngineRun run;
+    run.WriteMediaFile("x.dat", Lines({Show("%INSTINFO%"), "exit"}));
+    const RunResult result = run.Run({"x.dat"});
+    ExpectEndedNormally(result);
+    EXPECT_EQ(result.stdErr, "V: D:\\instinfo.ini\n");
+}
+
 }  // namespace
 }  // namespace e2e
