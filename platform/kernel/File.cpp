@@ -2,7 +2,7 @@
 #include "platform/kernel/File.h"
 
 #include "platform/kernel/ChangeObserver.h"
-#include "platform/kernel/DiskImageDrive.h"
+#include "platform/kernel/DriveMedium.h"
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileUse.h"
 #include "platform/kernel/PathResolution.h"
@@ -120,7 +120,7 @@ Result<File> File::Create(const std::string& windowsPath, std::uint32_t access, 
     if (!resolved) return Result<File>::Failure(resolved.Error());
     if (resolved->kind == EntryKind::OpaqueLink || resolved->kind == EntryKind::Directory)
         return Result<File>::Failure(ERROR_ACCESS_DENIED);
-    if (WinError error = ImageDriveOpenError(*resolved, access, disposition)) return Result<File>::Failure(error);
+    if (WinError error = MediumOpenError(*resolved, access, disposition)) return Result<File>::Failure(error);
     // An open that may create or write the file is a change; the journal keeps the old
     // content by linking it, and the open below then gives the name a file of its own.
     if ((access & GENERIC_WRITE) != 0 || disposition != OPEN_EXISTING) {

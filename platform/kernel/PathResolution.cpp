@@ -1,7 +1,7 @@
 // Resolution of Windows paths of the machine to host paths.
 #include "platform/kernel/PathResolution.h"
 
-#include "platform/kernel/DiskImageDrive.h"
+#include "platform/kernel/DriveMedium.h"
 #include "platform/kernel/Machine.h"
 
 #include <algorithm>
@@ -214,7 +214,7 @@ Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts) {
     resolved.parent = *root;
     resolved.host = *root;
     resolved.kind = EntryKind::Directory;
-    resolved.writeProtected = IsImageRoot(*root);
+    resolved.writeProtected = Machine::Current().MediumOf(parts.drive) != nullptr;
 
     const auto& components = parts.components;
     for (std::size_t i = 0; i < components.size(); ++i) {
