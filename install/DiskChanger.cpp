@@ -1,11 +1,12 @@
-// The disk changer seen from the copy run: the kernel keeps the images, this says which comes next.
+// The disk changer seen from the copy run: the disk-image driver keeps the images, this says which comes next.
 #include "install/DiskChanger.h"
 
-#include "platform/kernel/DiskImageDrive.h"
+#include "platform/diskimage/DiskImageDrive.h"
 #include "platform/kernel/PathResolution.h"
 
 namespace install {
 
+namespace diskimage = platform::diskimage;
 namespace kernel = platform::kernel;
 
 std::optional<char> DiskChangerDrive(const std::string& sourceDirectory) {
@@ -17,18 +18,18 @@ std::optional<char> DiskChangerDrive(const std::string& sourceDirectory) {
 }
 
 std::size_t DiskChangerSize(char drive) {
-    const auto images = kernel::DriveImagesOf(drive);
+    const auto images = diskimage::DriveImagesOf(drive);
     return images ? images->images.size() : 0;
 }
 
 std::string InsertNextDisk(char drive) {
-    const auto images = kernel::DriveImagesOf(drive);
+    const auto images = diskimage::DriveImagesOf(drive);
     if (!images) return std::string("Drive ") + drive + ": holds no disk images.";
     const std::size_t next = (images->current + 1) % images->images.size();
     const std::string name = images->images[next].filename().string();
     try {
-        kernel::InsertDriveImage(drive, next);
-    } catch (const kernel::DiskImageError& error) {
+        diskimage::InsertDriveImage(drive, next);
+    } catch (const diskimage::DiskImageError& error) {
         return std::string("Drive ") + drive + ": cannot read " + name + ": " + error.what();
     }
     return std::string("Drive ") + drive + ": now holds " + name + " (" + std::to_string(next + 1) + " of " +

@@ -1,5 +1,6 @@
 #include "platform/host/Host.h"
 
+#include "platform/diskimage/DiskImageDrive.h"
 #include "platform/gui/AnswersFile.h"
 #include "platform/gui/Backend.h"
 #include "platform/gui/SessionEnd.h"
@@ -139,7 +140,9 @@ std::vector<std::filesystem::path> DiskImagesOf(char letter, const std::string& 
     }
 }
 
-kernel::MachineOptions MachineOptionsOf(const HostOptions& options) {
+// The machine with the directories of its drives; the drives that hold disk images go to
+// images, for the driver once the machine is open.
+kernel::MachineOptions MachineOptionsOf(const HostOptions& options, diskimage::ImageMounts& images) {
     kernel::MachineOptions machine;
     machine.directory = options.machine;
     machine.windows = options.windows == "nt4" ? kernel::WindowsFlavor::NT4 : kernel::WindowsFlavor::Win95;
@@ -147,7 +150,7 @@ kernel::MachineOptions MachineOptionsOf(const HostOptions& options) {
     for (const auto& [letter, directory] : options.drives) {
         std::error_code error;
         if (!std::filesystem::is_directory(directory, error)) {
-            machine.imageMounts[letter] = DiskImagesOf(letter, directory.string());
+            images[letter] = DiskImagesOf(letter, directory.string());
             continue;
         }
         machine.mounts[letter] = std::filesystem::absolute(directory, error);
@@ -160,9 +163,11 @@ kernel::MachineOptions MachineOptionsOf(const HostOptions& options) {
 std::unique_ptr<Host> StartHost(const HostOptions& options, int& argc, char** argv) {
     std::unique_ptr<RunJournal> journal;
     try {
-        kernel::MachineOptions machine = MachineOptionsOf(options);
+        diskimage::ImageMounts images;
+        kernel::MachineOptions machine = MachineOptionsOf(options, images);
         journal = std::make_unique<RunJournal>(options, machine);
         kernel::Machine::Open(machine);
+        diskimage::OpenImageDrives(images);
         // Before the journal starts: a Wine prefix's own registry is not part of the run.
         registry::ImportWineRegistryOnFirstUse();
         // WIN.INI and SYSTEM.INI that a new machine gets are the run's changes, so undoing

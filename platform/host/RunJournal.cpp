@@ -30,9 +30,9 @@ std::string ScriptOf(const std::vector<std::string>& arguments, std::vector<std:
 RunJournal::RunJournal(const HostOptions& options, kernel::MachineOptions& machine)
     : enabled_(options.journal || options.dryRun), dryRun_(options.dryRun) {
     if (!dryRun_) return;
+    // Every drive of the command line, a directory or disk images, is mounted again in the overlay.
     std::set<char> remounted;
-    for (const auto& [letter, directory] : machine.mounts) remounted.insert(letter);
-    for (const auto& [letter, images] : machine.imageMounts) remounted.insert(letter);
+    for (const auto& [letter, target] : options.drives) remounted.insert(letter);
     try {
         overlay_ = std::make_unique<journal::Overlay>(machine.directory, remounted);
     } catch (const journal::JournalError& error) {

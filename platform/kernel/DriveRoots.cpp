@@ -1,7 +1,6 @@
 #include "platform/kernel/DriveRoots.h"
 
 #include "platform/kernel/CharCase.h"
-#include "platform/kernel/DiskImageDrive.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/PathResolution.h"
 
@@ -15,6 +14,8 @@
 #include <fcntl.h>
 
 namespace platform::kernel {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,7 +51,12 @@ Result<DriveRootHandle> OpenDriveRoot(char letter) {
     root.handle = ShareFd(fd);
     root.path = *path;
     if (::fstat(fd, &root.status) != 0) return R::Failure(ERROR_NOT_READY);
-    root.image = IsImageRoot(*path);
+    // A drive whose root lies in the machine's image cache is write-protected even when no
+    // medium was given for it (a program that opened the machine without the driver).
+    const fs::path cache = (machine.Directory() / "disk-images").lexically_normal();
+    const fs::path relative = path->lexically_normal().lexically_relative(cache);
+    root.image = machine.MediumOf(letter) != nullptr ||
+                 (!relative.empty() && *relative.begin() != ".." && *relative.begin() != ".");
     char canonical[PATH_MAX];
     root.canonical = ::realpath(path->c_str(), canonical) != nullptr ? std::string(canonical) : path->string();
     const std::lock_guard lock(rootsMutex);

@@ -18,7 +18,7 @@ struct DriveRootHandle {
     std::filesystem::path path;  // as the drive's link names it, for messages and records
     std::string canonical;       // the same without links, for judging where an absolute link leads
     struct stat status {};
-    bool image = false;  // the tree of a disk image: write-protected
+    bool image = false;  // a disk image in the drive: write-protected
 };
 
 // The root of a drive of the current machine: ERROR_PATH_NOT_FOUND for a drive that does

@@ -2,7 +2,7 @@
 #include "platform/kernel/File.h"
 
 #include "platform/kernel/ChangeObserver.h"
-#include "platform/kernel/DiskImageDrive.h"
+#include "platform/kernel/DriveMedium.h"
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileUse.h"
 #include "platform/kernel/PathResolution.h"
@@ -145,7 +145,7 @@ Result<File> File::Open(const ResolvedPath& resolved, std::uint32_t access, std:
     if (!IsValidDisposition(disposition)) return Result<File>::Failure(ERROR_INVALID_PARAMETER);
     if (resolved.kind == EntryKind::OpaqueLink || resolved.kind == EntryKind::Directory)
         return Result<File>::Failure(ERROR_ACCESS_DENIED);
-    if (WinError error = ImageDriveOpenError(resolved, access, disposition)) return Result<File>::Failure(error);
+    if (WinError error = MediumOpenError(resolved, access, disposition)) return Result<File>::Failure(error);
     // A link inside the drives is opened where its chain ends.
     struct stat status = resolved.status;
     bool exists = resolved.Exists();

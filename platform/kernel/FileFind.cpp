@@ -61,17 +61,18 @@ bool IsPlainName(std::string_view pattern) {
     return pattern.find_first_of("*?") == std::string_view::npos && pattern.back() != '.';
 }
 
-Result<std::vector<FindData>> FindOneName(int directory, const std::string& windowsName) {
+Result<std::vector<FindData>> FindOneName(int directory, const std::string& windowsName,
+                                          const StoredShortNames& stored) {
     using R = Result<std::vector<FindData>>;
     struct stat status {};
-    auto found = LookUpName(directory, windowsName, status);
+    auto found = LookUpName(directory, windowsName, status, stored);
     if (!found) return R::Failure(found.Error());
     if (found->empty()) return std::vector<FindData>();
     bool isLink = false;
     const EntryKind kind = ClassifyEntryAt(directory, *found, status, isLink);
     if (kind == EntryKind::Missing) return std::vector<FindData>();
     FindData entry = MakeFindData(WindowsNameOf(*found), kind, status, isLink);
-    if (auto alias = ShortNameOf(directory, *found)) entry.alternateFileName = *alias;
+    if (auto alias = ShortNameOf(directory, *found, stored)) entry.alternateFileName = *alias;
     return std::vector<FindData>{std::move(entry)};
 }
 
@@ -80,7 +81,8 @@ struct Listed {
     std::string windows;
 };
 
-Result<std::vector<FindData>> ListMatches(const ResolvedPath& resolved, int directory, const std::string& pattern) {
+Result<std::vector<FindData>> ListMatches(const ResolvedPath& resolved, int directory, const std::string& pattern,
+                                          const StoredShortNames& stored) {
     using R = Result<std::vector<FindData>>;
     const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return R::Failure(WinErrorFromErrno(errno));
@@ -118,13 +120,18 @@ Result<std::vector<FindData>> ListMatches(const ResolvedPath& resolved, int dire
         bool isLink = false;
         EntryKind kind = ClassifyEntryAt(directory, names[i].host, status, isLink);
         if (kind == EntryKind::Missing) continue;  // gone since the listing
-        if (shortNames.empty()) {
-            std::vector<std::string> windows;
-            for (const Listed& name : names) windows.push_back(name.windows);
-            shortNames = GenerateShortNames(windows);
-        }
         FindData entry = MakeFindData(names[i].windows, kind, status, isLink);
-        entry.alternateFileName = shortNames[i];
+        if (stored) {
+            // A medium's own 8.3 names, as the image stores them.
+            if (auto alias = ShortNameOf(directory, names[i].host, stored)) entry.alternateFileName = *alias;
+        } else {
+            if (shortNames.empty()) {
+                std::vector<std::string> windows;
+                for (const Listed& name : names) windows.push_back(name.windows);
+                shortNames = GenerateShortNames(windows);
+            }
+            entry.alternateFileName = shortNames[i];
+        }
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -173,7 +180,9 @@ WinError FindHandle::FindFirst(const std::string& windowsPattern, FindData& data
     if (resolved->kind != EntryKind::Directory) return ERROR_PATH_NOT_FOUND;
     auto opened = OpenResolvedDirectory(*resolved, O_RDONLY);
     if (!opened) return opened.Error();
-    auto entries = IsPlainName(pattern) ? FindOneName(opened->Get(), pattern) : ListMatches(*resolved, opened->Get(), pattern);
+    const StoredShortNames stored = StoredShortNamesIn(resolved->parts.drive, resolved->names);
+    auto entries = IsPlainName(pattern) ? FindOneName(opened->Get(), pattern, stored)
+                                        : ListMatches(*resolved, opened->Get(), pattern, stored);
     if (!entries) return entries.Error();
     if (entries->empty()) return ERROR_FILE_NOT_FOUND;
 

@@ -303,7 +303,7 @@ Result<std::string> GetShortPathName(const std::string& windowsPath) {
             auto opened = OpenResolvedDirectory(*held, O_PATH);
             if (!opened) return R::Failure(opened.Error());
             const std::string& hostName = resolved->names[i];
-            auto alias = ShortNameOf(opened->Get(), hostName);
+            auto alias = ShortNameOf(opened->Get(), hostName, StoredShortNamesIn(parts->drive, held->names));
             if (!alias) return R::Failure(alias.Error());
             shortName = alias->empty() ? WindowsNameOf(hostName) : *alias;
         }

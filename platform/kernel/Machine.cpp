@@ -1,7 +1,6 @@
 // The machine directory: its layout, its drive links and the state of its one process.
 #include "platform/kernel/Machine.h"
 
-#include "platform/kernel/DiskImageDrive.h"
 #include "platform/kernel/DriveRoots.h"
 #include "platform/kernel/LinkReplacement.h"
 #include "platform/kernel/PathResolution.h"
@@ -153,16 +152,6 @@ void Machine::CreateLayout(const MachineOptions& options) {
             throw MachineError("cannot mount " + std::string(1, ToUpperAscii(letter)) + ": " + QuotedPath(absolute) +
                                " is not a directory");
         WriteLink(DriveLink(letter), absolute);
-        ForgetDriveImages(directory_, letter);
-    }
-    for (const auto& [letter, images] : options.imageMounts) {
-        if (!IsAsciiLetter(letter))
-            throw MachineError(std::string("invalid drive letter '") + letter + "' for a disk image");
-        try {
-            MountDriveImages(directory_, letter, images);
-        } catch (const DiskImageError& error) {
-            throw MachineError("cannot mount " + std::string(1, ToUpperAscii(letter)) + ": " + error.what());
-        }
     }
 
     fs::path cLink = DriveLink('C');
@@ -216,6 +205,20 @@ Result<fs::path> Machine::DriveRoot(char letter, struct stat& rootStatus) const 
     if (::stat(root.c_str(), &rootStatus) != 0 || !S_ISDIR(rootStatus.st_mode))
         return Result<fs::path>::Failure(ERROR_NOT_READY);
     return root;
+}
+
+const DriveMedium* Machine::MediumOf(char letter) const {
+    const auto found = media_.find(ToUpperAscii(letter));
+    return found != media_.end() ? found->second.get() : nullptr;
+}
+
+void Machine::SetMedium(char letter, std::unique_ptr<const DriveMedium> medium) {
+    // The drive's root is another directory now, and its write protection another.
+    ForgetDriveRoots();
+    if (medium)
+        media_[ToUpperAscii(letter)] = std::move(medium);
+    else
+        media_.erase(ToUpperAscii(letter));
 }
 
 std::string Machine::DriveCurrentDirectory(char letter) const {

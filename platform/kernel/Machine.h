@@ -1,11 +1,13 @@
 // The emulated Windows machine: a host directory laid out like a Wine prefix, with its drives.
 #pragma once
 
+#include "platform/kernel/DriveMedium.h"
 #include "platform/kernel/WinError.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,10 +28,9 @@ public:
 struct MachineOptions {
     std::filesystem::path directory;
     // Drive letter (upper case) to host directory, mounted for this run in dosdevices.
+    // Disk images are put in drives by their driver once the machine is open
+    // (platform/diskimage/DiskImageDrive.h).
     std::map<char, std::filesystem::path> mounts;
-    // Drive letter to disk images, read-only; the first is in the drive, the others wait
-    // in its disk changer (DiskImageDrive.h).
-    std::map<char, std::vector<std::filesystem::path>> imageMounts;
     WindowsFlavor windows = WindowsFlavor::Win95;
     std::string moduleFileName = "D:\\SETUP.EXE";
     // Current directory of the process at start, a Windows path.
@@ -62,6 +63,13 @@ public:
     // The host link of a drive letter: dosdevices/x:.
     std::filesystem::path DriveLink(char letter) const;
 
+    // The medium of a drive that holds one (a disk image), which makes the drive
+    // write-protected; nullptr for a host directory.
+    const DriveMedium* MediumOf(char letter) const;
+    // Gives a drive its medium, or none (nullptr): called by the medium's driver when it
+    // puts a medium in the drive or takes it out. A machine opened again starts without.
+    void SetMedium(char letter, std::unique_ptr<const DriveMedium> medium);
+
     // The state of the machine's one process, kept here for the kernel's services
     // (FileSystem.h, Environment.h reach it through these).
     char CurrentDrive() const { return currentDrive_; }
@@ -84,6 +92,7 @@ private:
     std::map<char, std::string> currentDirectories_;
     std::vector<std::string> environment_;
     std::vector<std::string> hostEnvironment_;
+    std::map<char, std::unique_ptr<const DriveMedium>> media_;
 };
 
 }  // namespace platform::kernel

@@ -1,6 +1,7 @@
 // Resolution of Windows paths of the machine to host paths.
 #include "platform/kernel/PathResolution.h"
 
+#include "platform/kernel/DriveMedium.h"
 #include "platform/kernel/DriveRoots.h"
 #include "platform/kernel/HostNames.h"
 #include "platform/kernel/LinkWalk.h"
@@ -100,12 +101,20 @@ Result<WindowsPathParts> ParseWindowsPath(const std::string& windowsPath) {
     return parts;
 }
 
-Result<std::string> LookUpName(int directory, std::string_view windowsName, struct stat& status) {
+StoredShortNames StoredShortNamesIn(char drive, std::vector<std::string> directoryNames) {
+    if (!Machine::HasCurrent()) return {};
+    const DriveMedium* medium = Machine::Current().MediumOf(drive);
+    if (medium == nullptr) return {};
+    return [medium, names = std::move(directoryNames)] { return medium->StoredShortNames(names); };
+}
+
+Result<std::string> LookUpName(int directory, std::string_view windowsName, struct stat& status,
+                               const StoredShortNames& stored) {
     using R = Result<std::string>;
     std::string exact = HostNameOf(windowsName);
     if (::fstatat(directory, exact.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return exact;
     if (errno != ENOENT) return R::Failure(WinErrorFromErrno(errno));
-    auto folded = FindFoldedName(directory, windowsName);
+    auto folded = FindFoldedName(directory, windowsName, stored);
     if (!folded || folded->empty()) return folded;
     if (::fstatat(directory, folded->c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::string();  // gone since
     return folded;
@@ -180,7 +189,8 @@ Result<ResolvedPath> Walk(ResolvedPath resolved) {
         // A directory swapped for something else between the look and the open is looked at again.
         for (int attempt = 0;; ++attempt) {
             struct stat status {};
-            auto name = LookUpName(position.Top()->Get(), components[i], status);
+            auto name = LookUpName(position.Top()->Get(), components[i], status,
+                                   StoredShortNamesIn(resolved.parts.drive, resolved.names));
             if (!name) return R::Failure(name.Error() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : name.Error());
             resolved.directory = position.Top();
             if (name->empty()) {
@@ -259,14 +269,15 @@ Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts) {
 
     SharedFd parent = OpenParentDirectly(root->handle->Get(), components);
     if (!parent) return Walk(std::move(resolved));
+    for (std::size_t i = 0; i + 1 < components.size(); ++i) resolved.names.push_back(HostNameOf(components[i]));
     struct stat status {};
-    auto name = LookUpName(parent->Get(), components.back(), status);
+    auto name = LookUpName(parent->Get(), components.back(), status, StoredShortNamesIn(parts.drive, resolved.names));
     if (!name) return R::Failure(name.Error());
-    if (!name->empty() && S_ISLNK(status.st_mode)) return Walk(std::move(resolved));  // links need the whole walk
-    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-        resolved.names.push_back(HostNameOf(components[i]));
-        resolved.host /= resolved.names.back();
+    if (!name->empty() && S_ISLNK(status.st_mode)) {
+        resolved.names.clear();
+        return Walk(std::move(resolved));  // links need the whole walk
     }
+    for (const std::string& directoryName : resolved.names) resolved.host /= directoryName;
     resolved.directory = std::move(parent);
     if (name->empty()) {
         TakeMissing(resolved, components.back());
@@ -321,7 +332,7 @@ Result<ResolvedPath> ResolveChild(const ResolvedPath& directory, const std::stri
     auto opened = OpenResolvedDirectory(directory, O_PATH);
     if (!opened) return R::Failure(opened.Error());
     struct stat status {};
-    auto name = LookUpName(opened->Get(), windowsName, status);
+    auto name = LookUpName(opened->Get(), windowsName, status, StoredShortNamesIn(directory.parts.drive, directory.names));
     if (!name) return R::Failure(name.Error());
     if (!name->empty() && S_ISLNK(status.st_mode)) return ResolveParts(parts);  // links need the whole walk
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/kernel/CharCase.h"
+#include "platform/kernel/NameIndex.h"
 #include "platform/kernel/UniqueFd.h"
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WindowsName.h"
@@ -97,7 +98,12 @@ struct ResolvedPath {
 // when it exists, else the first (in byte order) that equals it without regard to case,
 // else the entry whose 8.3 alias it is; the empty string for none. status is the lstat of
 // the entry found.
-[[nodiscard]] Result<std::string> LookUpName(int directory, std::string_view windowsName, struct stat& status);
+[[nodiscard]] Result<std::string> LookUpName(int directory, std::string_view windowsName, struct stat& status,
+                                             const StoredShortNames& stored = {});
+
+// The 8.3 names the medium of a drive stores for one of its directories (host names below
+// the root); none for a drive that holds a host directory, whose aliases are generated.
+StoredShortNames StoredShortNamesIn(char drive, std::vector<std::string> directoryNames);
 
 // The same on a host directory by its path, for the machine's own layout before any
 // drive exists.

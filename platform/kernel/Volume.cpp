@@ -1,7 +1,7 @@
 // Volume label, serial number and free space of the machine's drives.
 #include "platform/kernel/Volume.h"
 
-#include "platform/kernel/DiskImageDrive.h"
+#include "platform/kernel/DriveMedium.h"
 #include "platform/kernel/HostDisk.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/PathResolution.h"
@@ -32,9 +32,11 @@ HostDiskSpaceQuery& CurrentQuery() {
     return query;
 }
 
-// The host directory of a root such as "C:\" (none: the current directory's drive).
-Result<fs::path> RootDirectory(const std::optional<std::string>& root) {
+// The host directory of a root such as "C:\" (none: the current directory's drive), and
+// the drive's medium when it holds one.
+Result<fs::path> RootDirectory(const std::optional<std::string>& root, const DriveMedium*& medium) {
     using R = Result<fs::path>;
+    medium = nullptr;
     if (!Machine::HasCurrent()) return R::Failure(ERROR_PATH_NOT_FOUND);
     const Machine& machine = Machine::Current();
     char letter = machine.CurrentDrive();
@@ -46,7 +48,9 @@ Result<fs::path> RootDirectory(const std::optional<std::string>& root) {
         if (text.size() > 3 || (text.size() == 3 && !IsPathSeparator(text[2]))) return R::Failure(ERROR_DIR_NOT_ROOT);
         letter = ToUpperAscii(text[0]);
     }
-    return machine.DriveRoot(letter);
+    auto directory = machine.DriveRoot(letter);
+    if (directory) medium = machine.MediumOf(letter);
+    return directory;
 }
 
 // FNV-1a of the drive's host path: stable for a drive as long as it stays where it is.
@@ -69,14 +73,15 @@ HostDiskSpaceQuery SetHostDiskSpaceQuery(HostDiskSpaceQuery query) {
 
 Result<VolumeInformation> GetVolumeInformation(const std::optional<std::string>& root, std::size_t labelBufferSize) {
     using R = Result<VolumeInformation>;
-    auto directory = RootDirectory(root);
+    const DriveMedium* medium = nullptr;
+    auto directory = RootDirectory(root, medium);
     if (!directory) return R::Failure(directory.Error());
     VolumeInformation information;
-    const auto image = ImageVolumeOfRoot(*directory);
-    if (image) {
-        information.label = image->label;
-        information.fileSystemName = image->fileSystemName;
-        information.serialNumber = image->serialNumber;
+    if (medium != nullptr) {
+        const MediumVolumeFacts facts = medium->VolumeFacts();
+        information.label = facts.label;
+        information.fileSystemName = facts.fileSystemName;
+        information.serialNumber = facts.serialNumber;
     } else {
         std::ifstream labelFile(*directory / ".windows-label", std::ios::binary);
         if (labelFile && std::getline(labelFile, information.label)) {
@@ -90,14 +95,16 @@ Result<VolumeInformation> GetVolumeInformation(const std::optional<std::string>&
 
 Result<DiskFreeSpace> GetDiskFreeSpace(const std::optional<std::string>& root) {
     using R = Result<DiskFreeSpace>;
-    auto directory = RootDirectory(root);
+    const DriveMedium* medium = nullptr;
+    auto directory = RootDirectory(root, medium);
     if (!directory) return R::Failure(directory.Error());
-    // An image is a full, write-protected disk: its own layout, nothing free.
-    if (const auto image = ImageVolumeOfRoot(*directory)) {
+    // A medium is a full, write-protected disk: its own layout, nothing free.
+    if (medium != nullptr) {
+        const MediumVolumeFacts facts = medium->VolumeFacts();
         DiskFreeSpace result;
-        result.bytesPerSector = image->bytesPerSector;
-        result.sectorsPerCluster = image->sectorsPerCluster;
-        result.totalClusters = image->totalClusters;
+        result.bytesPerSector = facts.bytesPerSector;
+        result.sectorsPerCluster = facts.sectorsPerCluster;
+        result.totalClusters = facts.totalClusters;
         return result;
     }
     HostDiskSpace space;

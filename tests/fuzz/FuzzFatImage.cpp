@@ -1,7 +1,7 @@
 // libFuzzer target: the FAT reader on arbitrary images. Every directory is walked and every
 // file read, as mounting a drive does; since a cluster belongs to one file at most, all
 // that is read together never exceeds the image.
-#include "platform/kernel/FatImage.h"
+#include "platform/diskimage/FatImage.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +9,8 @@
 
 namespace {
 
-using namespace platform::kernel;
+using namespace platform::diskimage;
+using platform::kernel::ERROR_SUCCESS;
 
 void Check(bool condition) {
     if (!condition) std::abort();

@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs each in turn for the given seconds (default 60):
 #   tests/fuzz/run.sh [seconds] [target...]      targets: lzw reader roundtrip script winereg fat
-# The fat target walks and reads FAT disk images (platform/kernel/FatImage.cpp), built with CMake.
+# The fat target walks and reads FAT disk images (platform/diskimage/FatImage.cpp), built with CMake.
 # The winereg target reads Wine's registry files (platform/registry/WineRegistryParser.cpp).
 # The script target runs mutated installation scripts through the whole engine, headless;
 # it is built with CMake (every library instrumented) in tests/fuzz/build/engine.

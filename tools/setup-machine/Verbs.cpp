@@ -1,5 +1,6 @@
 #include "tools/setup-machine/Verbs.h"
 
+#include "platform/diskimage/DiskImageDrive.h"
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/MachineRestart.h"
@@ -28,15 +29,17 @@ namespace {
 // a wrong file name from filling memory.
 constexpr std::uintmax_t kMaxRegFileSize = 256u << 20;
 
+// Opens the machine with its drives: the directories of mounts, the disk images of
+// imageMounts, and the images its drives hold already.
 kernel::Machine& OpenMachine(const fs::path& machine, const std::map<char, fs::path>& mounts = {},
-                             const std::map<char, std::vector<fs::path>>& imageMounts = {}) {
+                             const platform::diskimage::ImageMounts& imageMounts = {}) {
     kernel::MachineOptions options;
     options.directory = machine;
     options.mounts = mounts;
-    options.imageMounts = imageMounts;
     kernel::Machine* opened = nullptr;
     try {
         opened = &kernel::Machine::Open(options);
+        platform::diskimage::OpenImageDrives(imageMounts);
     } catch (const kernel::MachineError& error) {
         throw Failure(error.what());
     }

@@ -2,7 +2,7 @@
 // through libarchive (Joliet and Rock Ridge names where present).
 #pragma once
 
-#include "platform/kernel/ImageBytes.h"
+#include "platform/diskimage/ImageBytes.h"
 #include "platform/kernel/WinError.h"
 
 #include <cstdint>
@@ -14,7 +14,10 @@
 
 struct archive;
 
-namespace platform::kernel {
+namespace platform::diskimage {
+
+using kernel::Result;
+using kernel::WinError;
 
 struct IsoVolume {
     std::string label;  // the Joliet volume identifier where there is one, else the primary one
@@ -57,4 +60,4 @@ private:
     ::archive* archive_;
 };
 
-}  // namespace platform::kernel
+}  // namespace platform::diskimage

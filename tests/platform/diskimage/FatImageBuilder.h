@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::kernel::test {
+namespace platform::diskimage::test {
 
 // 512-byte sectors, one per cluster, two FATs of one sector, a root of 32 entries.
 class FatImageBuilder {
@@ -20,9 +20,11 @@ public:
     std::uint32_t AddFile(std::uint32_t directory, const std::string& shortName, const std::string& content,
                           std::uint8_t attributes = 0x20);
     std::uint32_t AddDirectory(std::uint32_t directory, const std::string& shortName);
-    // A file whose long name goes in entries before its short one.
+    // A file or directory whose long name goes in entries before its short one.
     std::uint32_t AddLongNamedFile(std::uint32_t directory, const std::string& longName, const std::string& shortName,
                                    const std::string& content);
+    std::uint32_t AddLongNamedDirectory(std::uint32_t directory, const std::string& longName,
+                                        const std::string& shortName);
     // The label entry of the root, and the label and serial number of the boot sector.
     void SetRootLabel(const std::string& label);
     void SetBootLabel(const std::string& label, std::uint32_t serialNumber);
@@ -35,6 +37,7 @@ public:
     std::vector<std::uint8_t>& Bytes() { return bytes_; }
 
 private:
+    void AddLongNameEntries(std::uint32_t directory, const std::string& longName, const std::string& shortName);
     std::uint8_t* NextEntry(std::uint32_t directory);
     std::uint8_t* WriteEntry(std::uint32_t directory, const std::string& shortName, std::uint8_t attributes,
                              std::uint32_t cluster, std::uint32_t size);
@@ -46,4 +49,4 @@ private:
     std::uint8_t* lastEntry_ = nullptr;
 };
 
-}  // namespace platform::kernel::test
+}  // namespace platform::diskimage::test

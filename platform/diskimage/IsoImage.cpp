@@ -1,6 +1,6 @@
 // ISO 9660 images: the volume descriptors by hand (libarchive does not report the
 // volume identifier), the directory tree and the file data through libarchive.
-#include "platform/kernel/IsoImage.h"
+#include "platform/diskimage/IsoImage.h"
 
 #include "platform/kernel/CodePage.h"
 
@@ -9,7 +9,17 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-namespace platform::kernel {
+namespace platform::diskimage {
+
+using kernel::ERROR_CRC;
+using kernel::ERROR_NO_MORE_FILES;
+using kernel::ERROR_NOT_DOS_DISK;
+using kernel::ERROR_NOT_ENOUGH_MEMORY;
+using kernel::ERROR_SECTOR_NOT_FOUND;
+using kernel::ERROR_SUCCESS;
+using kernel::ERROR_WRITE_FAULT;
+using kernel::Result;
+using kernel::WinError;
 
 namespace {
 
@@ -26,7 +36,7 @@ std::string TrimBlanks(std::string text) {
 std::string UcsBigEndianToCp1252(const std::uint8_t* bytes, std::size_t size) {
     std::u32string text;
     for (std::size_t i = 0; i + 1 < size; i += 2) text.push_back(static_cast<char32_t>((bytes[i] << 8) | bytes[i + 1]));
-    return EncodeCp1252(text);
+    return kernel::EncodeCp1252(text);
 }
 
 // A Joliet descriptor is a supplementary one whose escape sequence names UCS-2 level 1, 2 or 3.
@@ -113,4 +123,4 @@ std::uint64_t IsoReader::BytesRead() const {
     return read > 0 ? static_cast<std::uint64_t>(read) : 0;
 }
 
-}  // namespace platform::kernel
+}  // namespace platform::diskimage

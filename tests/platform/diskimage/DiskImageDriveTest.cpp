@@ -1,27 +1,32 @@
 // Drives backed by disk images: the kernel's read paths on them, writes refused as on a
-// write-protected disk, damaged files, the volume facts, the cache and the disk changer.
-#include "platform/kernel/DiskImageDrive.h"
+// write-protected disk, damaged files, the volume facts, the stored 8.3 names, the cache
+// and the disk changer.
+#include "platform/diskimage/DiskImageDrive.h"
 
-#include "FatImageBuilder.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileFind.h"
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/FileTime.h"
 #include "platform/kernel/Volume.h"
+#include "tests/platform/diskimage/FatImageBuilder.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
-namespace platform::kernel::test {
+namespace platform::diskimage::test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace kernel;
+using NamePairs = std::vector<std::pair<std::string, std::string>>;
 
-class DiskImageDriveTest : public MachineFixture {
+class DiskImageDriveTest : public kernel::test::MachineFixture {
 protected:
     // Writes an image beside the machine and puts it (with any others) in drive A:.
     fs::path WriteImage(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -30,9 +35,14 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    void MountA(const std::vector<fs::path>& images) {
-        options_.imageMounts['A'] = images;
+    // Opens the machine again and puts the images of images_ in their drives, as the host does.
+    void ReopenWithImages() {
         Reopen();
+        OpenImageDrives(images_);
+    }
+    void MountA(const std::vector<fs::path>& images) {
+        images_['A'] = images;
+        ReopenWithImages();
     }
     static std::string ReadWindowsFile(const std::string& path) {
         auto file = File::Create(path, GENERIC_READ, OPEN_EXISTING);
@@ -49,6 +59,15 @@ protected:
         builder.AddFile(0, file, content);
         return builder;
     }
+    static NamePairs ShortNamesOf(char letter, const std::vector<std::string>& directory) {
+        const DriveMedium* medium = Machine::Current().MediumOf(letter);
+        if (medium == nullptr) return {{"no medium in", std::string(1, letter)}};
+        NamePairs names = medium->StoredShortNames(directory);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ImageMounts images_;
 };
 
 TEST_F(DiskImageDriveTest, ReadPathsWorkOnTheImage) {
@@ -122,11 +141,12 @@ TEST_F(DiskImageDriveTest, DamagedFileGivesItsErrorOthersRead) {
 
 TEST_F(DiskImageDriveTest, ImageThatIsNoDiskIsNotMounted) {
     const fs::path junk = WriteImage("junk.img", std::vector<std::uint8_t>(2048, 0x41));
-    options_.imageMounts['A'] = {junk};
+    images_['A'] = {junk};
     try {
-        Reopen();
+        ReopenWithImages();
         FAIL() << "mounted";
     } catch (const MachineError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("cannot mount A: ")) << error.what();
         EXPECT_NE(std::string(error.what()).find("is not a FAT or ISO 9660 disk image"), std::string::npos)
             << error.what();
         EXPECT_NE(std::string(error.what()).find("junk.img"), std::string::npos);
@@ -166,11 +186,11 @@ TEST_F(DiskImageDriveTest, CacheIsReusedAndMadeAgainWhenTheImageChanges) {
     ASSERT_TRUE(fs::exists(cache / "root" / "FILE.TXT"));
     // A mark in the cache shows whether the next mount made it again.
     WriteHostFile(cache / "mark", "");
-    Reopen();
+    ReopenWithImages();
     EXPECT_TRUE(fs::exists(cache / "mark"));
 
     WriteImage("disk.img", Disk("NEW", "OTHER.TXT", "new").Bytes());
-    Reopen();
+    ReopenWithImages();
     EXPECT_FALSE(fs::exists(cache / "mark"));
     EXPECT_EQ(ReadWindowsFile("A:\\OTHER.TXT"), "new");
     EXPECT_EQ(GetFileAttributes("A:\\FILE.TXT").Error(), ERROR_FILE_NOT_FOUND);
@@ -179,11 +199,72 @@ TEST_F(DiskImageDriveTest, CacheIsReusedAndMadeAgainWhenTheImageChanges) {
 
 TEST_F(DiskImageDriveTest, DirectoryMountReplacesTheImages) {
     MountA({WriteImage("disk.img", Disk("X", "FILE.TXT", "x").Bytes())});
-    options_.imageMounts.clear();
+    images_.clear();
     options_.mounts['A'] = D();
-    Reopen();
+    ReopenWithImages();
     EXPECT_FALSE(DriveImagesOf('A').has_value());
+    EXPECT_EQ(Machine::Current().MediumOf('A'), nullptr);
     EXPECT_TRUE(CreateDirectory("A:\\NEWDIR") == ERROR_SUCCESS);
+}
+
+TEST_F(DiskImageDriveTest, ImagesStayInTheirDriveForLaterRuns) {
+    MountA({WriteImage("disk1.img", Disk("LATER1", "ONE.TXT", "1").Bytes()),
+            WriteImage("disk2.img", Disk("LATER2", "TWO.TXT", "2").Bytes())});
+    // A later run names no images: the drive holds what it held, write-protected, with its changer.
+    images_.clear();
+    ReopenWithImages();
+    EXPECT_EQ(GetVolumeInformation(std::string("A:\\"))->label, "LATER1");
+    EXPECT_EQ(File::Create("A:\\ONE.TXT", GENERIC_WRITE, OPEN_EXISTING).Error(), ERROR_WRITE_PROTECT);
+    ASSERT_TRUE(DriveImagesOf('A').has_value());
+    EXPECT_EQ(DriveImagesOf('A')->images.size(), 2u);
+    InsertDriveImage('A', 1);
+    EXPECT_EQ(ReadWindowsFile("A:\\TWO.TXT"), "2");
+    EXPECT_EQ(File::Create("A:\\TWO.TXT", GENERIC_WRITE, OPEN_EXISTING).Error(), ERROR_WRITE_PROTECT);
+}
+
+TEST_F(DiskImageDriveTest, StoredShortNamesOfAFatImage) {
+    FatImageBuilder builder;
+    builder.AddLongNamedFile(0, "Long File Name.txt", "LONGFI~1.TXT", "long");
+    builder.AddFile(0, "SETUP.DAT", "exit\n");
+    const std::uint32_t programs = builder.AddLongNamedDirectory(0, "Program Files", "PROGRA~1");
+    builder.AddLongNamedFile(programs, "Network Library.dll", "NETWOR~1.DLL", "library");
+    MountA({WriteImage("names.img", builder.Bytes())});
+
+    EXPECT_EQ(
+        ShortNamesOf('A', {}),
+        (NamePairs{{"LONGFI~1.TXT", "Long File Name.txt"}, {"PROGRA~1", "Program Files"}, {"SETUP.DAT", "SETUP.DAT"}}));
+    EXPECT_EQ(ShortNamesOf('A', {"Program Files"}), (NamePairs{{"NETWOR~1.DLL", "Network Library.dll"}}));
+    EXPECT_EQ(ShortNamesOf('A', {"NOWHERE"}), NamePairs{});
+    // The names are kept beside the tree: a listing of the drive shows the image's entries only.
+    std::vector<std::string> listed;
+    FindHandle search;
+    FindData found;
+    for (WinError error = search.FindFirst("A:\\*", found); error == ERROR_SUCCESS; error = search.FindNext(found))
+        listed.push_back(found.fileName);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Long File Name.txt", "Program Files", "SETUP.DAT"}));
+
+    // A cache without the list (made before it was kept, its image not put in a drive since)
+    // has no names to give; the drive works as before.
+    const fs::path cache = ImageCacheDirectory(options_.directory, temporary_ / "names.img");
+    ASSERT_TRUE(fs::remove(cache / "shortnames"));
+    ReopenWithImages();
+    EXPECT_EQ(ShortNamesOf('A', {}), NamePairs{});
+    EXPECT_EQ(ReadWindowsFile("A:\\Long File Name.txt"), "long");
+}
+
+TEST_F(DiskImageDriveTest, StoredShortNamesOfAnImageMadeByMtools) {
+    if (std::system("command -v mkfs.fat >/dev/null 2>&1 && command -v mcopy >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "mkfs.fat or mtools is not installed";
+    WriteHostFile(temporary_ / "Long File Name.txt", "made by mtools");
+    const fs::path image = temporary_ / "mtools.img";
+    const std::string command = "mkfs.fat -C '" + image.string() + "' 1440 >/dev/null && mcopy -i '" + image.string() +
+                                "' '" + (temporary_ / "Long File Name.txt").string() + "' ::/";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    MountA({image});
+
+    EXPECT_EQ(ShortNamesOf('A', {}), (NamePairs{{"LONGFI~1.TXT", "Long File Name.txt"}}));
+    EXPECT_EQ(ReadWindowsFile("A:\\Long File Name.txt"), "made by mtools");
 }
 
 TEST_F(DiskImageDriveTest, IsoImageWithJolietNamesAndLabel) {
@@ -195,8 +276,8 @@ TEST_F(DiskImageDriveTest, IsoImageWithJolietNamesAndLabel) {
     const std::string command = "xorriso -as mkisofs -quiet -J -V PRODUCT_CD -o '" + iso.string() + "' '" +
                                 (temporary_ / "cd").string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    options_.imageMounts['E'] = {iso};
-    Reopen();
+    images_['E'] = {iso};
+    ReopenWithImages();
 
     EXPECT_EQ(ReadWindowsFile("E:\\PROGRAM FILES\\mixed case name.txt"), "on the cd");
     FindHandle search;
@@ -214,6 +295,8 @@ TEST_F(DiskImageDriveTest, IsoImageWithJolietNamesAndLabel) {
     EXPECT_EQ(space->freeClusters, 0u);
     EXPECT_EQ(space->bytesPerSector * space->sectorsPerCluster, 2048u);
     EXPECT_EQ(File::Create("E:\\SETUP.DAT", GENERIC_WRITE, OPEN_EXISTING).Error(), ERROR_WRITE_PROTECT);
+    // A CD keeps no 8.3 names.
+    EXPECT_EQ(ShortNamesOf('E', {}), NamePairs{});
 }
 
 TEST_F(DiskImageDriveTest, CutIsoImageGivesTheErrorOfTheFileCut) {
@@ -227,12 +310,12 @@ TEST_F(DiskImageDriveTest, CutIsoImageGivesTheErrorOfTheFileCut) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     // The data of B.BIN comes last: half of it is cut off.
     fs::resize_file(iso, fs::file_size(iso) - 100000);
-    options_.imageMounts['E'] = {iso};
-    Reopen();
+    images_['E'] = {iso};
+    ReopenWithImages();
 
     EXPECT_EQ(ReadWindowsFile("E:\\A.TXT"), "first");
     EXPECT_EQ(ReadWindowsFile("E:\\B.BIN"), "error " + std::to_string(ERROR_CRC));
 }
 
 }  // namespace
-}  // namespace platform::kernel::test
+}  // namespace platform::diskimage::test

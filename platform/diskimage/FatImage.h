@@ -2,7 +2,7 @@
 // boot sector, the FAT chains, the directories with their long names and the volume label.
 #pragma once
 
-#include "platform/kernel/ImageBytes.h"
+#include "platform/diskimage/ImageBytes.h"
 #include "platform/kernel/WinError.h"
 
 #include <cstdint>
@@ -12,7 +12,10 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::kernel {
+namespace platform::diskimage {
+
+using kernel::Result;
+using kernel::WinError;
 
 struct FatVolume {
     std::string label;  // the label entry of the root, else the boot sector's; "" for none
@@ -24,7 +27,8 @@ struct FatVolume {
 };
 
 struct FatEntry {
-    std::string name;  // the long name where it is whole and fits code page 1252, else the short name
+    std::string name;       // the long name where it is whole and fits code page 1252, else the short name
+    std::string shortName;  // the 8.3 name the entry stores ("LONGFI~1.TXT")
     std::uint8_t attributes = 0;
     std::uint32_t firstCluster = 0;
     std::uint32_t size = 0;
@@ -72,4 +76,4 @@ private:
     std::uint32_t clusterBytes_ = 0;
 };
 
-}  // namespace platform::kernel
+}  // namespace platform::diskimage

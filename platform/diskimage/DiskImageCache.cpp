@@ -1,14 +1,15 @@
 // Unpacking of disk images into the machine directory, and the facts kept beside each tree.
-#include "platform/kernel/DiskImageCache.h"
+#include "platform/diskimage/DiskImageCache.h"
 
+#include "platform/diskimage/FatImage.h"
+#include "platform/diskimage/ImageBytes.h"
+#include "platform/diskimage/IsoImage.h"
 #include "platform/kernel/CharCase.h"
 #include "platform/kernel/CodePage.h"
+#include "platform/kernel/HostNames.h"
 #include "platform/kernel/Console.h"
-#include "platform/kernel/FatImage.h"
-#include "platform/kernel/ImageBytes.h"
-#include "platform/kernel/IsoImage.h"
-#include "platform/kernel/PathResolution.h"
 #include "platform/kernel/QuotedPath.h"
+#include "platform/kernel/WindowsName.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,15 +25,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform::kernel {
+namespace platform::diskimage {
+
+using kernel::ERROR_FILE_CORRUPT;
+using kernel::ERROR_NO_MORE_FILES;
+using kernel::ERROR_NOT_DOS_DISK;
+using kernel::ERROR_SUCCESS;
+using kernel::ERROR_WRITE_FAULT;
+using kernel::MediumVolumeFacts;
+using kernel::QuotedPath;
+using kernel::WinError;
+using kernel::WinErrorFromErrno;
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Raised whenever the layout of a cache or what the readers make of an image changes, so
-// that caches of an older engine are made again.
-constexpr int kCacheFormat = 1;
+// that caches of an older engine are made again (2: the 8.3 names of FAT images kept).
+constexpr int kCacheFormat = 3;
 // Directories nest at most this deep on the disks; deeper ones cannot be reached by a path anyway.
 constexpr std::size_t kMaxDepth = 64;
 
@@ -54,24 +65,12 @@ std::string Stamp(const struct stat& status) {
     return stamp.str();
 }
 
+// A CD's UTF-8 name as a Windows name; exact only when it maps back to the same text
+// (well-formed, and every character in code page 1252).
 std::string Utf8ToCp1252(std::string_view utf8, bool& exact) {
-    std::u32string text;
-    exact = true;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) {
-            exact = false;
-            break;
-        }
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        text.push_back(c);
-        i += static_cast<std::size_t>(length);
-    }
-    std::string bytes = EncodeCp1252(text);
-    if (DecodeCp1252(bytes) != text) exact = false;
-    return bytes;
+    std::string name = kernel::WindowsNameOf(utf8);
+    exact = kernel::HostNameOf(name) == utf8;
+    return name;
 }
 
 void MakeWritableAndRemove(const fs::path& directory) {
@@ -106,9 +105,10 @@ public:
         std::uint64_t size = 0;
     };
 
-    void File(const std::vector<std::string>& components, const FileFacts& facts, const Producer& produce) {
+    // False for an entry left out (a name that is not plain or is taken already).
+    bool File(const std::vector<std::string>& components, const FileFacts& facts, const Producer& produce) {
         fs::path host;
-        if (!Claim(components, host)) return;
+        if (!Claim(components, host)) return false;
         const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0)
             throw DiskImageError("cannot write " + QuotedPath(host) + ": " + std::strerror(errno),
@@ -148,27 +148,41 @@ public:
         const mode_t mode = (facts.readOnly ? 0444 : 0644) | (facts.executable ? 0111 : 0);
         if (mode != 0644) ::fchmod(fd, mode);
         ::close(fd);
+        return true;
     }
 
     void Damaged(const std::vector<std::string>& components, WinError error) {
         damaged_.emplace_back(Relative(components), error);
     }
 
-    // Directory times go last: writing the entries inside changes them.
-    void Finish(const fs::path& damagedList) {
+    // The 8.3 name the image stores for an entry written; one that could not be typed
+    // (a damaged entry) is no alias.
+    void StoredShortName(const std::vector<std::string>& components, const std::string& shortName) {
+        if (kernel::IsPlainFileName(shortName)) shortNames_.emplace_back(shortName, Relative(components));
+    }
+
+    // Directory times go last: writing the entries inside changes them. The lists go
+    // beside the root, so that no listing of the drive shows them.
+    void Finish(const fs::path& cacheDirectory) {
         for (auto it = directoryTimes_.rbegin(); it != directoryTimes_.rend(); ++it) {
             const struct timespec times[2] = {{it->second, 0}, {it->second, 0}};
             ::utimensat(AT_FDCWD, it->first.c_str(), times, AT_SYMLINK_NOFOLLOW);
         }
+        const fs::path damagedList = cacheDirectory / "damaged";
         std::ofstream list(damagedList, std::ios::binary | std::ios::trunc);
         for (const auto& [path, error] : damaged_) list << error << ' ' << path << '\n';
         if (!list.flush()) throw DiskImageError("cannot write " + QuotedPath(damagedList), ERROR_WRITE_FAULT);
+        // Plain names hold no control character, so a tab and a line end separate them.
+        const fs::path shortNameList = cacheDirectory / "shortnames";
+        std::ofstream names(shortNameList, std::ios::binary | std::ios::trunc);
+        for (const auto& [shortName, path] : shortNames_) names << shortName << '\t' << path << '\n';
+        if (!names.flush()) throw DiskImageError("cannot write " + QuotedPath(shortNameList), ERROR_WRITE_FAULT);
     }
 
 private:
     static std::string Relative(const std::vector<std::string>& components) {
         std::string path;
-        for (const std::string& name : components) path += (path.empty() ? "" : "/") + name;
+        for (const std::string& name : components) path += (path.empty() ? "" : "/") + kernel::HostNameOf(name);
         return path;
     }
 
@@ -179,9 +193,10 @@ private:
         host = root_;
         std::string key;
         for (std::size_t i = 0; i < components.size(); ++i) {
-            if (!IsPlainFileName(components[i])) return false;
-            key.append("/").append(CharUpper(components[i]));
-            host /= components[i];
+            if (!kernel::IsPlainFileName(components[i])) return false;
+            key.append("/").append(kernel::CharUpper(components[i]));
+            // Host names are UTF-8, as the path layer writes and finds them.
+            host /= kernel::HostNameOf(components[i]);
             const bool last = i + 1 == components.size();
             if (last) return taken_.insert(key).second;
             if (taken_.insert(key).second) {
@@ -196,6 +211,7 @@ private:
     std::set<std::string> taken_;
     std::vector<std::pair<fs::path, std::int64_t>> directoryTimes_;
     std::vector<std::pair<std::string, WinError>> damaged_;
+    std::vector<std::pair<std::string, std::string>> shortNames_;
 };
 
 void WalkFat(FatImage& fat, const FatEntry* directory, const std::vector<std::string>& path, TreeWriter& writer) {
@@ -208,15 +224,18 @@ void WalkFat(FatImage& fat, const FatEntry* directory, const std::vector<std::st
         std::vector<std::string> child = path;
         child.push_back(entry.name);
         if (entry.IsDirectory()) {
-            if (writer.Directory(child, entry.writeTime)) WalkFat(fat, &entry, child, writer);
+            if (!writer.Directory(child, entry.writeTime)) continue;
+            writer.StoredShortName(child, entry.shortName);
+            WalkFat(fat, &entry, child, writer);
         } else {
             const TreeWriter::FileFacts facts{entry.writeTime, (entry.attributes & 0x01) != 0, false, entry.size};
-            writer.File(child, facts, [&](const Sink& sink) { return fat.ReadFile(entry, sink); });
+            if (writer.File(child, facts, [&](const Sink& sink) { return fat.ReadFile(entry, sink); }))
+                writer.StoredShortName(child, entry.shortName);
         }
     }
 }
 
-ImageVolumeFacts UnpackFat(const ImageBytes& bytes, const fs::path& image, TreeWriter& writer) {
+MediumVolumeFacts UnpackFat(const ImageBytes& bytes, const fs::path& image, TreeWriter& writer) {
     auto fat = FatImage::Open(bytes);
     if (!fat) {
         throw DiskImageError(
@@ -226,7 +245,7 @@ ImageVolumeFacts UnpackFat(const ImageBytes& bytes, const fs::path& image, TreeW
             fat.Error());
     }
     WalkFat(**fat, nullptr, {}, writer);
-    ImageVolumeFacts facts;
+    MediumVolumeFacts facts;
     facts.label = (*fat)->Volume().label;
     facts.serialNumber = (*fat)->Volume().serialNumber;
     facts.fileSystemName = "FAT";
@@ -240,16 +259,16 @@ ImageVolumeFacts UnpackFat(const ImageBytes& bytes, const fs::path& image, TreeW
 class UnpackProgress {
 public:
     UnpackProgress(const fs::path& image, std::uint64_t size)
-        : name_(image.filename().string()), size_(size), active_(StandardErrorIsTerminal()) {}
+        : name_(image.filename().string()), size_(size), active_(kernel::StandardErrorIsTerminal()) {}
     ~UnpackProgress() {
-        if (shown_ >= 0) WriteStandardError("\n");
+        if (shown_ >= 0) kernel::WriteStandardError("\n");
     }
     void Update(std::uint64_t done) {
         if (!active_ || size_ == 0) return;
         const int percent = static_cast<int>(std::min<std::uint64_t>(done, size_) * 100 / size_);
         if (percent == shown_) return;
         shown_ = percent;
-        WriteStandardError("\rReading " + name_ + ": " + std::to_string(percent) + "%");
+        kernel::WriteStandardError("\rReading " + name_ + ": " + std::to_string(percent) + "%");
     }
 
 private:
@@ -276,8 +295,8 @@ std::vector<std::string> SplitIsoPath(const std::string& utf8, bool& usable) {
     return components;
 }
 
-ImageVolumeFacts UnpackIso(const ImageBytes& bytes, const IsoVolume& volume, const fs::path& image,
-                           TreeWriter& writer) {
+MediumVolumeFacts UnpackIso(const ImageBytes& bytes, const IsoVolume& volume, const fs::path& image,
+                            TreeWriter& writer) {
     auto reader = IsoReader::Open(image);
     if (!reader) throw DiskImageError(QuotedPath(image) + " is not a readable ISO 9660 image", reader.Error());
     UnpackProgress progress(image, bytes.Size());
@@ -311,7 +330,7 @@ ImageVolumeFacts UnpackIso(const ImageBytes& bytes, const IsoVolume& volume, con
         progress.Update((*reader)->BytesRead());
     }
     progress.Update(bytes.Size());
-    ImageVolumeFacts facts;
+    MediumVolumeFacts facts;
     facts.label = volume.label;
     facts.serialNumber = volume.serialNumber;
     facts.fileSystemName = "CDFS";
@@ -322,7 +341,7 @@ ImageVolumeFacts UnpackIso(const ImageBytes& bytes, const IsoVolume& volume, con
 }
 
 void WriteVolumeFacts(const fs::path& file, const std::string& source, const std::string& stamp,
-                      const ImageVolumeFacts& facts) {
+                      const MediumVolumeFacts& facts) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     // A label is bytes of the image: control characters would break the lines of this file.
     std::string label = facts.label;
@@ -390,13 +409,13 @@ fs::path UnpackImage(const fs::path& machineDirectory, const fs::path& image) {
                              WinErrorFromErrno(errno));
     try {
         TreeWriter writer(staging / "root");
-        ImageVolumeFacts facts;
+        MediumVolumeFacts facts;
         if (auto iso = ReadIsoVolume(**bytes)) {
             facts = UnpackIso(**bytes, *iso, absolute, writer);
         } else {
             facts = UnpackFat(**bytes, absolute, writer);
         }
-        writer.Finish(staging / "damaged");
+        writer.Finish(staging);
         WriteVolumeFacts(staging / "volume", absolute.string(), stamp, facts);
     } catch (...) {
         MakeWritableAndRemove(staging);
@@ -413,10 +432,10 @@ fs::path UnpackImage(const fs::path& machineDirectory, const fs::path& image) {
     return cache / "root";
 }
 
-std::optional<ImageVolumeFacts> ReadImageVolumeFacts(const fs::path& cacheDirectory) {
+std::optional<MediumVolumeFacts> ReadImageVolumeFacts(const fs::path& cacheDirectory) {
     const auto values = ReadKeyValues(cacheDirectory / "volume");
     if (values.find("stamp") == values.end()) return std::nullopt;
-    ImageVolumeFacts facts;
+    MediumVolumeFacts facts;
     facts.label = values.count("label") != 0 ? values.at("label") : "";
     facts.fileSystemName = values.count("filesystem") != 0 ? values.at("filesystem") : "FAT";
     facts.serialNumber = Number(values, "serial");
@@ -438,4 +457,19 @@ std::map<std::string, WinError> ReadDamagedEntries(const fs::path& cacheDirector
     return entries;
 }
 
-}  // namespace platform::kernel
+StoredShortNameMap ReadStoredShortNames(const fs::path& cacheDirectory) {
+    StoredShortNameMap names;
+    std::ifstream in(cacheDirectory / "shortnames", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const std::string path = line.substr(tab + 1);
+        const std::size_t slash = path.rfind('/');
+        const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash);
+        names[directory].emplace_back(line.substr(0, tab), path.substr(slash + 1));
+    }
+    return names;
+}
+
+}  // namespace platform::diskimage

@@ -1,15 +1,23 @@
 // FAT12/FAT16 images: boot sector, chains and directories, every read checked against
 // the image's end and every chain against loops and cross-links.
-#include "platform/kernel/FatImage.h"
+#include "platform/diskimage/FatImage.h"
 
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/FileTime.h"
-#include "platform/kernel/PathResolution.h"
+#include "platform/kernel/WindowsName.h"
 
 #include <algorithm>
 #include <array>
 
-namespace platform::kernel {
+namespace platform::diskimage {
+
+using kernel::ERROR_FILE_CORRUPT;
+using kernel::ERROR_NOT_DOS_DISK;
+using kernel::ERROR_SECTOR_NOT_FOUND;
+using kernel::ERROR_SUCCESS;
+using kernel::ERROR_WRITE_FAULT;
+using kernel::Result;
+using kernel::WinError;
 
 namespace {
 
@@ -88,8 +96,8 @@ public:
                 if (c == 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) return Finish();
                 text.push_back(c);
             }
-            name = EncodeCp1252(text);
-            if (DecodeCp1252(name) != text) name.clear();
+            name = kernel::EncodeCp1252(text);
+            if (kernel::DecodeCp1252(name) != text) name.clear();
         }
         Finish();
         return name;
@@ -108,9 +116,9 @@ private:
 };
 
 std::int64_t WriteTimeOf(const std::uint8_t* entry) {
-    FileTime time;
-    if (!DosDateTimeToFileTime(Le16(entry + 24), Le16(entry + 22), time)) return 315532800;  // 1980-01-01
-    return static_cast<std::int64_t>(UnixFromFileTime(time));
+    kernel::FileTime time;
+    if (!kernel::DosDateTimeToFileTime(Le16(entry + 24), Le16(entry + 22), time)) return 315532800;  // 1980-01-01
+    return static_cast<std::int64_t>(kernel::UnixFromFileTime(time));
 }
 
 }  // namespace
@@ -256,11 +264,12 @@ void FatImage::ParseDirectory(const std::vector<std::uint8_t>& raw, std::vector<
         if ((attributes & kAttributeVolume) != 0) continue;
         const std::string shortName = ShortName(entry);
         if (shortName == "." || shortName == "..") continue;
-        if (name.empty() || !IsPlainFileName(name)) name = shortName;
+        if (name.empty() || !kernel::IsPlainFileName(name)) name = shortName;
         // A name the system could not have written (a damaged entry) is nothing to read.
-        if (!IsPlainFileName(name)) continue;
+        if (!kernel::IsPlainFileName(name)) continue;
         FatEntry found;
         found.name = std::move(name);
+        found.shortName = shortName;
         found.attributes = attributes & 0x37;
         found.firstCluster = Le16(entry + 26);
         found.size = found.IsDirectory() ? 0 : Le32(entry + 28);
@@ -287,4 +296,4 @@ WinError FatImage::ReadFile(const FatEntry& file, const std::function<bool(const
     return ERROR_SUCCESS;
 }
 
-}  // namespace platform::kernel
+}  // namespace platform::diskimage

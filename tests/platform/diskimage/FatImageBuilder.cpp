@@ -1,11 +1,11 @@
 // FAT12 images for tests, laid out as mkfs.fat lays out a small disk.
-#include "FatImageBuilder.h"
+#include "tests/platform/diskimage/FatImageBuilder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-namespace platform::kernel::test {
+namespace platform::diskimage::test {
 
 namespace {
 
@@ -125,8 +125,8 @@ std::uint32_t FatImageBuilder::AddDirectory(std::uint32_t directory, const std::
     return cluster;
 }
 
-std::uint32_t FatImageBuilder::AddLongNamedFile(std::uint32_t directory, const std::string& longName,
-                                                const std::string& shortName, const std::string& content) {
+void FatImageBuilder::AddLongNameEntries(std::uint32_t directory, const std::string& longName,
+                                         const std::string& shortName) {
     const std::string padded = Padded(shortName);
     std::uint8_t sum = 0;
     for (char c : padded) sum = static_cast<std::uint8_t>(((sum & 1) << 7) + (sum >> 1) + static_cast<std::uint8_t>(c));
@@ -145,7 +145,18 @@ std::uint32_t FatImageBuilder::AddLongNamedFile(std::uint32_t directory, const s
             Put16(entry + kOffsets[i], c);
         }
     }
+}
+
+std::uint32_t FatImageBuilder::AddLongNamedFile(std::uint32_t directory, const std::string& longName,
+                                                const std::string& shortName, const std::string& content) {
+    AddLongNameEntries(directory, longName, shortName);
     return AddFile(directory, shortName, content);
+}
+
+std::uint32_t FatImageBuilder::AddLongNamedDirectory(std::uint32_t directory, const std::string& longName,
+                                                     const std::string& shortName) {
+    AddLongNameEntries(directory, longName, shortName);
+    return AddDirectory(directory, shortName);
 }
 
 void FatImageBuilder::SetRootLabel(const std::string& label) {
@@ -167,4 +178,4 @@ void FatImageBuilder::SetBootLabel(const std::string& label, std::uint32_t seria
 void FatImageBuilder::SetLastEntryCluster(std::uint32_t cluster) { Put16(lastEntry_ + 26, cluster); }
 void FatImageBuilder::SetLastEntrySize(std::uint32_t size) { Put32(lastEntry_ + 28, size); }
 
-}  // namespace platform::kernel::test
+}  // namespace platform::diskimage::test

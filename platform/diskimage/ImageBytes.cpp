@@ -1,5 +1,5 @@
 // Bounds-checked reads of disk images in memory and in host files.
-#include "platform/kernel/ImageBytes.h"
+#include "platform/diskimage/ImageBytes.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform::kernel {
+namespace platform::diskimage {
+
+using kernel::ERROR_NOT_DOS_DISK;
+using kernel::Result;
+using kernel::WinError;
 
 bool MemoryImageBytes::Read(std::uint64_t offset, void* out, std::size_t size) const {
     if (!Contains(offset, size)) return false;
@@ -19,7 +23,7 @@ bool MemoryImageBytes::Read(std::uint64_t offset, void* out, std::size_t size) c
 Result<std::unique_ptr<FileImageBytes>> FileImageBytes::Open(const std::filesystem::path& path) {
     using R = Result<std::unique_ptr<FileImageBytes>>;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return R::Failure(WinErrorFromErrno(errno));
+    if (fd < 0) return R::Failure(kernel::WinErrorFromErrno(errno));
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
@@ -44,4 +48,4 @@ bool FileImageBytes::Read(std::uint64_t offset, void* out, std::size_t size) con
     return true;
 }
 
-}  // namespace platform::kernel
+}  // namespace platform::diskimage

@@ -1,16 +1,21 @@
 // The FAT reader on images made byte by byte: what it reads, and every kind of damage
 // ending with the error of the file concerned.
-#include "platform/kernel/FatImage.h"
+#include "platform/diskimage/FatImage.h"
 
-#include "FatImageBuilder.h"
+#include "tests/platform/diskimage/FatImageBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 
-namespace platform::kernel::test {
+namespace platform::diskimage::test {
 namespace {
+
+using kernel::ERROR_FILE_CORRUPT;
+using kernel::ERROR_NOT_DOS_DISK;
+using kernel::ERROR_SECTOR_NOT_FOUND;
+using kernel::ERROR_SUCCESS;
 
 // Every file of the image by path ("SUB/A.TXT") with its content or its error, walked as
 // the drive's cache is made: depth first, directories whose reading fails listed too.
@@ -73,6 +78,7 @@ TEST(FatImage, ReadsTheTreeWithLongNamesAndLabel) {
     EXPECT_EQ((*root)[1].attributes, 0x21);
     EXPECT_EQ((*root)[1].writeTime, 866464200);  // 1997-06-16 12:30:00 UTC
     EXPECT_EQ((*root)[2].name, "Read Me First.txt");
+    EXPECT_EQ((*root)[2].shortName, "README~1.TXT");
 
     const std::map<std::string, std::string> expected = {{"ONE.TXT", "one"},
                                                          {"BIG.BIN", big},
@@ -200,4 +206,4 @@ TEST(FatImage, RefusesWhatIsNoFatDisk) {
 }
 
 }  // namespace
-}  // namespace platform::kernel::test
+}  // namespace platform::diskimage::test

@@ -10,7 +10,10 @@
 #include <memory>
 #include <span>
 
-namespace platform::kernel {
+namespace platform::diskimage {
+
+using kernel::Result;
+using kernel::WinError;
 
 class ImageBytes {
 public:
@@ -55,4 +58,4 @@ private:
     std::uint64_t size_;
 };
 
-}  // namespace platform::kernel
+}  // namespace platform::diskimage
