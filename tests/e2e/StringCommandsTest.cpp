@@ -131,7 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
                "C:\\Program Files\\Long Name"),
         Stores("ShortnameOfLongDirectory", {"mkdir 'C:\\Program Files'", "shortname A 'C:\\Program Files'"},
                "C:\\PROGRA~1"),
-        ScriptCase{"ShortnameWordPath", Lines({"shortname A C:", "exit"}), 1, FatalLine(1, "Syntax error")}),
+        ScriptCase{"ShortnameWordPath", Lines({"shortname A C:", "exit"}), 1, FatalLine(1, "Syntax error")},
+        // The answer is a path like any other: other commands find what it names.
+        Stores("ShortnameAnswerNamesTheDirectory",
+               {"mkdir 'C:\\Program Files'", "shortname S 'C:\\Program Files'", "check A '%S%'"}, "dir"),
+        Stores("CopyThroughAShortName",
+               {"mkdir 'C:\\Program Files\\Long Application'",
+                "shortname S 'C:\\Program Files\\Long Application'", "copyfile 'D:\\setup.dat' '%S%\\copy.dat'",
+                "check A 'C:\\Program Files\\Long Application\\copy.dat'"},
+               "file")),
     ScriptCaseName());
 
 // searchenv looks in the current directory D:\ first, then in the directories of the variable.

@@ -253,6 +253,27 @@ TEST_F(DiskImageDriveTest, StoredShortNamesOfAFatImage) {
     EXPECT_EQ(ReadWindowsFile("A:\\Long File Name.txt"), "long");
 }
 
+// Paths use the 8.3 name the image stores, even one that generation would not give.
+TEST_F(DiskImageDriveTest, TheStoredShortNameIsTheAliasOfAPath) {
+    FatImageBuilder builder;
+    builder.AddLongNamedFile(0, "Long File Name.txt", "LONGFI~1.TXT", "long");
+    const std::uint32_t programs = builder.AddLongNamedDirectory(0, "Program Files", "PROGRA~7");
+    builder.AddLongNamedFile(programs, "Network Library.dll", "NETLIB.DLL", "library");
+    MountA({WriteImage("aliases.img", builder.Bytes())});
+
+    EXPECT_EQ(ReadWindowsFile("A:\\LONGFI~1.TXT"), "long");
+    EXPECT_EQ(ReadWindowsFile("a:\\progra~7\\netlib.dll"), "library");
+    auto shortPath = GetShortPathName("A:\\Program Files\\Network Library.dll");
+    ASSERT_TRUE(shortPath);
+    EXPECT_EQ(*shortPath, "A:\\PROGRA~7\\NETLIB.DLL");
+    FindHandle search;
+    FindData found;
+    ASSERT_EQ(search.FindFirst("A:\\PROGRA~7", found), ERROR_SUCCESS);
+    EXPECT_EQ(found.fileName, "Program Files");
+    EXPECT_EQ(found.alternateFileName, "PROGRA~7");
+    EXPECT_EQ(GetFileAttributes("A:\\PROGRA~1").Error(), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(DiskImageDriveTest, StoredShortNamesOfAnImageMadeByMtools) {
     if (std::system("command -v mkfs.fat >/dev/null 2>&1 && command -v mcopy >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "mkfs.fat or mtools is not installed";
