@@ -10,6 +10,7 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
     sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
     exit 0
 fi
+# Columns are as wide as their longest cell.
 awk -F'\t' '
     function verdict(value, goal,   bound) {
         if (goal == "-" || goal == "") return "reported"
@@ -20,11 +21,27 @@ awk -F'\t' '
         if (goal ~ /^</) { bound = substr(goal, 2) + 0; return value + 0 < bound ? "met" : "NOT MET" }
         return "?"
     }
-    BEGIN { printf "%-50s %-16s %-28s %-8s %-8s %s\n", "measure", "ours", "peer", "ratio", "goal", "result" }
+    function keep(row, column, text) {
+        cell[row, column] = text
+        if (length(text) > width[column]) width[column] = length(text)
+    }
+    BEGIN {
+        split("measure ours peer ratio goal result", heading, " ")
+        for (c = 1; c <= 6; c++) keep(0, c, heading[c])
+    }
     NF >= 5 {
         byRatio = $4 != "-"
         value = byRatio ? $4 : $2
-        ratio = byRatio ? sprintf("%.2fx", $4) : "-"
-        goal = $5 == "-" ? "-" : ($5 (byRatio ? "x" : ""))
-        printf "%-50s %-16s %-28s %-8s %-8s %s\n", $1, $2, $3, ratio, goal, verdict(value, $5)
+        keep(++rows, 1, $1)
+        keep(rows, 2, $2)
+        keep(rows, 3, $3)
+        keep(rows, 4, byRatio ? sprintf("%.2fx", $4) : "-")
+        keep(rows, 5, $5 == "-" ? "-" : ($5 (byRatio ? "x" : "")))
+        keep(rows, 6, verdict(value, $5))
+    }
+    END {
+        for (r = 0; r <= rows; r++) {
+            for (c = 1; c < 6; c++) printf "%-*s ", width[c], cell[r, c]
+            print cell[r, 6]
+        }
     }'

@@ -3,11 +3,13 @@
 # measure, ours, peer, ratio, goal and whether it is met.
 #   bench/run-all.sh [--quick] [--help]
 # It builds once in Release (setup-engine, the benchmark programs, the bunch tool), installs
-# the peers that are missing with apt-get when it runs as root (bash, dash, ncompress,
-# mscompress), then runs, reusing their scripts:
+# the peers and tools that are missing with apt-get when it runs as root (bash, dash,
+# ncompress, mscompress, strace), then runs, reusing their scripts:
 #   bench/run-loop.sh         the interpreter against bash and dash, the window against headless
 #   bench/run-bunch.sh        LZW decoding and encoding against ncompress, one member of a big archive
-#   bench/run-copy.sh         the copy run against cp -r, the window's longest stall, lzcopy against msexpand
+#   bench/run-copy.sh         the copy run against cp -r (time, processor time, system calls), the window's
+#                             longest stall in each run, lzcopy against msexpand
+#   bench/run-names.sh        new names in one directory: 10,000 files against 1,000, cost per file
 #   bench/run-journal.sh      the copy run with the change journal against --no-journal
 #   bench/run-lz.sh           SZDD expansion of the LZ library against msexpand
 #   bench/run-registry.sh     10,000 registry values (no peer: reported)
@@ -49,7 +51,7 @@ SKIPPED=()
 # --- the peers ---------------------------------------------------------------------------
 # A tool, the package that brings it, the benchmarks that need it.
 PEERS=("bash bash loop" "dash dash loop" "compress ncompress bunch" "uncompress ncompress bunch"
-    "msexpand mscompress copy,lz" "mscompress mscompress copy,lz")
+    "msexpand mscompress copy,lz" "mscompress mscompress copy,lz" "strace strace copy")
 missing_packages() {
     local entry tool package
     for entry in "${PEERS[@]}"; do
@@ -125,6 +127,7 @@ LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 run_bench loop run-loop.sh
 run_bench bunch run-bunch.sh --rows "$ROWS" "${BUNCH_ARGS[@]}"
 run_bench copy run-copy.sh
+run_bench names run-names.sh
 run_bench journal run-journal.sh
 run_bench lz run-lz.sh
 run_bench registry run-registry.sh
@@ -140,7 +143,9 @@ echo
 "$ROOT/bench/print-table.sh" < "$ROWS"
 echo
 echo "ratio: for a peer the peer's time over ours (above 1 we are faster), for the window its time"
-echo "over headless; the loop rows compare processor time, the others as their reports say."
+echo "over headless; processor time and system calls of the copy ours over the peer's, new names the"
+echo "big run's cost per file over the small one's; the loop rows compare processor time, the others"
+echo "as their reports say."
 if [ ${#SKIPPED[@]} -gt 0 ]; then
     echo "Skipped:"
     printf '  %s\n' "${SKIPPED[@]}"

@@ -2,12 +2,17 @@
 # Benchmarks of the copy run, side by side on this machine, ending in one table:
 #   1. a script that copies 1 GiB in 2,000 files (copy ... docopies), headless and in the
 #      window (Qt, offscreen), against cp -r of the same tree followed by sync -f: throughput,
-#      goal >= 0.9x. The engine syncs what a run wrote before it reports success, so the peer
+#      goal >= 1.0x. The engine syncs what a run wrote before it reports success, so the peer
 #      syncs too; cp -r alone, which leaves the data in the page cache, is reported beside it;
 #      the same copy with the media not in memory (dropped from the page cache before each
 #      run, as media read for the first time are), against cp -r and sync likewise: reported;
-#   2. the longest stall of the window's event loop during a copy run that also holds a
-#      file of 64 MiB and an SZDD-compressed file (lzcopy): goal <= 16 ms;
+#      the engine's processor time (user and system, helper threads included) against that of
+#      cp -r and sync: goal <= 1.5x; the system calls per copied file, counted by strace -c -f
+#      over one whole headless run against one cp -r: goal <= 2x;
+#   2. the longest stall of the window's event loop in every run in the window: the runs of 1,
+#      made by copy_stall_bench (setup-engine with a 1 ms timer on its loop), and runs of a
+#      copy that also holds a file of 64 MiB and an SZDD-compressed file (lzcopy); goal
+#      <= 16 ms in each run;
 #   3. SZDD expansion (lzcopy, docopies) against msexpand on the same files: goal >= 1.0x.
 # Every run is warm: page caches are not dropped on a shared machine; each command runs once
 # untimed first (its output is checked then), and the timed runs alternate between the
@@ -17,14 +22,14 @@
 #   BENCH_SCALE       sizes and file counts (1; 0.1 for a quick run of about a minute)
 #   BENCH_RUNS        timed runs of each copy command (7)
 #   BENCH_COLD_RUNS   timed runs of each copy command with the media not in memory (3)
-#   BENCH_STALL_RUNS  runs measuring the event loop (3)
+#   BENCH_STALL_RUNS  runs of the copy with the big file, measuring the event loop (3)
 #   BENCH_SZDD_RUNS   timed runs of each expansion (3; msexpand takes about 6 s per MiB)
 #   BENCH_SZDD_MIB    expanded size of the SZDD files together (8)
 #   BUILD_DIR         the build directory (build-bench-qt in the source tree)
 #   BENCH_PREBUILT    1: BUILD_DIR is built already (bench/run-all.sh), do not configure it
 #   BENCH_ROWS        a file to which the table's rows are appended, tab-separated
 #   TMPDIR            where the files go: about 2.3 GiB at scale 1, removed at the end
-# Needs cmake, Qt 6 and the mscompress package (mscompress, msexpand).
+# Needs cmake, Qt 6, strace and the mscompress package (mscompress, msexpand).
 set -euo pipefail
 export LC_ALL=C
 
@@ -41,9 +46,9 @@ SZDD_MIB=${BENCH_SZDD_MIB:-8}
 # A run that hangs (a box waiting for a user that is not there) ends here, not never.
 RUN_LIMIT=900
 
-for tool in cp mscompress msexpand cmake; do
+for tool in cp mscompress msexpand cmake strace; do
     if ! command -v "$tool" > /dev/null; then
-        echo "run-copy.sh: $tool is missing (mscompress and msexpand: apt-get install mscompress)" >&2
+        echo "run-copy.sh: $tool is missing (apt-get install mscompress for mscompress and msexpand)" >&2
         exit 2
     fi
 done
@@ -129,8 +134,12 @@ echo "exit" > "$MEDIA/empty.dat"
 
 # --- running and timing ------------------------------------------------------------------
 engine_headless() { timeout "$RUN_LIMIT" "$ENGINE" --machine="$MACHINE" --media="$MEDIA" --ui=headless "$1"; }
+# In the window the run is copy_stall_bench's: setup-engine's run with a 1 ms timer on the
+# window's loop, whose report of the loop's gaps goes to STALL_OUT.
+STALL_OUT=$WORK/stall.txt
 engine_window() {
-    QT_QPA_PLATFORM=offscreen timeout "$RUN_LIMIT" "$ENGINE" --machine="$MACHINE" --media="$MEDIA" --ui=gui "$1"
+    QT_QPA_PLATFORM=offscreen timeout "$RUN_LIMIT" "$STALL_TOOL" --machine="$MACHINE" --media="$MEDIA" --ui=gui "$1" \
+        > "$STALL_OUT"
 }
 copy_cp() { cp -r "$MEDIA/tree" "$CP_OUT" && sync -f "$CP_OUT"; }
 copy_cp_unsynced() { cp -r "$MEDIA/tree" "$CP_OUT"; }
@@ -160,6 +169,28 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
 mib_per_s() { awk -v bytes="$1" -v s="$2" 'BEGIN { printf "%.1f", bytes / 1048576 / s }'; }
 same_tree() { diff -rq "$MEDIA/tree" "$1" > /dev/null || fail "the copy in $1 differs from the source tree"; }
+# The longest gaps of the last run in the window go to the arrays named (all of them, and
+# those without the waiting for a processor); the worst run's whole report is kept.
+WORST_REPORT=$WORK/stall-worst.txt WORST=-1
+note_stall() {
+    local -n gaps=$1 owns=$2
+    local gap own
+    gap=$(awk '$1 == "longest-gap-ms" { print $2 }' "$STALL_OUT")
+    own=$(awk '$1 == "longest-own-gap-ms" { print $2 }' "$STALL_OUT")
+    [ -n "$gap" ] && [ -n "$own" ] || fail "copy_stall_bench printed no gaps"
+    gaps+=("$gap")
+    owns+=("$own")
+    if awk -v a="$gap" -v b="$WORST" 'BEGIN { exit !(a > b) }'; then
+        WORST=$gap
+        cp "$STALL_OUT" "$WORST_REPORT"
+    fi
+}
+largest() { printf '%s\n' "$@" | sort -g | tail -1; }
+# System calls of a whole command and its threads and children, counted by strace.
+count_calls() {
+    strace -f -c -o "$WORK/strace.txt" "$@" >> "$LOG" 2>&1 || fail "$* under strace ended with exit code $?"
+    awk '$NF == "total" { print $4 }' "$WORK/strace.txt"
+}
 
 # --- engine start and the machine --------------------------------------------------------
 time_run engine_headless empty.dat
@@ -180,7 +211,8 @@ same_tree "$APP_DIR/tree"
 time_run engine_window copy.dat
 same_tree "$APP_DIR/tree"
 CP_TIMES=() HEADLESS_TIMES=() WINDOW_TIMES=() HEADLESS_RATIOS=() WINDOW_RATIOS=()
-CP_CPU=() HEADLESS_CPU=() WINDOW_CPU=() UNSYNCED_TIMES=() UNSYNCED_RATIOS=()
+CP_CPU=() HEADLESS_CPU=() WINDOW_CPU=() UNSYNCED_TIMES=() UNSYNCED_RATIOS=() CPU_RATIOS=()
+WINDOW_GAPS=() WINDOW_OWN_GAPS=()
 for run in $(seq "$RUNS"); do
     echo "1. copy: timed run $run of $RUNS (cp -r and sync, headless, window, cp -r alone) ..." >&2
     time_run copy_cp
@@ -190,7 +222,9 @@ for run in $(seq "$RUNS"); do
     HEADLESS_TIMES+=("$WALL")
     HEADLESS_CPU+=("$CPU")
     HEADLESS_RATIOS+=("$(ratio "${CP_TIMES[-1]}" "$WALL")")
+    CPU_RATIOS+=("$(ratio "$CPU" "${CP_CPU[-1]}")")
     time_run engine_window copy.dat
+    note_stall WINDOW_GAPS WINDOW_OWN_GAPS
     WINDOW_TIMES+=("$WALL")
     WINDOW_CPU+=("$CPU")
     WINDOW_RATIOS+=("$(ratio "${CP_TIMES[-1]}" "$WALL")")
@@ -211,24 +245,22 @@ for run in $(seq "$COLD_RUNS"); do
     COLD_RATIOS+=("$(ratio "${COLD_CP_TIMES[-1]}" "$WALL")")
 done
 
-# --- 2. the event loop during a copy run ---------------------------------------------------
-LONGEST=() LONGEST_OWN=() WORST_REPORT=$WORK/stall-worst.txt WORST=-1
+# The system calls of one copy each; the engine's count includes its start and end.
+echo "1. copy: system calls (strace -c -f of a headless run and of cp -r) ..." >&2
+fresh
+ENGINE_CALLS=$(count_calls "$ENGINE" --machine="$MACHINE" --media="$MEDIA" --ui=headless copy.dat)
+same_tree "$APP_DIR/tree"
+fresh
+CP_CALLS=$(count_calls cp -r "$MEDIA/tree" "$CP_OUT")
+same_tree "$CP_OUT"
+per_file() { awk -v n="$1" -v f="$TREE_FILES" 'BEGIN { printf "%.1f", n / f }'; }
+
+# --- 2. the event loop during a copy run with a big file -----------------------------------
+BIG_GAPS=() BIG_OWN_GAPS=()
 for run in $(seq "$STALL_RUNS"); do
-    echo "2. event loop: run $run of $STALL_RUNS ..." >&2
-    fresh
-    status=0
-    QT_QPA_PLATFORM=offscreen timeout "$RUN_LIMIT" "$STALL_TOOL" --machine="$MACHINE" --media="$MEDIA" --ui=gui \
-        stall.dat > "$WORK/stall.txt" 2>> "$LOG" || status=$?
-    [ "$status" -eq 0 ] || fail "copy_stall_bench ended with exit code $status"
-    gap=$(awk '$1 == "longest-gap-ms" { print $2 }' "$WORK/stall.txt")
-    own=$(awk '$1 == "longest-own-gap-ms" { print $2 }' "$WORK/stall.txt")
-    [ -n "$gap" ] && [ -n "$own" ] || fail "copy_stall_bench printed no gaps"
-    LONGEST+=("$gap")
-    LONGEST_OWN+=("$own")
-    if awk -v a="$gap" -v b="$WORST" 'BEGIN { exit !(a > b) }'; then
-        WORST=$gap
-        cp "$WORK/stall.txt" "$WORST_REPORT"
-    fi
+    echo "2. event loop: run $run of $STALL_RUNS with the big file ..." >&2
+    time_run engine_window stall.dat
+    note_stall BIG_GAPS BIG_OWN_GAPS
 done
 cmp -s "$MEDIA/big.bin" "$APP_DIR/big.bin" || fail "the big file was copied wrongly"
 cmp -s "$SZDD_SRC/${SZDD_NAMES[0]}.bin" "$APP_DIR/${SZDD_NAMES[0]}.bin" || fail "the SZDD file was expanded wrongly"
@@ -259,8 +291,6 @@ HEADLESS_MEDIAN=$(median "${HEADLESS_TIMES[@]}")
 WINDOW_MEDIAN=$(median "${WINDOW_TIMES[@]}")
 LZ_MEDIAN=$(median "${LZ_TIMES[@]}")
 MSEXPAND_MEDIAN=$(median "${MSEXPAND_TIMES[@]}")
-MAX_GAP=$(printf '%s\n' "${LONGEST[@]}" | sort -g | tail -1)
-MAX_OWN=$(printf '%s\n' "${LONGEST_OWN[@]}" | sort -g | tail -1)
 
 echo
 echo "Machine: $(nproc) processors, load average $LOAD_BEFORE before, $(cut -d' ' -f1-3 /proc/loadavg) after;" \
@@ -276,22 +306,24 @@ echo "Copy times, s (cp -r and sync / headless / window / cp -r alone): ${CP_TIM
     "${WINDOW_TIMES[*]} / ${UNSYNCED_TIMES[*]}"
 echo "Copy times with the media not in memory, s (cp -r and sync / headless): ${COLD_CP_TIMES[*]} /" \
     "${COLD_TIMES[*]}"
-echo "Processor time of the copies (user and system), medians, s: cp -r and sync $(median "${CP_CPU[@]}")," \
-    "headless $(median "${HEADLESS_CPU[@]}"), window $(median "${WINDOW_CPU[@]}")"
+echo "Processor time of the copies (user and system), s (cp -r and sync / headless / window): ${CP_CPU[*]} /" \
+    "${HEADLESS_CPU[*]} / ${WINDOW_CPU[*]}"
+echo "System calls of one copy (strace -c -f): headless run $ENGINE_CALLS, cp -r $CP_CALLS, for $TREE_FILES files"
 echo "Expansion times, s (engine / msexpand): ${LZ_TIMES[*]} / ${MSEXPAND_TIMES[*]};" \
     "$SZDD_BYTES bytes in ${#SZDD_NAMES[@]} files, $SZDD_COMPRESSED compressed"
-echo "Longest event-loop gap per run, ms: ${LONGEST[*]} (without waiting for a processor: ${LONGEST_OWN[*]})"
-echo "The worst run of the event loop (copy_stall_bench):"
+echo "Longest event-loop gap per run in the window, ms: copy ${WINDOW_GAPS[*]}, with the big file ${BIG_GAPS[*]}"
+echo "  without waiting for a processor: copy ${WINDOW_OWN_GAPS[*]}, with the big file ${BIG_OWN_GAPS[*]}"
+echo "The worst run in the window (copy_stall_bench):"
 sed 's/^/    /' "$WORST_REPORT"
 echo
 TREE_MIB=$((TREE_BYTES / 1048576))
 {
     printf '%s\t%s\t%s\t%s\t%s\n' "copy $TREE_MIB MiB in $TREE_FILES files, headless" \
         "$(mib_per_s "$TREE_BYTES" "$HEADLESS_MEDIAN") MiB/s" "$(mib_per_s "$TREE_BYTES" "$CP_MEDIAN") MiB/s (cp -r, sync)" \
-        "$(median "${HEADLESS_RATIOS[@]}")" ">= 0.9"
+        "$(median "${HEADLESS_RATIOS[@]}")" ">= 1.0"
     printf '%s\t%s\t%s\t%s\t%s\n' "the same in the window (offscreen)" \
         "$(mib_per_s "$TREE_BYTES" "$WINDOW_MEDIAN") MiB/s" "$(mib_per_s "$TREE_BYTES" "$CP_MEDIAN") MiB/s (cp -r, sync)" \
-        "$(median "${WINDOW_RATIOS[@]}")" ">= 0.9"
+        "$(median "${WINDOW_RATIOS[@]}")" ">= 1.0"
     printf '%s\t%s\t%s\t%s\t%s\n' "  headless against cp -r alone (no sync)" \
         "$(mib_per_s "$TREE_BYTES" "$HEADLESS_MEDIAN") MiB/s" \
         "$(mib_per_s "$TREE_BYTES" "$(median "${UNSYNCED_TIMES[@]}")") MiB/s (cp -r)" \
@@ -300,12 +332,25 @@ TREE_MIB=$((TREE_BYTES / 1048576))
         "$(mib_per_s "$TREE_BYTES" "$(median "${COLD_TIMES[@]}")") MiB/s" \
         "$(mib_per_s "$TREE_BYTES" "$(median "${COLD_CP_TIMES[@]}")") MiB/s (cp -r, sync)" \
         "$(median "${COLD_RATIOS[@]}")" "-"
-    printf '%s\t%s\t%s\t%s\t%s\n' "longest event-loop stall in a copy run" "$MAX_GAP ms" "-" "-" "<= 16"
-    printf '%s\t%s\t%s\t%s\t%s\n' "  the same without waiting for a processor" "$MAX_OWN ms" "-" "-" "<= 16"
+    printf '%s\t%s\t%s\t%s\t%s\n' "processor time of that copy, headless" "$(median "${HEADLESS_CPU[@]}") s" \
+        "$(median "${CP_CPU[@]}") s (cp -r, sync)" "$(median "${CPU_RATIOS[@]}")" "<= 1.5"
+    printf '%s\t%s\t%s\t%s\t%s\n' "  the same in the window" "$(median "${WINDOW_CPU[@]}") s" \
+        "$(median "${CP_CPU[@]}") s (cp -r, sync)" "-" "-"
+    printf '%s\t%s\t%s\t%s\t%s\n' "system calls per copied file (strace -c -f)" "$(per_file "$ENGINE_CALLS")" \
+        "$(per_file "$CP_CALLS") (cp -r)" "$(ratio "$ENGINE_CALLS" "$CP_CALLS")" "<= 2"
+    printf '%s\t%s\t%s\t%s\t%s\n' "longest event-loop stall, each copy in the window" \
+        "$(largest "${WINDOW_GAPS[@]}") ms" "runs: ${WINDOW_GAPS[*]}" "-" "<= 16"
+    printf '%s\t%s\t%s\t%s\t%s\n' "  the same without waiting for a processor" \
+        "$(largest "${WINDOW_OWN_GAPS[@]}") ms" "runs: ${WINDOW_OWN_GAPS[*]}" "-" "<= 16"
+    printf '%s\t%s\t%s\t%s\t%s\n' "  each copy with a $((BIG_BYTES / 1048576)) MiB file and an SZDD file" \
+        "$(largest "${BIG_GAPS[@]}") ms" "runs: ${BIG_GAPS[*]}" "-" "<= 16"
+    printf '%s\t%s\t%s\t%s\t%s\n' "  the same without waiting for a processor" \
+        "$(largest "${BIG_OWN_GAPS[@]}") ms" "runs: ${BIG_OWN_GAPS[*]}" "-" "<= 16"
     printf '%s\t%s\t%s\t%s\t%s\n' "SZDD expansion (lzcopy), $((SZDD_BYTES / 1024)) KiB" \
         "$(mib_per_s "$SZDD_BYTES" "$LZ_MEDIAN") MiB/s" "$(mib_per_s "$SZDD_BYTES" "$MSEXPAND_MEDIAN") MiB/s (msexpand)" \
         "$(median "${LZ_RATIOS[@]}")" ">= 1.0"
 } > "$WORK/rows"
 [ -z "${BENCH_ROWS:-}" ] || cat "$WORK/rows" >> "$BENCH_ROWS"
 "$ROOT/bench/print-table.sh" < "$WORK/rows"
-echo "(ratio: the median of the run-by-run ratios of the peer's time to ours; above 1 we are faster)"
+echo "(ratio: the median of the run-by-run ratios of the peer's time to ours, above 1 we are faster; for"
+echo "processor time and system calls ours over the peer's, below the goal is met)"

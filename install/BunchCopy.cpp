@@ -7,11 +7,21 @@
 #include "platform/kernel/FileTime.h"
 #include "resources/ResourceIds.h"
 
+#include <chrono>
+
 namespace install {
 
 namespace kernel = platform::kernel;
 
+namespace {
+
+// How long one Step waits for the disk thread before giving the loop control back.
+constexpr auto kWaitPerStep = std::chrono::milliseconds(2);
+
+}  // namespace
+
 BunchCopy::~BunchCopy() {
+    disk_.Cancel();
     if (archive_ != nullptr) bunch::CloseBunch(std::move(archive_));
 }
 
@@ -32,19 +42,22 @@ bool BunchCopy::Init(const std::string& source, const std::string& destination) 
 }
 
 int BunchCopy::Step() {
-    switch (state_) {
-    case State::BetweenMembers: return EnterNextMember();
-    case State::ReadChunk: return ReadChunk();
-    case State::WriteChunk: return WriteChunk();
+    if (!disk_.Running()) {
+        if (state_ == State::BetweenMembers)
+            disk_.Start([this](const std::atomic<bool>&) { nextName_ = bunch::NextMember(*archive_); });
+        else
+            disk_.Start([this](const std::atomic<bool>& stop) { UnpackMember(stop); });
     }
-    engine::FatalText("Bad unbunch state");
-    return 0;
+    const bool finished = disk_.Finished(kWaitPerStep);
+    if (state_ == State::MemberData)
+        bytesCopied = static_cast<std::int64_t>(memberBytes_.load(std::memory_order_relaxed));
+    if (!finished) return 1;
+    return state_ == State::BetweenMembers ? EnterNextMember() : EndMember();
 }
 
 int BunchCopy::EnterNextMember() {
-    const char* name = bunch::NextMember(*archive_);
-    if (name == nullptr) return ArchiveEnded();
-    memberName_ = name;
+    if (nextName_ == nullptr) return ArchiveEnded();
+    memberName_ = nextName_;
     // An unselected member costs only its header; the next NextMember skips its data.
     if (!Wanted(memberName_)) return 1;
     // A name from the archive must not reach outside the destination directory.
@@ -63,20 +76,34 @@ int BunchCopy::EnterNextMember() {
         Fail(resources::IDS_ERROR_OPENING_DESTINATION, destName);
         return 0;
     }
-    bytesCopied = 0;
     memberBytes_ = 0;
-    state_ = State::ReadChunk;
+    bytesCopied = 0;
+    writeFailed_ = false;
+    state_ = State::MemberData;
     newFile = true;
     fileDone = false;
     return 1;
 }
 
-int BunchCopy::ReadChunk() {
-    chunkLength_ = bunch::ReadMember(*archive_, buffer_.data(), buffer_.size());
+void BunchCopy::UnpackMember(const std::atomic<bool>& stop) {
+    while (!stop.load(std::memory_order_relaxed)) {
+        const std::size_t length = bunch::ReadMember(*archive_, buffer_.data(), buffer_.size());
+        if (length == 0 || archive_->readError != 0) return;
+        auto written = destHandle_->Content().Write(buffer_.data(), length);
+        if (!written || *written != length) {
+            writeFailed_ = true;
+            return;
+        }
+        memberBytes_.fetch_add(length, std::memory_order_relaxed);
+    }
+}
+
+int BunchCopy::EndMember() {
     if (ReadFailed()) return 0;
-    if (chunkLength_ != 0) {
-        state_ = State::WriteChunk;
-        return 1;
+    if (writeFailed_) {
+        destHandle_.reset();
+        Fail(resources::IDS_ERROR_WRITING_FILE, destName);
+        return 0;
     }
     // A member that delivers fewer bytes than its header promises is damaged: it must not
     // be installed as if it were whole.
@@ -96,19 +123,6 @@ int BunchCopy::ReadChunk() {
     }
     fileDone = true;
     state_ = State::BetweenMembers;
-    return 1;
-}
-
-int BunchCopy::WriteChunk() {
-    auto written = destHandle_->Content().Write(buffer_.data(), chunkLength_);
-    if (!written || *written != chunkLength_) {
-        destHandle_.reset();
-        Fail(resources::IDS_ERROR_WRITING_FILE, destName);
-        return 0;
-    }
-    bytesCopied += static_cast<std::int64_t>(chunkLength_);
-    memberBytes_ += chunkLength_;
-    state_ = State::ReadChunk;
     return 1;
 }
 

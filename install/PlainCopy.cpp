@@ -6,9 +6,18 @@
 #include "platform/kernel/PathResolution.h"
 #include "resources/ResourceIds.h"
 
+#include <chrono>
+
 namespace install {
 
 namespace kernel = platform::kernel;
+
+namespace {
+
+// How long one Step waits for the transfer before giving the loop control back.
+constexpr auto kWaitPerStep = std::chrono::milliseconds(2);
+
+}  // namespace
 
 bool PlainCopy::Init(const std::string& source, const std::string& destination) {
     engine::Path sourcePath(source);
@@ -38,9 +47,11 @@ bool PlainCopy::Init(const std::string& source, const std::string& destination) 
     if (auto facts = sourceHandle_.SizeAndTime()) {
         fileSize = static_cast<std::int64_t>(facts->size);
         sourceTime_ = facts->lastWrite;
+        smallFile_ = facts->regular && facts->size <= kSliceSize;
     } else {
         fileSize = 0;
         sourceTime_.reset();
+        smallFile_ = false;
     }
     fileDone = false;
     return true;
@@ -48,19 +59,47 @@ bool PlainCopy::Init(const std::string& source, const std::string& destination) 
 
 int PlainCopy::Step() {
     if (!sourceHandle_.IsOpen() || destHandle_ == nullptr) return 0;
-    kernel::File::CopySide failedSide = kernel::File::CopySide::Read;
-    auto copied = sourceHandle_.CopyTo(destHandle_->Content(), kSliceSize, &failedSide);
-    if (!copied) {
-        if (failedSide == kernel::File::CopySide::Read)
+    if (!transfer_.Running()) {
+        if (smallFile_) {
+            // One slice waits for the disk a bounded moment, and the hop to the disk thread
+            // and back would cost more than the copy itself.
+            const std::atomic<bool> never{false};
+            Transfer(never);
+            bytesCopied = transferred_.load(std::memory_order_relaxed);
+            return Ended();
+        }
+        transfer_.Start([this](const std::atomic<bool>& stop) { Transfer(stop); });
+        return 1;
+    }
+    const bool finished = transfer_.Finished(kWaitPerStep);
+    bytesCopied = transferred_.load(std::memory_order_relaxed);
+    if (!finished) return 1;
+    return Ended();
+}
+
+int PlainCopy::Ended() {
+    if (failedSide_) {
+        if (*failedSide_ == kernel::File::CopySide::Read)
             Fail(resources::IDS_ERROR_READING_FILE, sourceName);
         else
             Fail(resources::IDS_ERROR_WRITING_FILE, destName);
         CloseFiles();
         return 0;
     }
-    if (*copied == 0) return Finish();
-    bytesCopied += static_cast<std::int64_t>(*copied);
-    return 1;
+    return Finish();
+}
+
+void PlainCopy::Transfer(const std::atomic<bool>& stop) {
+    while (!stop.load(std::memory_order_relaxed)) {
+        kernel::File::CopySide side = kernel::File::CopySide::Read;
+        auto copied = sourceHandle_.CopyTo(destHandle_->Content(), kSliceSize, &side);
+        if (!copied) {
+            failedSide_ = side;
+            return;
+        }
+        if (*copied == 0) return;
+        transferred_.fetch_add(static_cast<std::int64_t>(*copied), std::memory_order_relaxed);
+    }
 }
 
 int PlainCopy::Finish() {

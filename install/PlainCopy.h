@@ -1,11 +1,14 @@
-// The copy method of plain files: byte for byte, in slices, with the source's times.
+// The copy method of plain files: byte for byte, on the disk thread, with the source's times.
 #pragma once
 
 #include "install/CopyMethod.h"
 #include "install/DestinationFile.h"
+#include "install/DiskTask.h"
 #include "platform/kernel/File.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -13,23 +16,36 @@ namespace install {
 
 class PlainCopy : public CopyMethod {
 public:
-    // Bytes moved by one Step. The original moved 9 KB per call; a larger slice copies
-    // faster, and at a quarter of a megabyte even a slow disk returns to the loop well
-    // within one frame.
+    // Bytes the disk thread moves between two looks at whether it is to stop. The original
+    // moved 9 KB per call; a larger slice copies faster, and at a quarter of a megabyte even
+    // a slow disk lets a cancelled run end soon.
     static constexpr std::size_t kSliceSize = 256 * 1024;
 
     bool Init(const std::string& source, const std::string& destination) override;
+    // The first call starts the copy of the data on the disk thread and returns at once, so
+    // that the run shows the names; the next ones wait a moment for it, then report its
+    // progress or its end. A file of one slice is copied by the first call itself.
     int Step() override;
 
 private:
     // Closes both files; the destination's new content is dropped unless it was committed.
     void CloseFiles();
+    // On the disk thread: the data in slices until the end of the source, a failure or stop.
+    void Transfer(const std::atomic<bool>& stop);
+    // After the data: the failure of either side, or the file put in place.
+    int Ended();
     int Finish();
 
     platform::kernel::File sourceHandle_;
     // The source's time when it was opened, given to the destination at the end.
     std::optional<platform::kernel::FileTime> sourceTime_;
+    bool smallFile_ = false;
     std::unique_ptr<DestinationFile> destHandle_;
+    // Written by the transfer: the bytes so far, and the side that failed.
+    std::atomic<std::int64_t> transferred_{0};
+    std::optional<platform::kernel::File::CopySide> failedSide_;
+    // Last: cancelled and waited for before the files close.
+    DiskTask transfer_;
 };
 
 }  // namespace install

@@ -29,7 +29,7 @@ constexpr char kUsage[] =
     "                       what the program itself held the loop up for\n"
     "  p99-gap-ms           the 99th percentile of the gaps in the copy runs\n"
     "  run-longest-gap-ms   the longest gap of the whole run, start-up included\n"
-    "and exits with the engine's exit code.\n"
+    "and ends as setup-engine does, with its exit code.\n"
     "\n"
     "setup-engine options:\n";
 
@@ -81,11 +81,18 @@ int main(int argc, char** argv) {
         std::cerr << "copy_stall_bench: this build has no window backend\n";
         return 2;
     }
-    app::SetupSubsystems subsystems;
-    engine::SetupApp application(options.scriptArguments, app::CommandTable(), subsystems);
-    bench::LoopStallMonitor monitor(kTimerInterval, CopyRunActivity);
-    const int code = application.Run();
-    monitor.Stop();
-    PrintReport(monitor.Report());
-    return code;
+    bench::StallReport report;
+    int code = 0;
+    {
+        app::SetupSubsystems subsystems;
+        engine::SetupApp application(options.scriptArguments, app::CommandTable(), subsystems);
+        bench::LoopStallMonitor monitor(kTimerInterval, CopyRunActivity);
+        code = application.Run();
+        monitor.Stop();
+        report = monitor.Report();
+    }
+    PrintReport(report);
+    // The run ends as setup-engine's does (the journal closed, what the run wrote synced),
+    // so that a timed run in the window pays what setup-engine's pays.
+    return host->EndRun(code);
 }

@@ -291,7 +291,7 @@ Result<File::Facts> File::SizeAndTime() const {
     if (fd_ < 0) return Result<Facts>::Failure(ERROR_INVALID_HANDLE);
     if (::fstat(fd_, &status) != 0) return Result<Facts>::Failure(WinErrorFromErrno(errno));
     return Facts{static_cast<std::uint64_t>(status.st_size),
-                 FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec)};
+                 FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec), S_ISREG(status.st_mode)};
 }
 
 Result<std::uint64_t> File::Size() const {

@@ -66,6 +66,7 @@ public:
     struct Facts {
         std::uint64_t size = 0;
         FileTime lastWrite;
+        bool regular = false;  // a plain file, whose size is all there is to read
     };
     [[nodiscard]] Result<Facts> SizeAndTime() const;
     [[nodiscard]] WinError SetLastWriteTime(FileTime time);

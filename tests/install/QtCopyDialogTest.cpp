@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <ostream>
 
 namespace install::test {
@@ -104,6 +105,33 @@ TEST_F(QtCopyDialog, ShowsTheFileBeingCopiedAndAGrowingBar) {
     EXPECT_TRUE(ReadFile(C("App/first.bin")) == FifoFeeder::Content(kPipeSize)) << "first.bin";
     EXPECT_TRUE(ReadFile(C("App/second.bin")) == FifoFeeder::Content(kPipeSize)) << "second.bin";
     EXPECT_EQ(Names(C("App")), (std::vector<std::string>{"first.bin", "readme.txt", "second.bin"}));
+}
+
+// A medium that holds its data back (a pipe that gets a chunk only every 600 ms): the run
+// waits for it on the disk thread, and the window's loop goes on meanwhile. A run that read
+// on the window's thread would hold the loop up for most of each pause.
+TEST_F(QtCopyDialog, LoopGoesOnWhileTheMediumHoldsItsDataBack) {
+    constexpr std::chrono::milliseconds kSlowMedium(600);
+    constexpr std::uint64_t kChunks = 3 * 64 * 1024;
+    FifoFeeder& pipe = Fifo("slow.bin", kSlowMedium);
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> lastLook;
+    Clock::duration longestGap{};
+    const int exitCode = Run({"copy 'slow.bin' 'C:\\App\\'", "docopies"}, [&] {
+        // From the start of the copy run: its first step already reads the pipe.
+        if (CopyDialog() == nullptr) return;
+        const Clock::time_point now = Clock::now();
+        if (lastLook) longestGap = std::max(longestGap, now - *lastLook);
+        lastLook = now;
+        // Two pauses of the medium have passed during the run.
+        if (pipe.Written() >= kChunks) pipe.End();
+    });
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(lastLook.has_value());
+    // Half a pause: far above what a loaded machine adds, far below a loop held up by the read.
+    EXPECT_LT(longestGap, kSlowMedium / 2);
+    EXPECT_GE(pipe.Written(), kChunks);
+    EXPECT_TRUE(ReadFile(C("App/slow.bin")) == FifoFeeder::Content(pipe.Written()));
 }
 
 struct OptionsCase {
