@@ -8,7 +8,8 @@
 #      run, as media read for the first time are), against cp -r and sync likewise: reported;
 #      the engine's processor time (user and system, helper threads included) against that of
 #      cp -r and sync: goal <= 1.5x; the system calls per copied file, counted by strace -c -f
-#      over one whole headless run against one cp -r: goal <= 2x;
+#      over the copy of a headless run (the run less the same run without docopies) against
+#      one cp -r: goal <= 2x;
 #   2. the longest stall of the window's event loop in every run in the window: the runs of 1,
 #      made by copy_stall_bench (setup-engine with a 1 ms timer on its loop), and runs of a
 #      copy that also holds a file of 64 MiB and an SZDD-compressed file (lzcopy); goal
@@ -245,11 +246,16 @@ for run in $(seq "$COLD_RUNS"); do
     COLD_RATIOS+=("$(ratio "${COLD_CP_TIMES[-1]}" "$WALL")")
 done
 
-# The system calls of one copy each; the engine's count includes its start and end.
-echo "1. copy: system calls (strace -c -f of a headless run and of cp -r) ..." >&2
+# The system calls of one copy each. The engine's copy is its run with docopies less the
+# same script without it: start-up, the copy commands that fill the list and the end of the
+# run are the same in both.
+echo "1. copy: system calls (strace -c -f of headless runs and of cp -r) ..." >&2
 fresh
-ENGINE_CALLS=$(count_calls "$ENGINE" --machine="$MACHINE" --media="$MEDIA" --ui=headless copy.dat)
+LIST_CALLS=$(count_calls "$ENGINE" --machine="$MACHINE" --media="$MEDIA" --ui=headless list.dat)
+fresh
+RUN_CALLS=$(count_calls "$ENGINE" --machine="$MACHINE" --media="$MEDIA" --ui=headless copy.dat)
 same_tree "$APP_DIR/tree"
+ENGINE_CALLS=$((RUN_CALLS - LIST_CALLS))
 fresh
 CP_CALLS=$(count_calls cp -r "$MEDIA/tree" "$CP_OUT")
 same_tree "$CP_OUT"
@@ -308,7 +314,8 @@ echo "Copy times with the media not in memory, s (cp -r and sync / headless): ${
     "${COLD_TIMES[*]}"
 echo "Processor time of the copies (user and system), s (cp -r and sync / headless / window): ${CP_CPU[*]} /" \
     "${HEADLESS_CPU[*]} / ${WINDOW_CPU[*]}"
-echo "System calls of one copy (strace -c -f): headless run $ENGINE_CALLS, cp -r $CP_CALLS, for $TREE_FILES files"
+echo "System calls of one copy (strace -c -f): headless run $RUN_CALLS, of it the copy $ENGINE_CALLS" \
+    "(without docopies $LIST_CALLS), cp -r $CP_CALLS, for $TREE_FILES files"
 echo "Expansion times, s (engine / msexpand): ${LZ_TIMES[*]} / ${MSEXPAND_TIMES[*]};" \
     "$SZDD_BYTES bytes in ${#SZDD_NAMES[@]} files, $SZDD_COMPRESSED compressed"
 echo "Longest event-loop gap per run in the window, ms: copy ${WINDOW_GAPS[*]}, with the big file ${BIG_GAPS[*]}"

@@ -1,5 +1,6 @@
 #include "platform/kernel/ChangeObserver.h"
 
+#include "platform/kernel/DirectoryListing.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/kernel/UniqueFd.h"
 
@@ -29,13 +30,8 @@ struct TreeEntry {
 // The entries below a directory held open, parents before their children; links are not
 // followed.
 void CollectBelow(const SharedFd& directory, const fs::path& relative, std::vector<TreeEntry>& entries) {
-    const int fd = ::openat(directory->Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
-    if (!listing) {
-        ::close(fd);
-        return;
-    }
+    const DirectoryListing listing = ListDirectoryAt(directory->Get());
+    if (!listing) return;
     while (dirent* entry = ::readdir(listing.get())) {
         const std::string name(entry->d_name);
         if (name == "." || name == "..") continue;

@@ -1,6 +1,7 @@
 // The directory search: a listing taken at FindFirst, filtered by a DOS wildcard pattern.
 #include "platform/kernel/FileFind.h"
 
+#include "platform/kernel/DirectoryListing.h"
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/HostNames.h"
@@ -84,14 +85,8 @@ struct Listed {
 Result<std::vector<FindData>> ListMatches(const ResolvedPath& resolved, int directory, const std::string& pattern,
                                           const StoredShortNames& stored) {
     using R = Result<std::vector<FindData>>;
-    const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return R::Failure(WinErrorFromErrno(errno));
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
-    if (!listing) {
-        const int error = errno;
-        ::close(fd);
-        return R::Failure(WinErrorFromErrno(error));
-    }
+    const DirectoryListing listing = ListDirectoryAt(directory);
+    if (!listing) return R::Failure(WinErrorFromErrno(errno));
     std::vector<Listed> names;
     while (dirent* entry = ::readdir(listing.get())) {
         const std::string name(entry->d_name);

@@ -1,6 +1,7 @@
 #include "platform/kernel/FileReplacement.h"
 
 #include "platform/kernel/ChangeObserver.h"
+#include "platform/kernel/DirectoryListing.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/NameIndex.h"
@@ -71,13 +72,8 @@ void RemoveStaleTemporaries(int directory) {
         }
         if (!cleaned.insert({status.st_dev, status.st_ino}).second) return;
     }
-    const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
-    if (!listing) {
-        ::close(fd);
-        return;
-    }
+    const DirectoryListing listing = ListDirectoryAt(directory);
+    if (!listing) return;
     while (dirent* entry = ::readdir(listing.get())) {
         if (FileReplacement::IsLeftOver(entry->d_name)) ::unlinkat(directory, entry->d_name, 0);
     }

@@ -1,6 +1,7 @@
 #include "platform/kernel/NameIndex.h"
 
 #include "platform/kernel/CharCase.h"
+#include "platform/kernel/DirectoryListing.h"
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/HostNames.h"
 #include "platform/kernel/Machine.h"
@@ -90,14 +91,8 @@ void RemoveName(IndexedDirectory& directory, std::string_view hostName) {
 }
 
 [[nodiscard]] WinError ReadNames(int handle, IndexedDirectory& directory) {
-    const int fd = ::openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return WinErrorFromErrno(errno);
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
-    if (!listing) {
-        const int error = errno;
-        ::close(fd);
-        return WinErrorFromErrno(error);
-    }
+    const DirectoryListing listing = ListDirectoryAt(handle);
+    if (!listing) return WinErrorFromErrno(errno);
     directory.byName.clear();
     directory.aliasesBuilt = false;
     while (dirent* entry = ::readdir(listing.get())) {

@@ -323,40 +323,6 @@ Result<UniqueFd> OpenResolvedDirectory(const ResolvedPath& resolved, int flags) 
     return directory;
 }
 
-Result<ResolvedPath> ResolveChild(const ResolvedPath& directory, const std::string& windowsName) {
-    using R = Result<ResolvedPath>;
-    if (directory.kind != EntryKind::Directory) return R::Failure(ERROR_PATH_NOT_FOUND);
-    WindowsPathParts parts = directory.parts;
-    parts.components.push_back(windowsName);
-    if (WinError error = CheckComponents({windowsName})) return R::Failure(error);
-    auto opened = OpenResolvedDirectory(directory, O_PATH);
-    if (!opened) return R::Failure(opened.Error());
-    struct stat status {};
-    auto name = LookUpName(opened->Get(), windowsName, status, StoredShortNamesIn(directory.parts.drive, directory.names));
-    if (!name) return R::Failure(name.Error());
-    if (!name->empty() && S_ISLNK(status.st_mode)) return ResolveParts(parts);  // links need the whole walk
-
-    ResolvedPath child;
-    child.parts = std::move(parts);
-    child.root = directory.root;
-    child.host = directory.host;
-    child.names = directory.names;
-    child.writeProtected = directory.writeProtected;
-    child.directory = std::make_shared<const UniqueFd>(std::move(*opened));
-    if (name->empty()) {
-        TakeMissing(child, windowsName);
-        return child;
-    }
-    child.name = *name;
-    child.names.push_back(*name);
-    child.host /= *name;
-    child.status = status;
-    child.kind = S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
-    child.targetDirectory = child.directory;
-    child.targetName = child.name;
-    return child;
-}
-
 EntryKind ClassifyEntryAt(int directory, const std::string& name, struct stat& status, bool& isLink) {
     isLink = false;
     if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Missing;

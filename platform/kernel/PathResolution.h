@@ -86,10 +86,6 @@ struct ResolvedPath {
 [[nodiscard]] Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts);
 // The same, with ERROR_FILE_NOT_FOUND for a missing last component.
 [[nodiscard]] Result<ResolvedPath> ResolveExisting(const std::string& windowsPath);
-// One more name below a resolved directory, through the directory's handle: what
-// ResolvePath gives for the directory's path and the name, without walking again.
-[[nodiscard]] Result<ResolvedPath> ResolveChild(const ResolvedPath& directory, const std::string& windowsName);
-
 // Opens a resolved directory (through a link inside the drives, its target) with flags
 // added to O_DIRECTORY and O_NOFOLLOW; it must still be the directory that was resolved.
 [[nodiscard]] Result<UniqueFd> OpenResolvedDirectory(const ResolvedPath& resolved, int flags);
