@@ -60,14 +60,9 @@ bool PlainCopy::Init(const std::string& source, const std::string& destination) 
 int PlainCopy::Step() {
     if (!sourceHandle_.IsOpen() || destHandle_ == nullptr) return 0;
     if (!transfer_.Running()) {
-        if (smallFile_) {
-            // One slice waits for the disk a bounded moment, and the hop to the disk thread
-            // and back would cost more than the copy itself.
-            const std::atomic<bool> never{false};
-            Transfer(never);
-            bytesCopied = transferred_.load(std::memory_order_relaxed);
-            return Ended();
-        }
+        // A small file the host holds in memory is copied here at once: that waits for no
+        // disk, and the hop to the disk thread and back would cost more than the copy.
+        if (smallFile_ && CopiedFromMemory()) return Ended();
         transfer_.Start([this](const std::atomic<bool>& stop) { Transfer(stop); });
         return 1;
     }
@@ -75,6 +70,22 @@ int PlainCopy::Step() {
     bytesCopied = transferred_.load(std::memory_order_relaxed);
     if (!finished) return 1;
     return Ended();
+}
+
+bool PlainCopy::CopiedFromMemory() {
+    buffer_.resize(static_cast<std::size_t>(fileSize));
+    const auto got = sourceHandle_.ReadIfInMemory(buffer_.data(), buffer_.size());
+    if (!got || *got != buffer_.size()) {
+        // What was read is the new file's beginning; the disk thread copies the rest.
+        if (got && *got > 0 && !destHandle_->Content().Write(buffer_.data(), *got))
+            failedSide_ = kernel::File::CopySide::Write;
+        transferred_ = static_cast<std::int64_t>(got.value_or(0));
+        return failedSide_.has_value();
+    }
+    if (!destHandle_->Content().Write(buffer_.data(), buffer_.size())) failedSide_ = kernel::File::CopySide::Write;
+    transferred_ = fileSize;
+    bytesCopied = fileSize;
+    return true;
 }
 
 int PlainCopy::Ended() {

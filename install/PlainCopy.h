@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace install {
 
@@ -32,6 +33,9 @@ private:
     void CloseFiles();
     // On the disk thread: the data in slices until the end of the source, a failure or stop.
     void Transfer(const std::atomic<bool>& stop);
+    // Copies a small file whose data the host holds in memory; false when the disk thread
+    // is to copy (the rest of) it.
+    bool CopiedFromMemory();
     // After the data: the failure of either side, or the file put in place.
     int Ended();
     int Finish();
@@ -40,6 +44,7 @@ private:
     // The source's time when it was opened, given to the destination at the end.
     std::optional<platform::kernel::FileTime> sourceTime_;
     bool smallFile_ = false;
+    std::vector<char> buffer_;
     std::unique_ptr<DestinationFile> destHandle_;
     // Written by the transfer: the bytes so far, and the side that failed.
     std::atomic<std::int64_t> transferred_{0};

@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace platform::kernel {
@@ -210,6 +211,18 @@ Result<std::size_t> File::Read(void* buffer, std::size_t size) {
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+std::optional<std::size_t> File::ReadIfInMemory(void* buffer, std::size_t size) {
+    if (fd_ < 0) return std::nullopt;
+    iovec part{buffer, size};
+    ssize_t n;
+    do {
+        n = ::preadv2(fd_, &part, 1, -1, RWF_NOWAIT);
+    } while (n < 0 && errno == EINTR);
+    // EAGAIN: the data is on the disk; other errors are for the ordinary read to report.
+    if (n < 0) return std::nullopt;
+    return static_cast<std::size_t>(n);
 }
 
 Result<std::size_t> File::Write(const void* buffer, std::size_t size) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace platform::kernel {
@@ -51,6 +52,10 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     // ReadFile: fewer bytes than asked only at the end of the file.
     [[nodiscard]] Result<std::size_t> Read(void* buffer, std::size_t size);
+    // Reads from this file's position only what the host holds in memory already, without
+    // waiting for a disk: the bytes read (fewer than asked when the rest is not in memory or
+    // the file ends), or none when nothing could be read that way.
+    std::optional<std::size_t> ReadIfInMemory(void* buffer, std::size_t size);
     // WriteFile: all bytes or an error (ERROR_DISK_FULL when the disk fills).
     [[nodiscard]] Result<std::size_t> Write(const void* buffer, std::size_t size);
     // Up to size bytes from this file's position to the destination's, inside the kernel
