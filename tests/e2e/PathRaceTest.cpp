@@ -123,8 +123,9 @@ protected:
         fs::create_directories(Sub());
         fs::create_directories(Outside());
         fs::create_symlink(Outside(), Link());
-        ASSERT_TRUE(Exchange(Sub(), Link()) && Exchange(Sub(), Link()))
-            << "the file system cannot exchange a directory with a link: " << std::strerror(errno);
+        if (!Exchange(Sub(), Link()) || !Exchange(Sub(), Link()))
+            GTEST_SKIP() << "the file system of the temporary directory cannot exchange a directory with a link: "
+                         << std::strerror(errno);
     }
 
     fs::path Sub() const { return run_.DriveC() / "APP" / "SUB"; }

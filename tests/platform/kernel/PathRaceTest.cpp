@@ -39,20 +39,28 @@ protected:
         fs::create_directories(C("APP/SUB"));
         WriteHostFile(C("APP/SUB/existing.txt"), "old");
         fs::create_directory_symlink(outside_, C("APP/swap"));
+        if (!Exchange() || !Exchange())
+            GTEST_SKIP() << "the file system of the temporary directory cannot exchange a directory with a link";
+    }
+
+    bool Exchange() const {
+        const fs::path sub = C("APP/SUB");
+        const fs::path swap = C("APP/swap");
+        return ::syscall(SYS_renameat2, AT_FDCWD, sub.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0;
     }
 
     // Exchanges SUB and the link as fast as it can until stopped.
     void Race(const std::function<void()>& work) {
         std::atomic<bool> stop{false};
-        const fs::path sub = C("APP/SUB");
-        const fs::path swap = C("APP/swap");
+        std::atomic<int> exchanges{0};
         std::thread racer([&] {
             while (!stop.load(std::memory_order_relaxed))
-                ::syscall(SYS_renameat2, AT_FDCWD, sub.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+                if (Exchange()) ++exchanges;
         });
         work();
         stop = true;
         racer.join();
+        ASSERT_GT(exchanges.load(), 0) << "the race did not run";
     }
 
     std::vector<std::string> Outside() const {
