@@ -77,8 +77,9 @@ public:
     [[nodiscard]] WinError SetLastWriteTime(FileTime time);
     // Flushes to the disk, for writers that rename a finished file into place.
     [[nodiscard]] WinError Flush();
-    // Has the data of a finished file of some size (64 KiB and more) start on its way to the
-    // disk on a helper thread, so that the sync at the end of a run finds little left to write.
+    // Has the data of a finished file of some size (64 KiB and more written through this
+    // handle) start on its way to the disk on a helper thread, so that the sync at the end of
+    // a run finds little left to write.
     void StartWriteback();
     void Close();
     // Close with the error that closing reports, for writers that must know the file is whole.

@@ -1,5 +1,6 @@
-// Windows paths of the machine resolved to host paths: drives, current directories,
-// names without regard to case, "." and ".." kept inside the drive, links kept inside the drives.
+// Windows paths of the machine resolved to handles of host directories: drives, current
+// directories, names without regard to case or by their 8.3 alias, "." and ".." kept inside
+// the drive, links followed by handle and kept inside the drives.
 #pragma once
 
 #include "platform/kernel/CharCase.h"
