@@ -50,12 +50,8 @@ bool DirectoryRemoved(int directory) {
     if (!copy) return copy.Error();
     auto source = File::OpenAt(directory->Get(), name, O_RDONLY);
     if (!source) return source.Error();
-    for (auto left = static_cast<std::uint64_t>(status.st_size); left > 0;) {
-        const auto copied = source->CopyTo(copy->Content(), static_cast<std::size_t>(left));
-        if (!copied) return copied.Error();
-        if (*copied == 0) break;
-        left -= *copied;
-    }
+    if (const WinError error = source->CopyWholeTo(copy->Content(), static_cast<std::uint64_t>(status.st_size)))
+        return error;
     return copy->Commit();
 }
 
@@ -288,6 +284,16 @@ Result<std::size_t> File::CopyTo(File& destination, std::size_t size, CopySide* 
         if (static_cast<std::size_t>(got) < wanted) break;
     }
     return done;
+}
+
+WinError File::CopyWholeTo(File& destination, std::uint64_t size) {
+    for (std::uint64_t left = size; left > 0;) {
+        const auto copied = CopyTo(destination, static_cast<std::size_t>(left));
+        if (!copied) return copied.Error();
+        if (*copied == 0) break;
+        left -= *copied;
+    }
+    return ERROR_SUCCESS;
 }
 
 Result<std::uint64_t> File::Seek(std::int64_t offset, SeekOrigin origin) {

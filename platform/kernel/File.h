@@ -64,6 +64,8 @@ public:
     // says on which side it happened, as a read or a write would have.
     enum class CopySide { Read, Write };
     [[nodiscard]] Result<std::size_t> CopyTo(File& destination, std::size_t size, CopySide* failedSide = nullptr);
+    // CopyTo until size bytes have gone or this file ends: a whole file of known size.
+    [[nodiscard]] WinError CopyWholeTo(File& destination, std::uint64_t size);
     [[nodiscard]] Result<std::uint64_t> Seek(std::int64_t offset, SeekOrigin origin);
     [[nodiscard]] Result<std::uint64_t> Size() const;
     [[nodiscard]] Result<FileTime> LastWriteTime() const;

@@ -47,13 +47,7 @@ namespace {
     if (!in) return in.Error();
     auto out = File::OpenAt(toDirectory, toName, O_WRONLY | O_CREAT | O_EXCL, from.status.st_mode & 0777);
     if (!out) return out.Error();
-    WinError error = ERROR_SUCCESS;
-    for (auto left = static_cast<std::uint64_t>(from.status.st_size); error == ERROR_SUCCESS && left > 0;) {
-        const auto copied = in->CopyTo(*out, static_cast<std::size_t>(left));
-        if (!copied) error = copied.Error();
-        if (!copied || *copied == 0) break;
-        left -= *copied;
-    }
+    WinError error = in->CopyWholeTo(*out, static_cast<std::uint64_t>(from.status.st_size));
     if (error == ERROR_SUCCESS) {
         const struct timespec times[2] = {from.status.st_atim, from.status.st_mtim};
         (void)::utimensat(toDirectory, toName.c_str(), times, AT_SYMLINK_NOFOLLOW);  // times lose no data

@@ -113,18 +113,27 @@ std::vector<std::uint8_t> BuildVersionResource(const VersionFields& fields, Vers
     return out;
 }
 
+namespace {
+
+// The DOS header: the signature and e_lfanew, nothing a Windows loader reads besides; the
+// new header follows at once.
+void StartDosHeader(Image& image, std::size_t newHeader) {
+    image.bytes.assign(newHeader, 0);
+    image.bytes[0] = 'M';
+    image.bytes[1] = 'Z';
+    image.newHeader = newHeader;
+    Put32(image.bytes, 0x3C, static_cast<std::uint32_t>(newHeader));
+}
+
+}  // namespace
+
 Image BuildPe(const std::vector<std::uint8_t>& versionResource, bool pe32Plus) {
     constexpr std::uint32_t FileAlignment = 0x200;
     constexpr std::uint32_t ResourceRva = 0x2000;
     Image image;
     std::vector<std::uint8_t>& out = image.bytes;
 
-    // DOS header: the signature and e_lfanew, nothing a Windows loader reads besides.
-    out.assign(0x80, 0);
-    out[0] = 'M';
-    out[1] = 'Z';
-    image.newHeader = 0x80;
-    Put32(out, 0x3C, static_cast<std::uint32_t>(image.newHeader));
+    StartDosHeader(image, 0x80);
 
     const std::uint16_t optionalSize = pe32Plus ? 240 : 224;
     out.push_back('P');
@@ -227,11 +236,7 @@ Image BuildNe(const std::vector<std::uint8_t>& versionResource) {
     Image image;
     std::vector<std::uint8_t>& out = image.bytes;
 
-    out.assign(0x40, 0);
-    out[0] = 'M';
-    out[1] = 'Z';
-    image.newHeader = 0x40;
-    Put32(out, 0x3C, static_cast<std::uint32_t>(image.newHeader));
+    StartDosHeader(image, 0x40);
 
     out.resize(image.newHeader + 0x40, 0);
     out[image.newHeader] = 'N';
