@@ -22,9 +22,10 @@ bool AcceptedByMask(std::uint32_t attributes, std::uint32_t attributeMask) {
 
 bool FileFinder::Accepted() const { return AcceptedByMask(data_.attributes, attributeMask_); }
 
-kernel::Result<kernel::ResolvedPath> FileFinder::ResolveOne(const std::string& path, std::uint32_t attributeMask) {
-    auto resolved = kernel::ResolveExisting(path);
-    if (resolved && !AcceptedByMask(kernel::AttributesOf(*resolved), attributeMask))
+kernel::Result<kernel::ResolvedPath> FileFinder::ResolveOne(const std::string& path, std::uint32_t attributeMask,
+                                                            kernel::DirectoryHandles* directories) {
+    auto resolved = directories != nullptr ? directories->Resolve(path) : kernel::ResolvePath(path);
+    if (resolved && (!resolved->Exists() || !AcceptedByMask(kernel::AttributesOf(*resolved), attributeMask)))
         return kernel::Result<kernel::ResolvedPath>::Failure(kernel::ERROR_FILE_NOT_FOUND);
     return resolved;
 }

@@ -2,6 +2,7 @@
 // directory entries.
 #pragma once
 
+#include "platform/kernel/DirectoryHandles.h"
 #include "platform/kernel/FileFind.h"
 #include "platform/kernel/PathResolution.h"
 
@@ -24,9 +25,11 @@ public:
     // What FindFirst would give for a name without wildcards (the entry's attributes, or
     // ERROR_FILE_NOT_FOUND for one the mask leaves out), without listing the directory.
     static platform::kernel::Result<std::uint32_t> FindOne(const std::string& path, std::uint32_t attributeMask);
-    // The same with the entry resolved, for a caller that goes on to open it.
-    static platform::kernel::Result<platform::kernel::ResolvedPath> ResolveOne(const std::string& path,
-                                                                                std::uint32_t attributeMask);
+    // The same with the entry resolved, for a caller that goes on to open it; from the
+    // directories held there when given.
+    static platform::kernel::Result<platform::kernel::ResolvedPath> ResolveOne(
+        const std::string& path, std::uint32_t attributeMask,
+        platform::kernel::DirectoryHandles* directories = nullptr);
     std::uint32_t FindNext();
     void EndFind() { handle_.Close(); }
     std::string FoundName() const { return data_.fileName; }

@@ -52,13 +52,13 @@ std::unique_ptr<CopyMethod> CreateCopyMethod(const CopyEntry& entry) {
 // drive gives an error code instead of a system dialog. A name without wildcards is looked
 // up alone: listing a large source directory for every file made long runs slow.
 std::uint32_t FindSource(const std::string& directory, const std::string& pattern, std::string& foundName,
-                         std::optional<kernel::ResolvedPath>& found) {
+                         std::optional<kernel::ResolvedPath>& found, kernel::DirectoryHandles& directories) {
     const std::uint32_t previous = kernel::SetErrorMode(kernel::SEM_FAILCRITICALERRORS);
     std::uint32_t result = 0;
     if (pattern.find_first_of("*?") == std::string::npos) {
         engine::Path path(directory);
         path.AppendComponent(pattern);
-        auto resolved = engine::FileFinder::ResolveOne(path.Text(), 0);
+        auto resolved = engine::FileFinder::ResolveOne(path.Text(), 0, &directories);
         result = resolved.Error();
         if (resolved) found = std::move(*resolved);
         foundName = pattern;
@@ -172,7 +172,7 @@ int CopyList::Advance() {
         const bool wildcard = (*it)->kind == CopyKind::WindowsDiskFile && name.ends_with('_');
         const std::string pattern = wildcard ? name.substr(0, name.size() - 1) + "?" : name;
         std::string foundName;
-        const std::uint32_t result = FindSource(dir.Text(), pattern, foundName, resolvedSource);
+        const std::uint32_t result = FindSource(dir.Text(), pattern, foundName, resolvedSource, directories_);
         if (result == 0) {
             if (wildcard) {
                 path = dir;
@@ -201,6 +201,7 @@ int CopyList::Advance() {
     currentMethod = CreateCopyMethod(*currentEntry);
     // The source found is the one opened: it is not looked up a second time.
     currentMethod->resolvedSource = std::exchange(resolvedSource, std::nullopt);
+    currentMethod->directories = &directories_;
     if (!currentMethod->Init(full, dest.Text())) {
         if (console_) console_->End();
         engine::ScriptError(resources::IDS_COPY_START_FAILED, {full, dest.Text()});
@@ -213,6 +214,7 @@ int CopyList::Advance() {
 void CopyList::AskForDisk() {
     // The question (or the line that ends the run) starts on a line of its own.
     if (console_) console_->End();
+    directories_.Clear();
     CopyEntry& wanted = *entries.front();
     // Nobody is there to change the disk: asking again would repeat for ever.
     const auto changer = DiskChangerDrive(sourceDir);

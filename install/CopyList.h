@@ -5,6 +5,7 @@
 #include "engine/Process.h"
 #include "install/CopyEntry.h"
 #include "install/CopyMethod.h"
+#include "platform/kernel/DirectoryHandles.h"
 
 #include <cstdint>
 #include <list>
@@ -65,6 +66,9 @@ private:
     void AskForDisk();
 
     std::unique_ptr<ConsoleProgress> console_;
+    // The run's source and destination directories, each resolved once; let go when a
+    // disk is asked for, since the next one may be in the drive.
+    platform::kernel::DirectoryHandles directories_;
 };
 
 // The copy list of the running engine (the one the adding commands fill).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Process.h"
+#include "platform/kernel/DirectoryHandles.h"
 #include "platform/kernel/PathResolution.h"
 
 #include <cstdint>
@@ -34,6 +35,9 @@ public:
     // The source as the copy list's search resolved it, for methods that open it as it is;
     // none when the search did not resolve it alone (a wildcard).
     std::optional<platform::kernel::ResolvedPath> resolvedSource;
+    // The directories the copy run holds, in which the destination is resolved; none
+    // outside a run.
+    platform::kernel::DirectoryHandles* directories = nullptr;
 
     // Writes the recorded failure to the log and ends the run with its message: a copy
     // that failed half-way is never taken for a finished one.

@@ -37,7 +37,8 @@ bool PlainCopy::Init(const std::string& source, const std::string& destination) 
     sourceHandle_ = std::move(*opened);
     // The destination is resolved once, its missing directories made on the way, and
     // written through the handle of its directory from here on.
-    auto resolved = kernel::ResolveMakingDirectories(destName);
+    auto resolved = directories != nullptr ? directories->ResolveMakingDirectories(destName)
+                                           : kernel::ResolveMakingDirectories(destName);
     if (resolved) destHandle_ = OpenDestFile(*resolved, destName);
     if (destHandle_ == nullptr) {
         Fail(resources::IDS_ERROR_OPENING_DESTINATION, destination);

@@ -5,8 +5,8 @@
 #include "platform/kernel/DriveMedium.h"
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileUse.h"
-#include "platform/kernel/PathResolution.h"
 #include "platform/kernel/NameIndex.h"
+#include "platform/kernel/PathResolution.h"
 #include "platform/kernel/Writeback.h"
 
 #include <algorithm>
@@ -117,8 +117,7 @@ Result<int> OpenEntry(const SharedFd& directory, const std::string& name, const 
 
 }  // namespace
 
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), written_(std::exchange(other.written_, 0)) {}
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), written_(std::exchange(other.written_, 0)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -147,7 +146,8 @@ Result<File> File::Open(const ResolvedPath& resolved, std::uint32_t access, std:
     struct stat status = resolved.status;
     bool exists = resolved.Exists();
     if (resolved.isLink) {
-        exists = ::fstatat(resolved.TargetDirectoryFd(), resolved.targetName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+        exists =
+            ::fstatat(resolved.TargetDirectoryFd(), resolved.targetName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     }
     // An open that may create or write the file is a change; the journal keeps the old
     // content by linking it, and the open below then gives the name a file of its own.
@@ -174,7 +174,8 @@ Result<File> File::CreateHost(const fs::path& hostPath, std::uint32_t access, st
     struct stat status {};
     bool exists = ::fstatat(directory, name.c_str(), &status, 0) == 0;
     struct stat linkStatus {};
-    const bool isLink = ::fstatat(directory, name.c_str(), &linkStatus, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(linkStatus.st_mode);
+    const bool isLink =
+        ::fstatat(directory, name.c_str(), &linkStatus, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(linkStatus.st_mode);
     if (isLink) {
         char buffer[PATH_MAX];
         if (::realpath(hostPath.c_str(), buffer) != nullptr) return CreateHost(buffer, access, disposition);
@@ -343,9 +344,10 @@ WinError File::Flush() {
 }
 
 void File::StartWriteback() {
-    // Small files (profiles, the registry's text files) gain nothing: the final sync writes
-    // them at once, and an INI file is often replaced again before then.
-    constexpr std::uint64_t kWorthStarting = 64 * 1024;
+    // Files under a megabyte (profiles, the registry's text files, most of a copy run's)
+    // gain less than the hand-over costs: the final sync writes them together, and an INI
+    // file is often replaced again before then.
+    constexpr std::uint64_t kWorthStarting = 1024 * 1024;
     if (fd_ >= 0 && written_ >= kWorthStarting) StartWritebackSoon(fd_);
 }
 

@@ -146,6 +146,8 @@ Result<IndexedDirectory*> Current(int handle) {
     using R = Result<IndexedDirectory*>;
     struct stat status {};
     if (::fstat(handle, &status) != 0) return R::Failure(WinErrorFromErrno(errno));
+    // Removed while held: no name is in it, and none can be made there.
+    if (S_ISDIR(status.st_mode) && status.st_nlink == 0) return R::Failure(ERROR_PATH_NOT_FOUND);
     if (indexedFor != Machine::Generation()) {
         directories.clear();
         indexedFor = Machine::Generation();

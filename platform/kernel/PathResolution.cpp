@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -245,6 +246,40 @@ SharedFd OpenParentDirectly(int root, const std::vector<std::string>& components
 
 }  // namespace
 
+namespace {
+
+// The last component of parts looked up in the directory that holds it. None when it is a
+// link: links need the whole walk.
+std::optional<Result<ResolvedPath>> ResolveLastIn(const ResolvedDirectory& directory, const WindowsPathParts& parts) {
+    using R = Result<ResolvedPath>;
+    ResolvedPath resolved;
+    resolved.parts = parts;
+    resolved.root = directory.root;
+    resolved.host = directory.host;
+    resolved.names = directory.names;
+    resolved.writeProtected = directory.writeProtected;
+    resolved.directory = directory.handle;
+    struct stat status {};
+    auto name = LookUpName(directory.handle->Get(), parts.components.back(), status,
+                           StoredShortNamesIn(parts.drive, resolved.names));
+    if (!name) return R::Failure(name.Error());
+    if (name->empty()) {
+        TakeMissing(resolved, parts.components.back());
+        return resolved;
+    }
+    if (S_ISLNK(status.st_mode)) return std::nullopt;
+    resolved.name = *name;
+    resolved.names.push_back(*name);
+    resolved.host /= *name;
+    resolved.status = status;
+    resolved.kind = S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
+    resolved.targetDirectory = resolved.directory;
+    resolved.targetName = resolved.name;
+    return resolved;
+}
+
+}  // namespace
+
 Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts) {
     using R = Result<ResolvedPath>;
     auto root = OpenDriveRoot(parts.drive);
@@ -267,31 +302,31 @@ Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts) {
     }
     if (components.size() == 1) return Walk(std::move(resolved));
 
-    SharedFd parent = OpenParentDirectly(root->handle->Get(), components);
-    if (!parent) return Walk(std::move(resolved));
-    for (std::size_t i = 0; i + 1 < components.size(); ++i) resolved.names.push_back(HostNameOf(components[i]));
-    struct stat status {};
-    auto name = LookUpName(parent->Get(), components.back(), status, StoredShortNamesIn(parts.drive, resolved.names));
-    if (!name) return R::Failure(name.Error());
-    if (!name->empty() && S_ISLNK(status.st_mode)) {
-        resolved.names.clear();
-        return Walk(std::move(resolved));  // links need the whole walk
+    ResolvedDirectory parent{
+        root->path, root->path, {}, root->image, OpenParentDirectly(root->handle->Get(), components)};
+    if (!parent.handle) return Walk(std::move(resolved));
+    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+        parent.names.push_back(HostNameOf(components[i]));
+        parent.host /= parent.names.back();
     }
-    for (const std::string& directoryName : resolved.names) resolved.host /= directoryName;
-    resolved.directory = std::move(parent);
-    if (name->empty()) {
-        TakeMissing(resolved, components.back());
-        return resolved;
-    }
-    resolved.name = *name;
-    resolved.names.push_back(*name);
-    resolved.host /= *name;
-    resolved.isLink = false;
-    resolved.status = status;
-    resolved.kind = S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
-    resolved.targetDirectory = resolved.directory;
-    resolved.targetName = resolved.name;
-    return resolved;
+    if (auto found = ResolveLastIn(parent, parts)) return std::move(*found);
+    return Walk(std::move(resolved));
+}
+
+ResolvedDirectory DirectoryOf(const ResolvedPath& resolved) {
+    ResolvedDirectory directory;
+    directory.root = resolved.root;
+    directory.host = resolved.host.parent_path();
+    directory.names.assign(resolved.names.begin(), resolved.names.end() - (resolved.names.empty() ? 0 : 1));
+    directory.writeProtected = resolved.writeProtected;
+    directory.handle = resolved.directory;
+    return directory;
+}
+
+Result<ResolvedPath> ResolveIn(const ResolvedDirectory& directory, const WindowsPathParts& parts) {
+    if (parts.components.empty()) return ResolveParts(parts);
+    if (auto found = ResolveLastIn(directory, parts)) return std::move(*found);
+    return ResolveParts(parts);
 }
 
 Result<ResolvedPath> ResolvePath(const std::string& windowsPath) {
@@ -314,7 +349,8 @@ Result<UniqueFd> OpenResolvedDirectory(const ResolvedPath& resolved, int flags) 
         fd = ::openat(resolved.TargetDirectoryFd(), resolved.targetName.c_str(),
                       flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return R::Failure(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : WinErrorFromErrno(errno));
+    if (fd < 0)
+        return R::Failure(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : WinErrorFromErrno(errno));
     UniqueFd directory(fd);
     struct stat status {};
     if (::fstat(fd, &status) != 0) return R::Failure(WinErrorFromErrno(errno));

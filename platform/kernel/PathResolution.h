@@ -79,6 +79,19 @@ struct ResolvedPath {
     int TargetDirectoryFd() const { return targetDirectory->Get(); }
 };
 
+// A directory resolved before and held open, in which names are resolved again without
+// the walk to it (DirectoryHandles.h).
+struct ResolvedDirectory {
+    std::filesystem::path root;  // for messages and the journal's record, as in ResolvedPath
+    std::filesystem::path host;
+    std::vector<std::string> names;  // host names below the root
+    bool writeProtected = false;
+    SharedFd handle;
+};
+
+// The directory that holds a resolved entry other than a drive's root.
+ResolvedDirectory DirectoryOf(const ResolvedPath& resolved);
+
 // Resolves a Windows path of the current machine. A missing drive gives
 // ERROR_PATH_NOT_FOUND, a drive without a disk ERROR_NOT_READY, a missing directory
 // on the way ERROR_PATH_NOT_FOUND, an opaque link on the way ERROR_ACCESS_DENIED.
@@ -87,6 +100,10 @@ struct ResolvedPath {
 [[nodiscard]] Result<ResolvedPath> ResolveParts(const WindowsPathParts& parts);
 // The same, with ERROR_FILE_NOT_FOUND for a missing last component.
 [[nodiscard]] Result<ResolvedPath> ResolveExisting(const std::string& windowsPath);
+// Resolves parts, whose components above the last lead to directory, from the directory's
+// handle: the last component as ResolveParts finds it (a link there by the whole walk).
+// ERROR_PATH_NOT_FOUND when the directory has been removed meanwhile.
+[[nodiscard]] Result<ResolvedPath> ResolveIn(const ResolvedDirectory& directory, const WindowsPathParts& parts);
 // Opens a resolved directory (through a link inside the drives, its target) with flags
 // added to O_DIRECTORY and O_NOFOLLOW; it must still be the directory that was resolved.
 [[nodiscard]] Result<UniqueFd> OpenResolvedDirectory(const ResolvedPath& resolved, int flags);

@@ -3,6 +3,7 @@
 #include "platform/kernel/CharCase.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace platform::profile {
 
@@ -18,12 +19,23 @@ bool SameName(std::string_view a, std::string_view b) {
     return kernel::EqualsIgnoreCase(kernel::TrimBlanks(a), kernel::TrimBlanks(b));
 }
 
+// Names are compared without regard to case and blanks around them: one folded text for a
+// section and a key.
+std::string KeyOfName(std::string_view section, std::string_view key) {
+    std::string folded = kernel::ToUpperAscii(kernel::TrimBlanks(section));
+    folded += '\0';
+    folded += kernel::ToUpperAscii(kernel::TrimBlanks(key));
+    return folded;
+}
+
 }  // namespace
 
 ProfileText::ProfileText(std::string bytes) : bytes_(std::move(bytes)) { Parse(); }
 
 void ProfileText::Parse() {
     lines_.clear();
+    keyLines_.clear();
+    keyLinesBuilt_ = false;
     const auto offset = [this](std::string_view part) { return static_cast<std::size_t>(part.data() - bytes_.data()); };
     const auto setName = [&](Line& line, std::string_view name) {
         line.nameBegin = offset(name);
@@ -80,15 +92,30 @@ std::vector<std::pair<std::size_t, std::size_t>> ProfileText::SectionRanges(std:
     return ranges;
 }
 
-std::optional<std::string> ProfileText::GetValue(std::string_view section, std::string_view key) const {
-    const auto ranges = SectionRanges(section);
-    if (ranges.empty()) return std::nullopt;
-    for (std::size_t i = ranges.front().first + 1; i < ranges.front().second; ++i) {
+const std::unordered_map<std::string, std::size_t>& ProfileText::KeyLines() const {
+    if (keyLinesBuilt_) return keyLines_;
+    std::unordered_set<std::string> sectionsSeen;
+    std::string_view section;
+    bool firstOfItsName = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
         const Line& line = lines_[i];
-        if (line.kind == LineKind::Key && SameName(Name(line), key))
-            return line.hasValue ? std::optional<std::string>(Value(line)) : std::nullopt;
+        if (line.kind == LineKind::Section) {
+            section = Name(line);
+            firstOfItsName = sectionsSeen.insert(kernel::ToUpperAscii(section)).second;
+        } else if (line.kind == LineKind::Key && firstOfItsName) {
+            keyLines_.emplace(KeyOfName(section, Name(line)), i);
+        }
     }
-    return std::nullopt;
+    keyLinesBuilt_ = true;
+    return keyLines_;
+}
+
+std::optional<std::string> ProfileText::GetValue(std::string_view section, std::string_view key) const {
+    const auto& keyLines = KeyLines();
+    const auto found = keyLines.find(KeyOfName(section, key));
+    if (found == keyLines.end()) return std::nullopt;
+    const Line& line = lines_[found->second];
+    return line.hasValue ? std::optional<std::string>(Value(line)) : std::nullopt;
 }
 
 std::vector<std::string> ProfileText::KeyNames(std::string_view section) const {

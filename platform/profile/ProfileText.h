@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::profile {
@@ -65,8 +66,16 @@ private:
     std::string LineEnd() const;
     void RemoveLines(const std::vector<std::pair<std::size_t, std::size_t>>& byteRanges);
 
+    // The line of every key GetValue can find, by the folded section and key names: a
+    // script reads the same file thousands of times (a copy list's sizes), and a search
+    // of its lines each time made a long list quadratic. Built at the first look after
+    // the lines were parsed.
+    const std::unordered_map<std::string, std::size_t>& KeyLines() const;
+
     std::string bytes_;
     std::vector<Line> lines_;
+    mutable std::unordered_map<std::string, std::size_t> keyLines_;
+    mutable bool keyLinesBuilt_ = false;
 };
 
 }  // namespace platform::profile

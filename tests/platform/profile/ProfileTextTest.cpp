@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"EmptyValue", "[s]\nk=\n", "s", "k", ""},
                       ReadCase{"FirstKeyWins", "[s]\nk=1\nk=2\n", "s", "k", "1"},
                       ReadCase{"FirstSectionOnly", "[s]\na=1\n[t]\n[s]\nk=2\n", "s", "k", std::nullopt},
+                      ReadCase{"LaterSectionDifferingInCaseIsNotRead", "[s]\na=1\n[S]\nk=2\n", "s", "k", std::nullopt},
                       ReadCase{"CommentIsNoKey", "[s]\n;k=1\n", "s", ";k", std::nullopt},
                       ReadCase{"LineWithoutEqualsHasNoValue", "[s]\nk\n", "s", "k", std::nullopt},
                       ReadCase{"KeyBeforeAnySection", "k=1\n[s]\n", "s", "k", std::nullopt},
@@ -56,6 +57,19 @@ TEST(ProfileText, KeyNamesAreThoseOfTheFirstSectionInFileOrder) {
     EXPECT_EQ(text.KeyNames("S"), (std::vector<std::string>{"b", "a", "plain"}));
     EXPECT_EQ(text.SectionNames(), (std::vector<std::string>{"s", "t", "S"}));
     EXPECT_TRUE(text.KeyNames("missing").empty());
+}
+
+TEST(ProfileText, ReadsAfterAnEditSeeIt) {
+    ProfileText text("[s]\nk=1\n");
+    EXPECT_EQ(text.GetValue("s", "k"), "1");
+    text.SetValue("s", "k", "2");
+    EXPECT_EQ(text.GetValue("S", "K"), "2");
+    text.SetValue("t", "n", "3");
+    EXPECT_EQ(text.GetValue("t", "n"), "3");
+    text.DeleteKey("s", "k");
+    EXPECT_EQ(text.GetValue("s", "k"), std::nullopt);
+    text.DeleteSection("t");
+    EXPECT_EQ(text.GetValue("t", "n"), std::nullopt);
 }
 
 struct EditCase {
