@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the demo need, when missing.
 set -eu
-packages="cmake g++ make pkg-config qt6-base-dev libmspack-dev mscompress libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev liblnk-utils libarchive-dev dosfstools mtools xorriso"
+packages="cmake g++ make ninja-build mold pkg-config qt6-base-dev libmspack-dev mscompress libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev liblnk-utils libarchive-dev dosfstools mtools xorriso"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
@@ -11,5 +11,5 @@ if [ -n "$missing" ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $missing
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
 fi

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests (CTest's discovery) needs no display and makes no QApplication.
+    // Listing the tests needs no display and makes no QApplication.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     auto backend = platform::gui::CreateQtBackend(argc, argv);
     platform::gui::InstallBackend(backend.get());
