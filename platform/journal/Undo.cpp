@@ -44,11 +44,12 @@ std::string StateText(const EntryState& state) {
 }
 
 // Whether the entry is still as the run left it; for a directory only its being one counts,
-// since the entries in it are journaled on their own.
+// since the entries in it are journaled on their own. A file is known by its size and its
+// time to the nanosecond, not by its inode, which a copied machine does not keep.
 bool Unchanged(const EntryState& left, const EntryState& now) {
     if (left.kind != now.kind) return false;
     switch (left.kind) {
-    case EntryKind::File: return left.inode == now.inode && left.size == now.size && left.modified == now.modified;
+    case EntryKind::File: return left.size == now.size && left.modified == now.modified;
     case EntryKind::Link: return left.linkTarget == now.linkTarget;
     default: return true;
     }
@@ -68,6 +69,11 @@ bool Below(const Place& ancestor, const Place& place) {
 Place ParentOf(Place place) {
     place.names.pop_back();
     return place;
+}
+
+// The machine's own layout a run changes when it opens the machine: drive links and images.
+bool IsMachineLayout(const Place& place) {
+    return place.InMachineDirectory() && (place.names[0] == "disk-images" || place.names[0] == "dosdevices");
 }
 
 // The directory of the machine where its disk images are unpacked, one directory per image.
@@ -189,7 +195,7 @@ public:
         std::map<std::string, std::vector<std::string>> found;
         for (const auto& [directory, names] : children_) {
             const auto place = ParsePlace(directory);
-            if (!place || place->InMachineDirectory()) continue;
+            if (!place) continue;
             const EntryAt at = access_.Find(*place);
             if (at.reach != EntryAt::Reach::Found || at.state.kind != EntryKind::Directory) continue;
             for (const std::string& name : access_.NamesIn(at))
@@ -209,7 +215,7 @@ private:
         if (entry.after && !Unchanged(*entry.after, now))
             return Changed(entry, "the run left " + StateText(*entry.after) + ", now there is " + StateText(now));
         const bool removesDirectory = now.kind == EntryKind::Directory && entry.before.kind != EntryKind::Directory;
-        if (removesDirectory && !IsImageCache(place) && !place.InMachineDirectory()) {
+        if (removesDirectory && !IsMachineLayout(place)) {
             const std::set<std::string>& known = children_[place.Text()];
             std::vector<std::string> unknown;
             for (const std::string& name : access_.NamesIn(at))
@@ -297,7 +303,7 @@ PutBackCount PutBackEntries(const std::vector<EntryRecord>& entries, const std::
         if (IsImageCache(place) && entries[i].before.kind == EntryKind::Absent) {
             // An unpacked image goes with the run that unpacked it, unless a drive still holds it.
             if (!ImageInUse(machineDirectory, place.names.back())) error = access.RemoveTree(place);
-        } else if (place.InMachineDirectory() && entries[i].before.kind == EntryKind::Absent) {
+        } else if (IsMachineLayout(place) && entries[i].before.kind == EntryKind::Absent) {
             // A directory of the machine's own (the images' one) goes once nothing is in it.
             const EntryAt at = access.Find(place);
             if (at.state.kind != EntryKind::Directory || access.NamesIn(at).empty())

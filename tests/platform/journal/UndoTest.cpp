@@ -12,15 +12,21 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace platform::journal {
 namespace {
 
+namespace fs = std::filesystem;
+namespace kernel = platform::kernel;
+namespace reg = platform::registry;
+
+using test::AbandonRunLog;
 using test::Journal;
 using test_support::Tree;
 
-class Undo : public Journal {
+class UndoSafety : public Journal {
 protected:
     // Runs an undo that must be refused as a whole: its message, and the lines it wrote.
     std::string Refused(const fs::path& machine, bool force, std::string* messages = nullptr) {
@@ -52,7 +58,7 @@ protected:
     bool Exists(const fs::path& path) const { return fs::exists(fs::symlink_status(path)); }
 };
 
-TEST_F(Undo, ACopiedMachineUndoesItselfAndNothingElse) {
+TEST_F(UndoSafety, ACopiedMachineUndoesItselfAndNothingElse) {
     Place("App/old.txt", "old");
     Record([&] {
         EXPECT_EQ(kernel::FileReplacement::Replace("C:\\App\\old.txt", "new"), 0u);
@@ -60,7 +66,8 @@ TEST_F(Undo, ACopiedMachineUndoesItselfAndNothingElse) {
         EXPECT_EQ(kernel::CreateDirectory("C:\\Made"), 0u);
     });
     const fs::path copy = temporary_ / "copy";
-    fs::copy(Machine(), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    // As a user copies it: times and modes kept, new inodes.
+    ASSERT_EQ(std::system(("cp -a '" + Machine().string() + "' '" + copy.string() + "'").c_str()), 0);
     const Tree original = Snapshot();
 
     std::ostringstream out;
@@ -77,7 +84,7 @@ TEST_F(Undo, ACopiedMachineUndoesItselfAndNothingElse) {
 // A record edited to name something outside the machine stops the undo before anything is
 // changed; a journal of the first version, which kept absolute paths, still undoes its
 // machine.
-TEST_F(Undo, ARecordOutsideTheMachineIsDamageAndAnOldOneInsideIsRead) {
+TEST_F(UndoSafety, ARecordOutsideTheMachineIsDamageAndAnOldOneInsideIsRead) {
     const fs::path victim = temporary_ / "outside" / "victim.txt";
     fs::create_directories(victim.parent_path());
     WriteHostFile(victim, "precious");
@@ -107,7 +114,7 @@ TEST_F(Undo, ARecordOutsideTheMachineIsDamageAndAnOldOneInsideIsRead) {
 
 // C:\EXIST swapped for a link to a directory outside: neither an ended nor a killed run's
 // undo writes, re-creates or deletes anything there, with or without --force.
-TEST_F(Undo, ALinkPlantedInPlaceOfADirectoryIsNeverFollowed) {
+TEST_F(UndoSafety, ALinkPlantedInPlaceOfADirectoryIsNeverFollowed) {
     for (const bool ended : {true, false}) {
         SCOPED_TRACE(ended ? "ended run" : "killed run");
         Place("EXIST/old.txt", "old");
@@ -142,7 +149,7 @@ TEST_F(Undo, ALinkPlantedInPlaceOfADirectoryIsNeverFollowed) {
     }
 }
 
-TEST_F(Undo, AKilledRunIsCheckedForLaterChangesLikeAnyOther) {
+TEST_F(UndoSafety, AKilledRunIsCheckedForLaterChangesLikeAnyOther) {
     const RunId run = Record(
         [&] {
             EXPECT_EQ(kernel::FileReplacement::Replace("C:\\made.txt", "run"), 0u);
@@ -163,7 +170,7 @@ TEST_F(Undo, AKilledRunIsCheckedForLaterChangesLikeAnyOther) {
     EXPECT_TRUE(Exists(C("Other")));
 }
 
-TEST_F(Undo, RegistryChangedAfterTheRunIsNamedAndKeptEvenWithForce) {
+TEST_F(UndoSafety, RegistryChangedAfterTheRunIsNamedAndKeptEvenWithForce) {
     const reg::HKEY keep = CreateKey("Software\\Keep");
     SetValue(keep, "K", "1");
     EXPECT_EQ(reg::RegCloseKey(keep), 0u);
@@ -205,14 +212,15 @@ TEST_F(Undo, RegistryChangedAfterTheRunIsNamedAndKeptEvenWithForce) {
 
     EXPECT_FALSE(Undo(std::nullopt, true));
     const std::string after = Registry();
-    EXPECT_NE(after.find("[HKEY_LOCAL_MACHINE\\Software\\Made]\n\"V\"=\"b\"\n\"Mine\"=\"m\"\n"), std::string::npos)
+    EXPECT_NE(after.find("[HKEY_LOCAL_MACHINE\\Software\\Made]\r\n\"V\"=\"b\"\r\n\"Mine\"=\"m\"\r\n"),
+              std::string::npos)
         << after;
     EXPECT_NE(after.find("[HKEY_LOCAL_MACHINE\\Software\\Made\\Sub]"), std::string::npos) << after;
     EXPECT_EQ(after.find("\"Same\""), std::string::npos) << after;
-    EXPECT_NE(after.find("[HKEY_LOCAL_MACHINE\\Software\\Keep]\n\"K\"=\"3\"\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("[HKEY_LOCAL_MACHINE\\Software\\Keep]\r\n\"K\"=\"3\"\r\n"), std::string::npos) << after;
 }
 
-TEST_F(Undo, ACreatedDirectoryThatGainedAFileIsRefusedBeforeAnythingChanges) {
+TEST_F(UndoSafety, ACreatedDirectoryThatGainedAFileIsRefusedBeforeAnythingChanges) {
     Record([&] {
         EXPECT_EQ(kernel::CreateDirectory("C:\\App"), 0u);
         EXPECT_EQ(kernel::FileReplacement::Replace("C:\\App\\a.txt", "a"), 0u);
@@ -235,7 +243,7 @@ TEST_F(Undo, ACreatedDirectoryThatGainedAFileIsRefusedBeforeAnythingChanges) {
 
 // What an earlier undo already put back (or the user did) counts as done, so an undo that
 // stopped half-way is finished by the next.
-TEST_F(Undo, AnEntryAlreadyAsBeforeTheRunCountsAsDone) {
+TEST_F(UndoSafety, AnEntryAlreadyAsBeforeTheRunCountsAsDone) {
     Place("old.txt", "old");
     const Tree before = Snapshot();
     Record([&] {
@@ -250,7 +258,7 @@ TEST_F(Undo, AnEntryAlreadyAsBeforeTheRunCountsAsDone) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(Undo, TheTemporariesOfAKilledRunGoWithIt) {
+TEST_F(UndoSafety, TheTemporariesOfAKilledRunGoWithIt) {
     Place("keep.txt", "old");
     const std::string pid = std::to_string(::getpid());
     const RunId run = Record(
