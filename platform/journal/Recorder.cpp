@@ -28,6 +28,12 @@ void AddRoot(std::vector<std::pair<std::string, char>>& roots, const fs::path& r
     if (!error && canonical != root) roots.emplace_back(canonical.string(), letter);
 }
 
+// Whether an entry of the layout is as it was; looking at it may have changed its access time.
+bool SameEntry(const EntryState& a, const EntryState& b) {
+    return a.kind == b.kind && a.mode == b.mode && a.size == b.size && a.modified == b.modified &&
+           a.inode == b.inode && a.linkTarget == b.linkTarget;
+}
+
 }  // namespace
 
 // The run goes on when a change cannot be recorded (a full disk, a damaged journal): the
@@ -161,7 +167,7 @@ void Recorder::RecordLayoutChanges(const MachineLayout& before) {
             entry.host = (machine / any->place.Relative()).string();
             if (old != before.entries.end()) entry.before = old->second.state;
             const EntryState after = found != now.entries.end() ? found->second.state : EntryState{};
-            if (entry.before == after) continue;
+            if (SameEntry(entry.before, after)) continue;
             // The machine's own drive C: comes with every machine, as setup-machine init makes it.
             if (text == "./dosdevices/c:" && entry.before.kind == EntryKind::Absent && after.linkTarget == "../drive_c")
                 continue;
