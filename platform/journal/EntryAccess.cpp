@@ -158,6 +158,31 @@ EntryAt EntryAccess::Find(const Place& place) {
     return at;
 }
 
+bool EntryAccess::HoldsSavedContent(const EntryAt& at, int area, const std::string& saved) {
+    if (at.reach != EntryAt::Reach::Found || at.state.kind != EntryKind::File) return false;
+    const kernel::UniqueFd now(::openat(at.directory->Get(), at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const kernel::UniqueFd old(::openat(area, saved.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat nowStatus {};
+    struct stat oldStatus {};
+    if (!now.Valid() || !old.Valid() || ::fstat(now.Get(), &nowStatus) != 0 || ::fstat(old.Get(), &oldStatus) != 0)
+        return false;
+    if (nowStatus.st_dev == oldStatus.st_dev && nowStatus.st_ino == oldStatus.st_ino) return true;
+    if (nowStatus.st_size != oldStatus.st_size) return false;
+    char a[64 * 1024];
+    char b[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(now.Get(), a, sizeof a);
+        if (got < 0) return false;
+        if (got == 0) return true;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t more = ::read(old.Get(), b + done, static_cast<std::size_t>(got - done));
+            if (more <= 0) return false;
+            done += more;
+        }
+        if (std::memcmp(a, b, static_cast<std::size_t>(got)) != 0) return false;
+    }
+}
+
 std::vector<std::string> EntryAccess::NamesIn(const EntryAt& at) {
     std::vector<std::string> names;
     const kernel::UniqueFd directory(

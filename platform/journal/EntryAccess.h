@@ -36,6 +36,8 @@ public:
     explicit EntryAccess(const std::filesystem::path& machineDirectory);
 
     EntryAt Find(const Place& place);
+    // Whether a file found now holds the old content the run's area keeps under saved.
+    bool HoldsSavedContent(const EntryAt& at, int area, const std::string& saved);
     // The names in a directory entry, which must be a directory found now.
     std::vector<std::string> NamesIn(const EntryAt& at);
 

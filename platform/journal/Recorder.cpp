@@ -30,8 +30,8 @@ void AddRoot(std::vector<std::pair<std::string, char>>& roots, const fs::path& r
 
 // Whether an entry of the layout is as it was; looking at it may have changed its access time.
 bool SameEntry(const EntryState& a, const EntryState& b) {
-    return a.kind == b.kind && a.mode == b.mode && a.size == b.size && a.modified == b.modified &&
-           a.inode == b.inode && a.linkTarget == b.linkTarget;
+    return a.kind == b.kind && a.mode == b.mode && a.size == b.size && a.modified == b.modified && a.inode == b.inode &&
+           a.linkTarget == b.linkTarget;
 }
 
 }  // namespace

@@ -55,10 +55,14 @@ bool Unchanged(const EntryState& left, const EntryState& now) {
     }
 }
 
-// Whether the entry is back as it was before the run (an earlier undo got that far).
-bool InBeforeState(const EntryState& before, const EntryState& now) {
-    if (!Unchanged(before, now)) return false;
-    return before.kind == EntryKind::Absent || before.kind == EntryKind::Link || before.mode == now.mode;
+// Whether the entry is back as it was before the run (an earlier undo got that far); a file
+// must hold its old content too, since two versions of a file may share size and time.
+bool InBeforeState(const EntryRecord& entry, const EntryAt& at, EntryAccess& access, int area) {
+    const EntryState& before = entry.before;
+    if (!Unchanged(before, at.state)) return false;
+    if (before.kind == EntryKind::Absent || before.kind == EntryKind::Link) return true;
+    if (before.mode != at.state.mode) return false;
+    return before.kind != EntryKind::File || access.HoldsSavedContent(at, area, entry.saved);
 }
 
 bool Below(const Place& ancestor, const Place& place) {
@@ -169,8 +173,8 @@ bool IsRunTemporary(const std::string& name, const std::set<std::string>& names,
 class EntryCheck {
 public:
     EntryCheck(const std::vector<EntryRecord>& entries, const std::vector<Place>& places, const RunRecord& run,
-               EntryAccess& access, std::ostream& messages)
-        : entries_(entries), places_(places), run_(run), access_(access), messages_(messages) {
+               EntryAccess& access, int area, std::ostream& messages)
+        : entries_(entries), places_(places), run_(run), access_(access), area_(area), messages_(messages) {
         for (const Place& place : places)
             if (!place.names.empty()) children_[ParentOf(place).Text()].insert(place.names.back());
     }
@@ -210,7 +214,7 @@ private:
         if (at.reach == EntryAt::Reach::LinkOnTheWay) return Changed(entry, "a symbolic link stands on its way");
         if (at.reach == EntryAt::Reach::NoDrive) return Changed(entry, "its drive has no directory");
         const EntryState& now = at.state;
-        if (InBeforeState(entry.before, now)) return Step::Done;
+        if (InBeforeState(entry, at, access_, area_)) return Step::Done;
         // A run cut off in the middle of its last change has no state of that one.
         if (entry.after && !Unchanged(*entry.after, now))
             return Changed(entry, "the run left " + StateText(*entry.after) + ", now there is " + StateText(now));
@@ -245,6 +249,7 @@ private:
     const std::vector<Place>& places_;
     const RunRecord& run_;
     EntryAccess& access_;
+    int area_;
     std::ostream& messages_;
     // The names the run recorded in each directory, by the directory's place.
     std::map<std::string, std::set<std::string>> children_;
@@ -387,7 +392,7 @@ bool UndoRun(const fs::path& machineDirectory, const UndoRequest& request, std::
 
     UseMachine(machineDirectory);
     EntryAccess access(machineDirectory);
-    EntryCheck check(entries, places, run, access, messages);
+    EntryCheck check(entries, places, run, access, area.Get(), messages);
     const std::vector<Step> steps = check.Steps();
     const std::vector<RegistryRecord> registryRecords = database.RegistryChanges(run.id);
     try {
