@@ -2,89 +2,25 @@
 
 #include "platform/journal/ChangeReport.h"
 #include "platform/journal/EntryAccess.h"
-#include "platform/journal/HostFiles.h"
+#include "platform/journal/EntryCheck.h"
 #include "platform/journal/JournalError.h"
 #include "platform/journal/JournalLock.h"
 #include "platform/journal/Place.h"
 #include "platform/journal/RegistryUndo.h"
-#include "platform/journal/UtcTime.h"
-#include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/Machine.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/registry/StoreError.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
-#include <set>
 
 namespace platform::journal {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Shown(const EntryRecord& entry) {
-    return entry.windows.empty() ? entry.host : entry.windows + " (" + entry.host + ")";
-}
-
-std::string StateText(const EntryState& state) {
-    switch (state.kind) {
-    case EntryKind::Absent: return "nothing";
-    case EntryKind::Directory: return "a directory";
-    case EntryKind::Link: return "a link to " + state.linkTarget;
-    case EntryKind::File: break;
-    }
-    return std::to_string(state.size) + " bytes of " + UtcTimeText(state.modified / 1'000'000'000);
-}
-
-// Whether the entry is still as the run left it; for a directory only its being one counts,
-// since the entries in it are journaled on their own. A file is known by its size and its
-// time to the nanosecond, not by its inode, which a copied machine does not keep.
-bool Unchanged(const EntryState& left, const EntryState& now) {
-    if (left.kind != now.kind) return false;
-    switch (left.kind) {
-    case EntryKind::File: return left.size == now.size && left.modified == now.modified;
-    case EntryKind::Link: return left.linkTarget == now.linkTarget;
-    default: return true;
-    }
-}
-
-// Whether the entry is back as it was before the run (an earlier undo got that far); a file
-// must hold its old content too, since two versions of a file may share size and time.
-bool InBeforeState(const EntryRecord& entry, const EntryAt& at, EntryAccess& access, int area) {
-    const EntryState& before = entry.before;
-    if (!Unchanged(before, at.state)) return false;
-    if (before.kind == EntryKind::Absent || before.kind == EntryKind::Link) return true;
-    if (before.mode != at.state.mode) return false;
-    return before.kind != EntryKind::File || access.HoldsSavedContent(at, area, entry.saved);
-}
-
-bool Below(const Place& ancestor, const Place& place) {
-    return ancestor.drive == place.drive && ancestor.names.size() < place.names.size() &&
-           std::equal(ancestor.names.begin(), ancestor.names.end(), place.names.begin());
-}
-
-Place ParentOf(Place place) {
-    place.names.pop_back();
-    return place;
-}
-
-// The machine's own layout a run changes when it opens the machine: drive links and images.
-bool IsMachineLayout(const Place& place) {
-    return place.InMachineDirectory() && (place.names[0] == "disk-images" || place.names[0] == "dosdevices");
-}
-
-// The directory of the machine where its disk images are unpacked, one directory per image.
-bool IsImageCache(const Place& place) {
-    return place.InMachineDirectory() && place.names.size() == 2 && place.names[0] == "disk-images" &&
-           !place.names[1].starts_with("drive-");
-}
 
 fs::path MachinePath(const fs::path& machineDirectory) {
     fs::path machine = fs::absolute(machineDirectory).lexically_normal();
@@ -157,104 +93,6 @@ void RequireSavedContents(const std::vector<EntryRecord>& entries, int area, con
                                (areaPath / entry.saved).string() + ")");
     }
 }
-
-enum class Step { Restore, Done, Left };
-
-// Whether name is a temporary the run's engine left beside one of the names: the form of
-// FileReplacement's temporaries, with the run's process.
-bool IsRunTemporary(const std::string& name, const std::set<std::string>& names, const RunRecord& run) {
-    const std::size_t marker = name.rfind(".~");
-    if (!name.starts_with(".") || marker == std::string::npos || marker < 2) return false;
-    if (!names.contains(name.substr(1, marker - 1))) return false;
-    if (!run.pid) return kernel::FileReplacement::IsLeftOver(name);
-    return name.substr(marker + 2).starts_with(std::to_string(*run.pid) + "-");
-}
-
-class EntryCheck {
-public:
-    EntryCheck(const std::vector<EntryRecord>& entries, const std::vector<Place>& places, const RunRecord& run,
-               EntryAccess& access, int area, std::ostream& messages)
-        : entries_(entries), places_(places), run_(run), access_(access), area_(area), messages_(messages) {
-        for (const Place& place : places)
-            if (!place.names.empty()) children_[ParentOf(place).Text()].insert(place.names.back());
-    }
-
-    // Decides for each entry what the undo does with it, naming each that someone changed.
-    std::vector<Step> Steps() {
-        std::vector<Step> steps(entries_.size(), Step::Restore);
-        for (std::size_t i = 0; i < entries_.size(); ++i) steps[i] = StepOf(entries_[i], places_[i]);
-        // A directory that holds something left stays, and so does every directory above it.
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (steps[i] != Step::Left) continue;
-            for (std::size_t j = 0; j < entries_.size(); ++j)
-                if (steps[j] == Step::Restore && Below(places_[j], places_[i])) steps[j] = Step::Left;
-        }
-        return steps;
-    }
-
-    std::size_t Changed() const { return changed_; }
-
-    // The temporaries the run's engine left beside its entries, by the place of their directory.
-    std::map<std::string, std::vector<std::string>> Temporaries() {
-        std::map<std::string, std::vector<std::string>> found;
-        for (const auto& [directory, names] : children_) {
-            const auto place = ParsePlace(directory);
-            if (!place) continue;
-            const EntryAt at = access_.Find(*place);
-            if (at.reach != EntryAt::Reach::Found || at.state.kind != EntryKind::Directory) continue;
-            for (const std::string& name : access_.NamesIn(at))
-                if (IsRunTemporary(name, names, run_)) found[directory].push_back(name);
-        }
-        return found;
-    }
-
-private:
-    Step StepOf(const EntryRecord& entry, const Place& place) {
-        const EntryAt at = access_.Find(place);
-        if (at.reach == EntryAt::Reach::LinkOnTheWay) return Changed(entry, "a symbolic link stands on its way");
-        if (at.reach == EntryAt::Reach::NoDrive) return Changed(entry, "its drive has no directory");
-        const EntryState& now = at.state;
-        if (InBeforeState(entry, at, access_, area_)) return Step::Done;
-        // A run cut off in the middle of its last change has no state of that one.
-        if (entry.after && !Unchanged(*entry.after, now))
-            return Changed(entry, "the run left " + StateText(*entry.after) + ", now there is " + StateText(now));
-        const bool removesDirectory = now.kind == EntryKind::Directory && entry.before.kind != EntryKind::Directory;
-        if (removesDirectory && !IsMachineLayout(place)) {
-            const std::set<std::string>& known = children_[place.Text()];
-            std::vector<std::string> unknown;
-            for (const std::string& name : access_.NamesIn(at))
-                if (!known.contains(name) && !IsRunTemporary(name, known, run_)) unknown.push_back(name);
-            if (!unknown.empty())
-                return Changed(entry, "it holds " + NameList(unknown) + ", which the run did not make");
-        }
-        return Step::Restore;
-    }
-
-    Step Changed(const EntryRecord& entry, const std::string& how) {
-        messages_ << Shown(entry) << " was changed after " << RunName(run_) << ": " << how << "\n";
-        ++changed_;
-        return Step::Left;
-    }
-
-    static std::string NameList(std::vector<std::string> names) {
-        std::sort(names.begin(), names.end());
-        constexpr std::size_t kShown = 5;
-        std::string text;
-        for (std::size_t i = 0; i < names.size() && i < kShown; ++i) text += (i > 0 ? ", \"" : "\"") + names[i] + "\"";
-        if (names.size() > kShown) text += " and " + std::to_string(names.size() - kShown) + " more";
-        return text;
-    }
-
-    const std::vector<EntryRecord>& entries_;
-    const std::vector<Place>& places_;
-    const RunRecord& run_;
-    EntryAccess& access_;
-    int area_;
-    std::ostream& messages_;
-    // The names the run recorded in each directory, by the directory's place.
-    std::map<std::string, std::set<std::string>> children_;
-    std::size_t changed_ = 0;
-};
 
 void RequireNoneChanged(std::size_t changedSince, const std::string& name, bool force) {
     if (changedSince > 0 && !force)

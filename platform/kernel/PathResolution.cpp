@@ -319,8 +319,7 @@ Result<UniqueFd> OpenResolvedDirectory(const ResolvedPath& resolved, int flags) 
         fd = ::openat(resolved.TargetDirectoryFd(), resolved.targetName.c_str(),
                       flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return R::Failure(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : WinErrorFromErrno(errno));
+    if (fd < 0) return R::Failure(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : WinErrorFromErrno(errno));
     UniqueFd directory(fd);
     struct stat status {};
     if (::fstat(fd, &status) != 0) return R::Failure(WinErrorFromErrno(errno));
