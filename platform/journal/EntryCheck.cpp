@@ -79,7 +79,8 @@ std::string Shown(const EntryRecord& entry) {
 }
 
 bool IsMachineLayout(const Place& place) {
-    return place.InMachineDirectory() && (place.names[0] == "disk-images" || place.names[0] == "dosdevices");
+    return place.InMachineDirectory() && !place.names.empty() &&
+           (place.names[0] == "disk-images" || place.names[0] == "dosdevices");
 }
 
 bool IsImageCache(const Place& place) {

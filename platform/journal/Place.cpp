@@ -80,7 +80,7 @@ std::optional<Place> ParsePlace(std::string_view text) {
     Place place;
     if (text.starts_with(kMachinePrefix)) {
         auto names = SplitNames(text.substr(kMachinePrefix.size()));
-        if (!names || names->empty()) return std::nullopt;
+        if (!names) return std::nullopt;
         place.names = std::move(*names);
         return place;
     }
@@ -98,8 +98,8 @@ std::optional<Place> PlaceOfRecordedPath(const fs::path& machineDirectory, std::
     const fs::path machine = AbsoluteMachine(machineDirectory);
     if (!path.is_absolute()) return std::nullopt;
     const fs::path relative = path.lexically_relative(machine);
-    if (relative.empty() || *relative.begin() == ".." || relative == ".") return std::nullopt;
-    auto names = SplitNames(relative.string());
+    if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+    auto names = SplitNames(relative == "." ? std::string() : relative.string());
     if (!names) return std::nullopt;
     Place place;
     place.names = std::move(*names);

@@ -69,7 +69,7 @@ Recorder::~Recorder() {
     registry::InstallRegistryObserver(nullptr);
 }
 
-Place Recorder::PlaceOf(const fs::path& host) const {
+std::optional<Place> Recorder::PlaceOf(const fs::path& host) const {
     const std::string text = host.string();
     for (const auto& [root, letter] : roots_) {
         const std::string prefix = root.ends_with('/') ? root : root + "/";
@@ -77,8 +77,7 @@ Place Recorder::PlaceOf(const fs::path& host) const {
         const std::string below = text.size() > prefix.size() ? text.substr(prefix.size()) : "";
         if (auto place = ParsePlace(std::string(1, letter) + ":" + (below.empty() ? "" : "/" + below))) return *place;
     }
-    if (auto place = PlaceOfRecordedPath(kernel::Machine::Current().Directory(), text)) return *place;
-    throw JournalError("\"" + text + "\" lies outside the machine");
+    return PlaceOfRecordedPath(kernel::Machine::Current().Directory(), text);
 }
 
 std::string Recorder::AfterStates() {
@@ -122,7 +121,9 @@ std::string Recorder::ParentTimes(const kernel::ChangingEntry& entry) {
     if (entry.directory == -1 || !parents_.insert(parent.string()).second) return "";
     const EntryState state = StateOfAt(entry.directory, ".");
     if (state.kind != EntryKind::Directory) return "";
-    return RunLog::Encode(DirectoryTimes{PlaceOf(parent).Text(), "", state.accessed, state.modified});
+    const auto place = PlaceOf(parent);
+    if (!place) return "";
+    return RunLog::Encode(DirectoryTimes{place->Text(), "", state.accessed, state.modified});
 }
 
 void Recorder::BeforeChange(const kernel::ChangingEntry& entry) {
@@ -137,12 +138,18 @@ void Recorder::Record(const kernel::ChangingEntry& changing) {
         if (!records.empty()) log_->Append(records);
         return;
     }
-    const Place place = PlaceOf(host);
+    const auto place = PlaceOf(host);
+    // A file of the host outside the machine (an answers file, a tool's output) is no change
+    // of the machine, and undo never reaches outside it.
+    if (!place) {
+        if (!records.empty()) log_->Append(records);
+        return;
+    }
     EntryRecord entry;
     entry.sequence = nextSequence_++;
-    entry.place = place.Text();
+    entry.place = place->Text();
     entry.host = host.string();
-    entry.windows = place.Windows();
+    entry.windows = place->Windows();
     if (!changing.missing) entry.before = StateOfAt(changing.directory, changing.name);
     if (entry.before.kind == EntryKind::File) entry.saved = Save(changing, entry.sequence);
     touched_.emplace(entry.host, entry.sequence);

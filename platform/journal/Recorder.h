@@ -51,9 +51,8 @@ private:
     template <typename Work>
     void Guarded(const std::string& what, Work&& work);
     void Record(const kernel::ChangingEntry& entry);
-    // Where a host path the kernel names lies in the machine. Throws JournalError for one
-    // outside it, which the journal cannot record.
-    Place PlaceOf(const std::filesystem::path& host) const;
+    // Where a host path the kernel names lies in the machine; none for one outside it.
+    std::optional<Place> PlaceOf(const std::filesystem::path& host) const;
     // How the entries changed since the last note were left, for the log: the kernel notes a
     // change before it makes it, so the one before is made by now.
     std::string AfterStates();
