@@ -2,6 +2,8 @@
 
 #include "platform/journal/ChangeReport.h"
 #include "platform/journal/JournalError.h"
+#include "platform/journal/JournalLock.h"
+#include "platform/journal/MachineLayout.h"
 #include "platform/journal/Overlay.h"
 #include "platform/journal/Recorder.h"
 #include "platform/registry/Registry.h"
@@ -27,8 +29,24 @@ std::string ScriptOf(const std::vector<std::string>& arguments, std::vector<std:
 
 }  // namespace
 
+void RunJournal::LockJournal(const std::filesystem::path& machineDirectory) {
+    if (lock_) return;
+    try {
+        lock_ = std::make_unique<journal::JournalLock>(machineDirectory, std::cerr,
+                                                       "setup-engine: waiting for another run on this machine to end");
+    } catch (const journal::JournalError& error) {
+        throw HostOptionError(error.what());
+    }
+}
+
 RunJournal::RunJournal(const HostOptions& options, kernel::MachineOptions& machine)
     : enabled_(options.journal || options.dryRun), dryRun_(options.dryRun) {
+    if (enabled_ && !dryRun_) {
+        // A machine made by this run is locked once it is there (Start).
+        std::error_code error;
+        if (std::filesystem::is_directory(machine.directory, error)) LockJournal(machine.directory);
+        layout_ = std::make_unique<journal::MachineLayout>(journal::MachineLayout::Of(machine.directory));
+    }
     if (!dryRun_) return;
     // Every drive of the command line, a directory or disk images, is mounted again in the overlay.
     std::set<char> remounted;
@@ -51,8 +69,10 @@ void RunJournal::Start(const HostOptions& options) {
     if (!enabled_) return;
     std::vector<std::string> switches;
     const std::string script = ScriptOf(options.scriptArguments, switches);
+    if (!dryRun_) LockJournal(kernel::Machine::Current().Directory());
     try {
         recorder_ = std::make_unique<journal::Recorder>(script, switches);
+        if (layout_) recorder_->RecordLayoutChanges(*layout_);
     } catch (const journal::JournalError& error) {
         throw HostOptionError(error.what());
     }

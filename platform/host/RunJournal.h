@@ -6,9 +6,12 @@
 #include "platform/host/HostOptions.h"
 #include "platform/kernel/Machine.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace platform::journal {
+class JournalLock;
+class MachineLayout;
 class Overlay;
 class Recorder;
 }  // namespace platform::journal
@@ -31,8 +34,14 @@ public:
     void End(int exitCode);
 
 private:
+    // A recorded run waits for the journal while another run records into it, so the runs
+    // of one machine are recorded one after the other.
+    void LockJournal(const std::filesystem::path& machineDirectory);
+
     bool enabled_;
     bool dryRun_;
+    std::unique_ptr<journal::JournalLock> lock_;
+    std::unique_ptr<journal::MachineLayout> layout_;
     std::unique_ptr<journal::Overlay> overlay_;
     std::unique_ptr<journal::Recorder> recorder_;
 };

@@ -132,6 +132,8 @@ void AddRegistry(ChangePlan& plan, const std::vector<RegistryRecord>& records) {
 ChangePlan BuildChangePlan(JournalDatabase& database, RunId run, const HostNames& hostNames) {
     ChangePlan plan;
     for (const EntryRecord& entry : database.Entries(run)) {
+        // The machine's own layout (drive links, unpacked images) is no change of its drives.
+        if (entry.place.starts_with("./")) continue;
         // A run that was cut off left its entries as they are now.
         const EntryState after = entry.after ? *entry.after : StateOf(entry.host);
         const EntryKind before = entry.before.kind;

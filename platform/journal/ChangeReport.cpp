@@ -1,9 +1,11 @@
 #include "platform/journal/ChangeReport.h"
 
 #include "platform/journal/UtcTime.h"
+#include "platform/kernel/HostNames.h"
 
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace platform::journal {
@@ -21,8 +23,9 @@ std::string Hex(const std::string& data) {
     return text;
 }
 
+// The Windows form is code page 1252; the host's terminal reads UTF-8, as host names are.
 std::string PathText(const std::string& windows, const std::string& host) {
-    return windows.empty() ? host : windows + "  (" + host + ")";
+    return windows.empty() ? host : kernel::HostNameOf(windows) + "  (" + host + ")";
 }
 
 const char* ActionWord(PathAction action, PathKind kind) {
@@ -51,28 +54,72 @@ std::string RegistryValueText(const std::optional<RegistryValueData>& value) {
 
 std::string ValueName(const std::string& name) { return name.empty() ? "@" : "\"" + name + "\""; }
 
-std::string Json(const std::string& text) {
+std::string Escape(unsigned code) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", code);
+    return escape;
+}
+
+// The length of the well-formed UTF-8 sequence at the start of text, 0 for none.
+std::size_t Utf8Length(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80         ? 1
+                               : (lead >> 5) == 6  ? 2
+                               : (lead >> 4) == 14 ? 3
+                               : (lead >> 3) == 30 ? 4
+                                                   : 0;
+    if (length == 0 || length > text.size()) return 0;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return length;
+}
+
+// A JSON string of UTF-8 text; a byte that is not part of well-formed UTF-8 becomes the lone
+// surrogate U+DC80..U+DCFF, as Python's os.fsdecode writes it, so os.fsencode gives the
+// bytes back exactly.
+std::string JsonUtf8(std::string_view text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c >= 0x80) {
-                // Texts are code page 1252 bytes; the JSON carries each byte as its code point.
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                out += escape;
-            } else {
-                out += static_cast<char>(c);
-            }
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = Utf8Length(text.substr(i));
+        if (length == 0) {
+            out += Escape(0xDC00 + c);
+            ++i;
+            continue;
         }
+        if (length > 1) {
+            out += text.substr(i, length);
+        } else if (c == '"') {
+            out += "\\\"";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += Escape(c);
+        } else {
+            out += static_cast<char>(c);
+        }
+        i += length;
     }
     return out + "\"";
 }
+
+// A text of the Windows side (paths, names, INI and registry texts): code page 1252.
+std::string Json(const std::string& text) { return JsonUtf8(kernel::HostNameOf(text)); }
+
+// A host path: its bytes, in the lossless form of JsonUtf8.
+std::string JsonHost(const std::string& path) { return JsonUtf8(path); }
 
 std::string JsonOptional(const std::optional<std::string>& text) { return text ? Json(*text) : "null"; }
 
@@ -175,7 +222,7 @@ void WritePlanJson(std::ostream& out, const RunRecord& run, const ChangePlan& pl
                            : change.kind == PathKind::Directory ? "directory"
                                                                 : "shortcut";
         item(std::string("\"kind\": \"") + kind + "\", \"action\": \"" + ActionWord(change.action, PathKind::File) +
-             "\", \"windows\": " + Json(change.windows) + ", \"host\": " + Json(change.host));
+             "\", \"windows\": " + Json(change.windows) + ", \"host\": " + JsonHost(change.host));
     }
     for (const IniChange& line : plan.iniLines)
         item("\"kind\": \"iniLine\", \"file\": " + Json(line.file) + ", \"section\": " + Json(line.section) +

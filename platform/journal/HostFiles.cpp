@@ -45,14 +45,18 @@ bool CopyBytes(int in, int out) {
 bool CopyFile(const fs::path& from, const fs::path& to) { return CopyFileAt(AT_FDCWD, from.string(), to); }
 
 bool CopyFileAt(int directory, const std::string& name, const fs::path& to) {
+    return CopyFileBetween(directory, name, AT_FDCWD, to.string());
+}
+
+bool CopyFileBetween(int fromDirectory, const std::string& fromName, int toDirectory, const std::string& toName) {
     struct stat status {};
-    const int in = ::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int in = ::openat(fromDirectory, fromName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) return false;
     if (::fstat(in, &status) != 0) {
         ::close(in);
         return false;
     }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int out = ::openat(toDirectory, toName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0) {
         ::close(in);
         return false;
@@ -66,7 +70,7 @@ bool CopyFileAt(int directory, const std::string& name, const fs::path& to) {
     ::close(in);
     if (::close(out) != 0 && ok) ok = false;
     if (!ok) {
-        ::unlink(to.c_str());
+        ::unlinkat(toDirectory, toName.c_str(), 0);
         errno = saved;
     }
     return ok;
@@ -75,21 +79,27 @@ bool CopyFileAt(int directory, const std::string& name, const fs::path& to) {
 bool LinkOrCopy(const fs::path& from, const fs::path& to) { return LinkOrCopyAt(AT_FDCWD, from.string(), to); }
 
 bool LinkOrCopyAt(int directory, const std::string& name, const fs::path& to) {
-    if (::linkat(directory, name.c_str(), AT_FDCWD, to.c_str(), 0) == 0) return true;
+    return LinkOrCopyBetween(directory, name, AT_FDCWD, to.string());
+}
+
+bool LinkOrCopyBetween(int fromDirectory, const std::string& fromName, int toDirectory, const std::string& toName) {
+    if (::linkat(fromDirectory, fromName.c_str(), toDirectory, toName.c_str(), 0) == 0) return true;
     if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != ENOTSUP) return false;
-    return CopyFileAt(directory, name, to);
+    return CopyFileBetween(fromDirectory, fromName, toDirectory, toName);
 }
 
 bool SetTimes(const fs::path& host, std::int64_t accessed, std::int64_t modified) {
-    const struct timespec times[2] = {Timespec(accessed), Timespec(modified)};
-    return ::utimensat(AT_FDCWD, host.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    return SetTimesAt(AT_FDCWD, host.string(), accessed, modified);
 }
 
-fs::path TemporaryBeside(const fs::path& host) {
+bool SetTimesAt(int directory, const std::string& name, std::int64_t accessed, std::int64_t modified) {
+    const struct timespec times[2] = {Timespec(accessed), Timespec(modified)};
+    return ::utimensat(directory, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::string TemporaryNameFor(const std::string& name) {
     static std::atomic<unsigned> counter{0};
-    // The name FileReplacement gives its temporaries, so a kill leaves nothing a script sees.
-    return host.parent_path() /
-           ("." + host.filename().string() + ".~" + std::to_string(::getpid()) + "-u" + std::to_string(counter++));
+    return "." + name + ".~" + std::to_string(::getpid()) + "-u" + std::to_string(counter++);
 }
 
 }  // namespace platform::journal

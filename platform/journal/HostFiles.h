@@ -16,9 +16,14 @@ bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to
 // The same for the entry name of a directory held open.
 bool LinkOrCopyAt(int directory, const std::string& name, const std::filesystem::path& to);
 bool CopyFileAt(int directory, const std::string& name, const std::filesystem::path& to);
+// The same between entry names of two directories held open; no link is followed.
+bool CopyFileBetween(int fromDirectory, const std::string& fromName, int toDirectory, const std::string& toName);
+bool LinkOrCopyBetween(int fromDirectory, const std::string& fromName, int toDirectory, const std::string& toName);
 // Sets access and modification times in nanoseconds, without following a link.
 bool SetTimes(const std::filesystem::path& host, std::int64_t accessed, std::int64_t modified);
-// A name beside the path for a file about to be renamed over it.
-std::filesystem::path TemporaryBeside(const std::filesystem::path& host);
+bool SetTimesAt(int directory, const std::string& name, std::int64_t accessed, std::int64_t modified);
+// A name beside the entry name for a file about to be renamed over it: the form of
+// FileReplacement's temporaries, so a kill leaves nothing a script sees.
+std::string TemporaryNameFor(const std::string& name);
 
 }  // namespace platform::journal

@@ -1,11 +1,12 @@
 #include "platform/journal/JournalDatabase.h"
 
 #include "platform/journal/JournalError.h"
+#include "platform/journal/Place.h"
 #include "platform/journal/RunLog.h"
 #include "platform/registry/StoreError.h"
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,8 @@ using registry::SqliteStatement;
 
 namespace {
 
-constexpr std::int64_t kJournalVersion = 1;
+// 2: entries recorded by their place in the machine, and the engine's process of each run.
+constexpr std::int64_t kJournalVersion = 2;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS runs(
@@ -29,7 +31,8 @@ CREATE TABLE IF NOT EXISTS runs(
   started INTEGER NOT NULL,
   ended INTEGER,
   exit_code INTEGER,
-  undone INTEGER NOT NULL DEFAULT 0);
+  undone INTEGER NOT NULL DEFAULT 0,
+  pid INTEGER);
 CREATE TABLE IF NOT EXISTS entries(
   run INTEGER NOT NULL REFERENCES runs(id),
   sequence INTEGER NOT NULL,
@@ -96,7 +99,7 @@ std::int64_t Nanoseconds(const struct timespec& time) {
 
 struct JournalDatabase::Statements {
     explicit Statements(sqlite3* db)
-        : beginRun(db, "INSERT INTO runs(script, arguments, started) VALUES (?, ?, ?)"),
+        : beginRun(db, "INSERT INTO runs(script, arguments, started, pid) VALUES (?, ?, ?, ?)"),
           endRun(db, "UPDATE runs SET ended = ?, exit_code = ? WHERE id = ?"),
           markUndone(db, "UPDATE runs SET undone = 1 WHERE id = ?"),
           addEntry(db,
@@ -113,7 +116,8 @@ struct JournalDatabase::Statements {
               "old_data, new_type, new_data) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
           runs(db,
                "SELECT id, script, arguments, started, ended IS NOT NULL, ifnull(ended, 0), "
-               "exit_code IS NOT NULL, ifnull(exit_code, 0), undone FROM runs ORDER BY id"),
+               "exit_code IS NOT NULL, ifnull(exit_code, 0), undone, pid IS NOT NULL, ifnull(pid, 0) "
+               "FROM runs ORDER BY id"),
           entries(db,
                   "SELECT sequence, host, windows, before_kind, before_mode, before_size, before_accessed, "
                   "before_modified, before_inode, before_link, saved, after_kind IS NOT NULL, ifnull(after_kind, 0), "
@@ -142,7 +146,7 @@ bool JournalDatabase::Exists(const fs::path& machineDirectory) {
 fs::path JournalDatabase::RunArea(RunId run) const { return directory_ / ("run-" + std::to_string(run)); }
 
 JournalDatabase::JournalDatabase(const fs::path& machineDirectory, Mode mode)
-    : directory_(DirectoryOf(machineDirectory)) {
+    : machine_(machineDirectory), directory_(DirectoryOf(machineDirectory)) {
     const fs::path file = directory_ / "journal.db";
     if (mode == Mode::Read && !Exists(machineDirectory))
         throw JournalError("the machine " + machineDirectory.string() + " has no change journal (" + file.string() +
@@ -166,11 +170,11 @@ JournalDatabase::JournalDatabase(const fs::path& machineDirectory, Mode mode)
             const std::string verdict =
                 check.FirstRow([](const SqliteStatement& row) { return row.Bytes(0); }).value_or("");
             if (verdict != "ok") throw JournalError("the change journal " + file.string() + " is damaged: " + verdict);
-            if (found != kJournalVersion)
+            if (found == 0)
                 throw JournalError("the change journal " + file.string() + " is damaged: it holds no journal");
         }
         Execute(kSchema);
-        if (found == 0) Execute("PRAGMA user_version=1");
+        if (found < kJournalVersion) Upgrade(found);
         statements_ = std::make_unique<Statements>(db_);
         RunLog::ImportAbandoned(*this);
     } catch (const registry::StoreError& error) {
@@ -191,13 +195,40 @@ void JournalDatabase::Execute(const char* sql) {
     registry::CheckSqlite(db_, sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
 }
 
+// A journal of the first version gets the column of the engine's process; its records keep
+// their host paths, which are read as places while they lie inside the machine.
+void JournalDatabase::Upgrade(std::int64_t found) {
+    Begin();
+    try {
+        SqliteStatement version(db_, "PRAGMA user_version");
+        found = version.FirstRow([](const SqliteStatement& row) { return row.Int(0); }).value_or(found);
+        if (found == 1) Execute("ALTER TABLE runs ADD COLUMN pid INTEGER");
+        if (found < kJournalVersion) Execute("PRAGMA user_version=2");
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+void JournalDatabase::ReadPlace(const std::string& stored, std::string& place, std::string& host) const {
+    host = stored;
+    place.clear();
+    if (stored.starts_with("/")) {
+        if (const auto found = PlaceOfRecordedPath(machine_, stored)) place = found->Text();
+    } else if (const auto found = ParsePlace(stored)) {
+        place = stored;
+        host = ShownHostPath(machine_, *found).string();
+    }
+}
+
 void JournalDatabase::Begin() { Execute("BEGIN IMMEDIATE"); }
 void JournalDatabase::Commit() { Execute("COMMIT"); }
 void JournalDatabase::Rollback() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
 
 RunId JournalDatabase::BeginRun(const std::string& script, const std::vector<std::string>& arguments,
-                                std::int64_t started) {
-    statements_->beginRun.Bind(script).Bind(JoinArguments(arguments)).Bind(started).Run();
+                                std::int64_t started, std::int64_t pid) {
+    statements_->beginRun.Bind(script).Bind(JoinArguments(arguments)).Bind(started).Bind(pid).Run();
     return sqlite3_last_insert_rowid(db_);
 }
 
@@ -211,7 +242,7 @@ void JournalDatabase::AddEntry(RunId run, const EntryRecord& entry) {
     const EntryState& b = entry.before;
     statements_->addEntry.Bind(run)
         .Bind(entry.sequence)
-        .Bind(entry.host)
+        .Bind(entry.place)
         .Bind(entry.windows)
         .Bind(static_cast<std::int64_t>(b.kind))
         .Bind(b.mode)
@@ -238,7 +269,7 @@ void JournalDatabase::SetAfter(RunId run, std::int64_t sequence, const EntryStat
 }
 
 void JournalDatabase::AddDirectoryTimes(RunId run, const DirectoryTimes& times) {
-    statements_->addTimes.Bind(run).Bind(times.host).Bind(times.accessed).Bind(times.modified).Run();
+    statements_->addTimes.Bind(run).Bind(times.place).Bind(times.accessed).Bind(times.modified).Run();
 }
 
 void JournalDatabase::AddRegistry(RunId run, const RegistryRecord& r) {
@@ -265,6 +296,7 @@ std::vector<RunRecord> JournalDatabase::Runs() {
         if (row.Int(4) != 0) run.ended = row.Int(5);
         if (row.Int(6) != 0) run.exitCode = row.Int(7);
         run.undone = row.Int(8) != 0;
+        if (row.Int(9) != 0) run.pid = row.Int(10);
         return run;
     });
 }
@@ -276,10 +308,10 @@ std::optional<RunRecord> JournalDatabase::Run(RunId id) {
 }
 
 std::vector<EntryRecord> JournalDatabase::Entries(RunId run) {
-    return statements_->entries.Bind(run).AllRows([](const SqliteStatement& row) {
+    return statements_->entries.Bind(run).AllRows([this](const SqliteStatement& row) {
         EntryRecord entry;
         entry.sequence = row.Int(0);
-        entry.host = row.Bytes(1);
+        ReadPlace(row.Bytes(1), entry.place, entry.host);
         entry.windows = row.Bytes(2);
         entry.before = {static_cast<EntryKind>(row.Int(3)),
                         row.Int(4),
@@ -302,8 +334,10 @@ std::vector<EntryRecord> JournalDatabase::Entries(RunId run) {
 }
 
 std::vector<DirectoryTimes> JournalDatabase::DirectoryTimesOf(RunId run) {
-    return statements_->times.Bind(run).AllRows([](const SqliteStatement& row) {
-        return DirectoryTimes{row.Bytes(0), row.Int(1), row.Int(2)};
+    return statements_->times.Bind(run).AllRows([this](const SqliteStatement& row) {
+        DirectoryTimes times{"", "", row.Int(1), row.Int(2)};
+        ReadPlace(row.Bytes(0), times.place, times.host);
+        return times;
     });
 }
 

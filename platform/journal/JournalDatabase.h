@@ -1,5 +1,6 @@
 // The change journal of one machine: journal/journal.db (SQLite) with its runs, the entries
 // of the drives each run touched, the directory times around them and the registry changes.
+// Entries are recorded by their place in the machine (Place.h), never by a host path.
 #pragma once
 
 #include "platform/registry/SqliteStatement.h"
@@ -30,6 +31,7 @@ struct EntryState {
     std::int64_t modified = 0;
     std::int64_t inode = 0;
     std::string linkTarget;
+    bool operator==(const EntryState&) const = default;
 };
 
 struct RunRecord {
@@ -40,12 +42,18 @@ struct RunRecord {
     std::optional<std::int64_t> ended;
     std::optional<std::int64_t> exitCode;
     bool undone = false;
+    // The engine's process, whose temporaries undo removes; none in journals of the first version.
+    std::optional<std::int64_t> pid;
 };
 
 // One entry of the drives as the run found it before its first change, and as the run
 // left it (none when the run never ended).
 struct EntryRecord {
     std::int64_t sequence = 0;
+    // The stored place (Place.h); read back empty when the record names nothing inside the
+    // machine, which is a damaged journal.
+    std::string place;
+    // The host path it is shown as, filled in when read: for messages only.
     std::string host;
     std::string windows;
     EntryState before;
@@ -55,6 +63,7 @@ struct EntryRecord {
 };
 
 struct DirectoryTimes {
+    std::string place;  // as for EntryRecord
     std::string host;
     std::int64_t accessed = 0;
     std::int64_t modified = 0;
@@ -91,7 +100,8 @@ public:
     // Where the old contents of a run are kept.
     std::filesystem::path RunArea(RunId run) const;
 
-    RunId BeginRun(const std::string& script, const std::vector<std::string>& arguments, std::int64_t started);
+    RunId BeginRun(const std::string& script, const std::vector<std::string>& arguments, std::int64_t started,
+                   std::int64_t pid);
     void EndRun(RunId run, std::int64_t ended, std::int64_t exitCode);
     void MarkUndone(RunId run);
 
@@ -115,6 +125,10 @@ public:
 
 private:
     void Execute(const char* sql);
+    void Upgrade(std::int64_t found);
+    // The place of a stored record and the host path it is shown as.
+    void ReadPlace(const std::string& stored, std::string& place, std::string& host) const;
+    std::filesystem::path machine_;
     std::filesystem::path directory_;
     sqlite3* db_ = nullptr;
     struct Statements;

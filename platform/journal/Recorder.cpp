@@ -2,9 +2,11 @@
 
 #include "platform/journal/HostFiles.h"
 #include "platform/journal/JournalError.h"
+#include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/Machine.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,6 +28,12 @@ void AddRoot(std::vector<std::pair<std::string, char>>& roots, const fs::path& r
     if (!error && canonical != root) roots.emplace_back(canonical.string(), letter);
 }
 
+// Whether an entry of the layout is as it was; looking at it may have changed its access time.
+bool SameEntry(const EntryState& a, const EntryState& b) {
+    return a.kind == b.kind && a.mode == b.mode && a.size == b.size && a.modified == b.modified && a.inode == b.inode &&
+           a.linkTarget == b.linkTarget;
+}
+
 }  // namespace
 
 // The run goes on when a change cannot be recorded (a full disk, a damaged journal): the
@@ -45,7 +53,7 @@ void Recorder::Guarded(const std::string& what, Work&& work) {
 
 Recorder::Recorder(const std::string& script, const std::vector<std::string>& arguments)
     : database_(kernel::Machine::Current().Directory(), JournalDatabase::Mode::Write) {
-    run_ = database_.BeginRun(script, arguments, static_cast<std::int64_t>(std::time(nullptr)));
+    run_ = database_.BeginRun(script, arguments, static_cast<std::int64_t>(std::time(nullptr)), ::getpid());
     log_ = std::make_unique<RunLog>(database_.Directory(), run_);
     area_ = database_.RunArea(run_);
     const kernel::Machine& machine = kernel::Machine::Current();
@@ -61,26 +69,47 @@ Recorder::~Recorder() {
     registry::InstallRegistryObserver(nullptr);
 }
 
-std::string Recorder::WindowsForm(const fs::path& host) const {
+std::optional<Place> Recorder::PlaceOf(const fs::path& host) const {
     const std::string text = host.string();
     for (const auto& [root, letter] : roots_) {
         const std::string prefix = root.ends_with('/') ? root : root + "/";
         if (text != root && !text.starts_with(prefix)) continue;
-        std::string windows = std::string(1, letter) + ":\\";
-        if (text.size() > prefix.size()) windows += text.substr(prefix.size());
-        for (char& c : windows)
-            if (c == '/') c = '\\';
-        return windows;
+        const std::string below = text.size() > prefix.size() ? text.substr(prefix.size()) : "";
+        if (auto place = ParsePlace(std::string(1, letter) + ":" + (below.empty() ? "" : "/" + below))) return *place;
     }
-    return "";
+    return PlaceOfRecordedPath(kernel::Machine::Current().Directory(), text);
+}
+
+std::string Recorder::AfterStates() {
+    std::string records;
+    for (auto it = changing_.begin(); it != changing_.end();) {
+        Changing& entry = it->second;
+        const EntryState now = StateOf(it->first);
+        // An entry that changed and then kept its state since the last look is done; one
+        // not changed yet (noted with others before one move) or written through an open
+        // file stays watched, for a few looks when the change turns out to change nothing.
+        constexpr int kLooksAtAnUnchangedEntry = 8;
+        if (entry.written && *entry.written == now &&
+            (now != entry.before || ++entry.looks > kLooksAtAnUnchangedEntry)) {
+            it = changing_.erase(it);
+            continue;
+        }
+        if (!entry.written || *entry.written != now) records += RunLog::EncodeAfter(entry.sequence, now);
+        entry.written = now;
+        ++it;
+    }
+    return records;
+}
+
+void Recorder::MakeArea() {
+    if (areaMade_) return;
+    if (::mkdir(area_.c_str(), 0700) != 0 && errno != EEXIST)
+        throw JournalError("cannot create \"" + area_.string() + "\": " + std::strerror(errno));
+    areaMade_ = true;
 }
 
 std::string Recorder::Save(const kernel::ChangingEntry& entry, std::int64_t sequence) {
-    if (!areaMade_) {
-        if (::mkdir(area_.c_str(), 0700) != 0 && errno != EEXIST)
-            throw JournalError("cannot create \"" + area_.string() + "\": " + std::strerror(errno));
-        areaMade_ = true;
-    }
+    MakeArea();
     const std::string name = std::to_string(sequence);
     if (!LinkOrCopyAt(entry.directory, entry.name, area_ / name))
         throw JournalError("cannot keep the old content of \"" + entry.host.string() + "\": " + std::strerror(errno));
@@ -92,7 +121,9 @@ std::string Recorder::ParentTimes(const kernel::ChangingEntry& entry) {
     if (entry.directory == -1 || !parents_.insert(parent.string()).second) return "";
     const EntryState state = StateOfAt(entry.directory, ".");
     if (state.kind != EntryKind::Directory) return "";
-    return RunLog::Encode(DirectoryTimes{parent.string(), state.accessed, state.modified});
+    const auto place = PlaceOf(parent);
+    if (!place) return "";
+    return RunLog::Encode(DirectoryTimes{place->Text(), "", state.accessed, state.modified});
 }
 
 void Recorder::BeforeChange(const kernel::ChangingEntry& entry) {
@@ -102,15 +133,68 @@ void Recorder::BeforeChange(const kernel::ChangingEntry& entry) {
 
 void Recorder::Record(const kernel::ChangingEntry& changing) {
     const fs::path host = changing.host.lexically_normal();
-    if (touched_.contains(host.string())) return;
+    std::string records = AfterStates();
+    if (touched_.contains(host.string())) {
+        if (!records.empty()) log_->Append(records);
+        return;
+    }
+    const auto place = PlaceOf(host);
+    // A file of the host outside the machine (an answers file, a tool's output) is no change
+    // of the machine, and undo never reaches outside it.
+    if (!place) {
+        if (!records.empty()) log_->Append(records);
+        return;
+    }
     EntryRecord entry;
     entry.sequence = nextSequence_++;
+    entry.place = place->Text();
     entry.host = host.string();
-    entry.windows = WindowsForm(host);
+    entry.windows = place->Windows();
     if (!changing.missing) entry.before = StateOfAt(changing.directory, changing.name);
     if (entry.before.kind == EntryKind::File) entry.saved = Save(changing, entry.sequence);
     touched_.emplace(entry.host, entry.sequence);
-    log_->Append(ParentTimes(changing) + RunLog::Encode(entry));
+    changing_[entry.host] = Changing{entry.sequence, entry.before, std::nullopt};
+    log_->Append(records + ParentTimes(changing) + RunLog::Encode(entry));
+}
+
+void Recorder::RecordLayoutChanges(const MachineLayout& before) {
+    const std::lock_guard lock(mutex_);
+    const fs::path machine = kernel::Machine::Current().Directory();
+    const MachineLayout now = MachineLayout::Of(machine);
+    std::map<std::string, const LayoutEntry*> places;
+    for (const auto& [text, entry] : before.entries) places[text] = &entry;
+    for (const auto& [text, entry] : now.entries) places.try_emplace(text, &entry);
+    Guarded("the drives of the machine", [&] {
+        std::string records;
+        for (const auto& [text, any] : places) {
+            const auto old = before.entries.find(text);
+            const auto found = now.entries.find(text);
+            EntryRecord entry;
+            entry.place = text;
+            entry.host = (machine / any->place.Relative()).string();
+            if (old != before.entries.end()) entry.before = old->second.state;
+            const EntryState after = found != now.entries.end() ? found->second.state : EntryState{};
+            if (SameEntry(entry.before, after)) continue;
+            // The machine's own drive C: comes with every machine, as setup-machine init makes it.
+            if (text == "./dosdevices/c:" && entry.before.kind == EntryKind::Absent && after.linkTarget == "../drive_c")
+                continue;
+            // An image unpacked again is a cache made anew; only the run that first unpacked
+            // it takes it away.
+            if (any->place.names.size() == 2 && any->place.names[0] == "disk-images" &&
+                entry.before.kind != EntryKind::Absent && after.kind == EntryKind::Directory)
+                continue;
+            entry.sequence = nextSequence_++;
+            if (entry.before.kind == EntryKind::File) {
+                MakeArea();
+                entry.saved = std::to_string(entry.sequence);
+                if (kernel::FileReplacement::ReplaceHost(area_ / entry.saved, old->second.content) != 0)
+                    throw JournalError("cannot keep the old content of \"" + entry.host + "\"");
+            }
+            touched_.emplace(entry.host, entry.sequence);
+            records += RunLog::Encode(entry) + RunLog::EncodeAfter(entry.sequence, after);
+        }
+        if (!records.empty()) log_->Append(records);
+    });
 }
 
 void Recorder::EndRun(int exitCode) {

@@ -1,9 +1,12 @@
 // Records one run in the machine's change journal: the state of every entry of the drives
 // before the run's first change to it (with the old content kept in the run's area), the
-// registry changes in their order, and at the end how the run left each entry.
+// registry changes in their order, and how the run left each entry, once the change is made
+// and again at the end.
 #pragma once
 
 #include "platform/journal/JournalDatabase.h"
+#include "platform/journal/MachineLayout.h"
+#include "platform/journal/Place.h"
 #include "platform/journal/RunLog.h"
 #include "platform/kernel/ChangeObserver.h"
 #include "platform/registry/RegistryObserver.h"
@@ -12,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -29,6 +33,9 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
+    // Records what opening the machine changed in its layout since `before` was looked at:
+    // drive links, unpacked disk images and the drives' lists of them.
+    void RecordLayoutChanges(const MachineLayout& before);
     // Records how the run left every entry it touched, and its exit code.
     void EndRun(int exitCode);
     RunId Run() const { return run_; }
@@ -44,9 +51,14 @@ private:
     template <typename Work>
     void Guarded(const std::string& what, Work&& work);
     void Record(const kernel::ChangingEntry& entry);
-    std::string WindowsForm(const std::filesystem::path& host) const;
+    // Where a host path the kernel names lies in the machine; none for one outside it.
+    std::optional<Place> PlaceOf(const std::filesystem::path& host) const;
+    // How the entries changed since the last note were left, for the log: the kernel notes a
+    // change before it makes it, so the one before is made by now.
+    std::string AfterStates();
     // Keeps the old content of a file: a hard link to its inode, a copy across file systems.
     std::string Save(const kernel::ChangingEntry& entry, std::int64_t sequence);
+    void MakeArea();
     // The record of the directory's times before the run's first change in it, once.
     std::string ParentTimes(const kernel::ChangingEntry& entry);
     void AddRegistry(RegistryRecord record);
@@ -62,6 +74,14 @@ private:
     // Drive roots (as written and as the file system names them) to their letters.
     std::vector<std::pair<std::string, char>> roots_;
     std::map<std::string, std::int64_t> touched_;
+    // Entries whose state may still change, with the state last written for them.
+    struct Changing {
+        std::int64_t sequence = 0;
+        EntryState before;
+        std::optional<EntryState> written;
+        int looks = 0;
+    };
+    std::map<std::string, Changing> changing_;
     std::set<std::string> parents_;
     std::int64_t nextSequence_ = 1;
     std::int64_t nextRegistrySequence_ = 1;

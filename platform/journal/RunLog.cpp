@@ -29,6 +29,13 @@ void Field(std::string& out, const std::string& bytes) {
 }
 void Field(std::string& out, std::int64_t number) { Field(out, std::to_string(number)); }
 
+void FieldsOf(std::string& out, const EntryState& state) {
+    for (std::int64_t number :
+         {static_cast<std::int64_t>(state.kind), state.mode, state.size, state.accessed, state.modified, state.inode})
+        Field(out, number);
+    Field(out, state.linkTarget);
+}
+
 class Reader {
 public:
     explicit Reader(const std::string& text) : text_(text) {}
@@ -95,19 +102,23 @@ RunLog::~RunLog() {
 std::string RunLog::Encode(const EntryRecord& entry) {
     std::string out = "E";
     Field(out, entry.sequence);
-    Field(out, entry.host);
+    Field(out, entry.place);
     Field(out, entry.windows);
-    const EntryState& b = entry.before;
-    for (std::int64_t number : {static_cast<std::int64_t>(b.kind), b.mode, b.size, b.accessed, b.modified, b.inode})
-        Field(out, number);
-    Field(out, b.linkTarget);
+    FieldsOf(out, entry.before);
     Field(out, entry.saved);
+    return out + "\n";
+}
+
+std::string RunLog::EncodeAfter(std::int64_t sequence, const EntryState& after) {
+    std::string out = "A";
+    Field(out, sequence);
+    FieldsOf(out, after);
     return out + "\n";
 }
 
 std::string RunLog::Encode(const DirectoryTimes& times) {
     std::string out = "T";
-    Field(out, times.host);
+    Field(out, times.place);
     Field(out, times.accessed);
     Field(out, times.modified);
     return out + "\n";
@@ -150,7 +161,7 @@ void RunLog::Import(const fs::path& log, JournalDatabase& database, RunId run) {
             const auto saved = reader.Text();
             if (!saved || !reader.LineEnd()) return;
             entry.sequence = *sequence;
-            entry.host = *host;
+            entry.place = *host;
             entry.windows = *windows;
             entry.saved = *saved;
             database.AddEntry(run, entry);
@@ -158,7 +169,12 @@ void RunLog::Import(const fs::path& log, JournalDatabase& database, RunId run) {
             const auto host = reader.Text();
             const auto accessed = reader.Number(), modified = reader.Number();
             if (!host || !accessed || !modified || !reader.LineEnd()) return;
-            database.AddDirectoryTimes(run, {*host, *accessed, *modified});
+            database.AddDirectoryTimes(run, {*host, "", *accessed, *modified});
+        } else if (kind == 'A') {
+            const auto sequence = reader.Number();
+            EntryState after;
+            if (!sequence || !ReadState(reader, after) || !reader.LineEnd()) return;
+            database.SetAfter(run, *sequence, after);
         } else if (kind == 'R') {
             const auto sequence = reader.Number(), operation = reader.Number();
             const auto key = reader.Text(), name = reader.Text();

@@ -24,6 +24,8 @@ public:
     static std::string Encode(const EntryRecord& entry);
     static std::string Encode(const DirectoryTimes& times);
     static std::string Encode(const RegistryRecord& record);
+    // How the run left the entry of the sequence number, written once the change is made.
+    static std::string EncodeAfter(std::int64_t sequence, const EntryState& after);
     // Appends encoded records in one write. Throws JournalError.
     void Append(const std::string& records);
 

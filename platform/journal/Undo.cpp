@@ -1,18 +1,20 @@
 #include "platform/journal/Undo.h"
 
 #include "platform/journal/ChangeReport.h"
-#include "platform/journal/HostFiles.h"
+#include "platform/journal/EntryAccess.h"
+#include "platform/journal/EntryCheck.h"
 #include "platform/journal/JournalError.h"
-#include "platform/journal/UtcTime.h"
-#include "platform/registry/KeyName.h"
+#include "platform/journal/JournalLock.h"
+#include "platform/journal/Place.h"
+#include "platform/journal/RegistryUndo.h"
+#include "platform/kernel/Machine.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/registry/StoreError.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <fcntl.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <map>
 
 namespace platform::journal {
 
@@ -20,134 +22,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shown(const EntryRecord& entry) {
-    return entry.windows.empty() ? entry.host : entry.windows + " (" + entry.host + ")";
+fs::path MachinePath(const fs::path& machineDirectory) {
+    fs::path machine = fs::absolute(machineDirectory).lexically_normal();
+    if (!machine.has_filename() && machine != machine.root_path()) machine = machine.parent_path();
+    return machine;
 }
 
-std::string StateText(const EntryState& state) {
-    switch (state.kind) {
-    case EntryKind::Absent: return "nothing";
-    case EntryKind::Directory: return "a directory";
-    case EntryKind::Link: return "a link to " + state.linkTarget;
-    case EntryKind::File: break;
-    }
-    return std::to_string(state.size) + " bytes of " + UtcTimeText(state.modified / 1'000'000'000);
-}
-
-// Whether the entry is still as the run left it; for a directory only its being one counts,
-// since the entries in it are journaled on their own.
-bool Unchanged(const EntryState& left, const EntryState& now) {
-    if (left.kind != now.kind) return false;
-    switch (left.kind) {
-    case EntryKind::File: return left.inode == now.inode && left.size == now.size && left.modified == now.modified;
-    case EntryKind::Link: return left.linkTarget == now.linkTarget;
-    default: return true;
-    }
-}
-
-std::string Errno(const std::string& what, const std::string& host) {
-    return "cannot " + what + " \"" + host + "\": " + std::strerror(errno);
-}
-
-// Removes what stands at the path now, unless it is a directory the old state keeps.
-std::optional<std::string> Clear(const fs::path& host, const EntryState& now) {
-    if (now.kind == EntryKind::Absent) return std::nullopt;
-    if (now.kind == EntryKind::Directory) {
-        if (::rmdir(host.c_str()) != 0) return Errno("remove the directory", host);
-    } else if (::unlink(host.c_str()) != 0) {
-        return Errno("delete", host);
-    }
-    return std::nullopt;
-}
-
-// Puts one entry back as it was before the run; the error text when that fails.
-std::optional<std::string> Restore(const EntryRecord& entry, const fs::path& area) {
-    const fs::path host = entry.host;
-    const EntryState now = StateOf(host);
-    const EntryState& before = entry.before;
-    switch (before.kind) {
-    case EntryKind::Absent: return Clear(host, now);
-    case EntryKind::Directory:
-        if (now.kind != EntryKind::Directory) {
-            if (auto error = Clear(host, now)) return error;
-            if (::mkdir(host.c_str(), 0700) != 0) return Errno("create the directory", host);
-        }
-        if (::chmod(host.c_str(), static_cast<mode_t>(before.mode)) != 0) return Errno("set the mode of", host);
-        return std::nullopt;
-    case EntryKind::File:
-    case EntryKind::Link: {
-        // The old entry is made beside and renamed over the path: readers see old or new.
-        const fs::path temporary = TemporaryBeside(host);
-        if (before.kind == EntryKind::File) {
-            if (!LinkOrCopy(area / entry.saved, temporary)) return Errno("put back the old content of", host);
-            if (::chmod(temporary.c_str(), static_cast<mode_t>(before.mode)) != 0 ||
-                !SetTimes(temporary, before.accessed, before.modified)) {
-                const std::string error = Errno("set the mode and times of", host);
-                ::unlink(temporary.c_str());
-                return error;
-            }
-        } else if (::symlink(before.linkTarget.c_str(), temporary.c_str()) != 0) {
-            return Errno("put back the link", host);
-        }
-        if (now.kind == EntryKind::Directory && ::rmdir(host.c_str()) != 0) {
-            const std::string error = Errno("remove the directory", host);
-            ::unlink(temporary.c_str());
-            return error;
-        }
-        const bool renamed = ::rename(temporary.c_str(), host.c_str()) == 0;
-        const std::string error = renamed ? std::string() : Errno("put back", host);
-        // A rename between two names of one inode does nothing and leaves the temporary.
-        ::unlink(temporary.c_str());
-        if (!renamed) return error;
-        return std::nullopt;
-    }
-    }
-    return std::nullopt;
-}
-
-registry::KeyId RootKey(std::string_view name) {
-    if (registry::FoldName(name) == registry::FoldName("HKEY_LOCAL_MACHINE")) return registry::kLocalMachineId;
-    if (registry::FoldName(name) == registry::FoldName("HKEY_CURRENT_USER")) return registry::kCurrentUserId;
-    return 0;
-}
-
-// The key of a full path; missing keys are made when `create` is set (the last with the
-// class given), else none.
-std::optional<registry::KeyId> KeyOf(registry::RegistryStore& store, const std::string& path, bool create,
-                                     const std::string& keyClass = "") {
-    std::vector<std::string_view> names;
-    if (registry::SplitKeyPath(path, names) != 0 || names.empty()) return std::nullopt;
-    registry::KeyId key = RootKey(names[0]);
-    if (key == 0) return std::nullopt;
-    for (std::size_t i = 1; i < names.size(); ++i) {
-        if (const auto child = store.FindChild(key, names[i])) {
-            key = *child;
-        } else if (create) {
-            key = store.InsertKey(key, names[i], i + 1 == names.size() ? keyClass : std::string());
-        } else {
-            return std::nullopt;
-        }
-    }
-    return key;
-}
-
-void UndoRegistry(registry::RegistryStore& store, const std::vector<RegistryRecord>& records) {
-    for (auto record = records.rbegin(); record != records.rend(); ++record) {
-        switch (record->operation) {
-        case RegistryOperation::KeyCreated:
-            if (const auto key = KeyOf(store, record->key, false)) store.DeleteKey(*key);
-            break;
-        case RegistryOperation::KeyDeleted: KeyOf(store, record->key, true, record->oldData); break;
-        case RegistryOperation::ValueSet:
-        case RegistryOperation::ValueDeleted:
-            if (record->oldPresent) {
-                if (const auto key = KeyOf(store, record->key, true))
-                    store.SetValue(*key, record->name, static_cast<std::uint32_t>(record->oldType), record->oldData);
-            } else if (const auto key = KeyOf(store, record->key, false)) {
-                store.DeleteValue(*key, record->name);
-            }
-            break;
-        }
+// The drives of the undone machine are its own links: the machine is opened unless it is
+// the current one already.
+void UseMachine(const fs::path& machineDirectory) {
+    if (kernel::Machine::HasCurrent() && kernel::Machine::Current().Directory() == MachinePath(machineDirectory))
+        return;
+    kernel::MachineOptions options;
+    options.directory = machineDirectory;
+    try {
+        kernel::Machine::Open(options);
+    } catch (const kernel::MachineError& error) {
+        throw JournalError(error.what());
     }
 }
 
@@ -177,29 +68,30 @@ void RequireNoLaterRun(const std::vector<RunRecord>& runs, const RunRecord& run,
     }
 }
 
-// Checked before anything is changed, so a damaged journal changes nothing.
-void RequireSavedContents(const std::vector<EntryRecord>& entries, const fs::path& area) {
-    for (const EntryRecord& entry : entries) {
-        if (entry.before.kind != EntryKind::File) continue;
-        if (StateOf(area / entry.saved).kind != EntryKind::File)
-            throw JournalError("the change journal is damaged: the old content of " + Shown(entry) + " is missing (" +
-                               (area / entry.saved).string() + ")");
-    }
+// Every record must name a place inside the machine: anything else is a damaged journal,
+// which stops the undo before anything is changed.
+Place RequirePlace(const std::string& stored, const std::string& host, const std::string& name,
+                   const fs::path& machineDirectory) {
+    if (const auto place = ParsePlace(stored)) return *place;
+    throw JournalError("the change journal is damaged: " + name + " records \"" + host +
+                       "\", which does not lie inside the machine " + MachinePath(machineDirectory).string());
 }
 
-// Marks each entry someone changed after the run, with one message each; an undo leaves those.
-std::vector<bool> FindChangedAfterRun(const std::vector<EntryRecord>& entries, const std::string& name,
-                                      std::ostream& messages) {
-    std::vector<bool> changed(entries.size(), false);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].after) continue;
-        const EntryState now = StateOf(entries[i].host);
-        if (Unchanged(*entries[i].after, now)) continue;
-        messages << Shown(entries[i]) << " was changed after " << name << ": the run left "
-                 << StateText(*entries[i].after) << ", now there is " << StateText(now) << "\n";
-        changed[i] = true;
+bool IsSavedName(const std::string& saved) {
+    return !saved.empty() && std::all_of(saved.begin(), saved.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Checked before anything is changed, so a damaged journal changes nothing.
+void RequireSavedContents(const std::vector<EntryRecord>& entries, int area, const fs::path& areaPath) {
+    for (const EntryRecord& entry : entries) {
+        if (entry.before.kind != EntryKind::File) continue;
+        if (!IsSavedName(entry.saved))
+            throw JournalError("the change journal is damaged: the old content of " + Shown(entry) +
+                               " has no name in the journal");
+        if (StateOfAt(area, entry.saved).kind != EntryKind::File)
+            throw JournalError("the change journal is damaged: the old content of " + Shown(entry) + " is missing (" +
+                               (areaPath / entry.saved).string() + ")");
     }
-    return changed;
 }
 
 void RequireNoneChanged(std::size_t changedSince, const std::string& name, bool force) {
@@ -209,16 +101,31 @@ void RequireNoneChanged(std::size_t changedSince, const std::string& name, bool 
                            " changed after it (--force undoes the rest and leaves those)");
 }
 
-// All registry changes in one transaction, before any file: a registry that cannot be written
-// refuses the undo as a whole.
-void PutBackRegistry(const fs::path& machineDirectory, const std::vector<RegistryRecord>& records,
-                     const std::string& name) {
-    if (records.empty()) return;
-    try {
-        registry::RegistryStore store(machineDirectory / "registry.db");
-        store.InTransaction(true, [&] { UndoRegistry(store, records); });
-    } catch (const registry::StoreError& error) {
-        throw JournalError(name + " was not undone: the registry cannot be written: " + error.what());
+// Whether a drive link of the machine leads into the unpacked image.
+bool ImageInUse(const fs::path& machineDirectory, const std::string& cache) {
+    const fs::path machine = MachinePath(machineDirectory);
+    const fs::path target = machine / "disk-images" / cache;
+    std::error_code error;
+    for (fs::directory_iterator it(machine / "dosdevices", error), end; !error && it != end; it.increment(error)) {
+        std::error_code unreadable;
+        const fs::path link = fs::read_symlink(it->path(), unreadable);
+        if (unreadable) continue;
+        const fs::path root = (link.is_absolute() ? link : it->path().parent_path() / link).lexically_normal();
+        const fs::path relative = root.lexically_relative(target);
+        if (!relative.empty() && *relative.begin() != "..") return true;
+    }
+    return false;
+}
+
+// The run's own temporaries go first: a directory the run made must be empty to go.
+void RemoveTemporaries(const std::map<std::string, std::vector<std::string>>& temporaries, EntryAccess& access) {
+    for (const auto& [directory, names] : temporaries) {
+        const auto place = ParsePlace(directory);
+        for (const std::string& temporary : names) {
+            Place file = *place;
+            file.names.push_back(temporary);
+            access.RemoveFile(file);
+        }
     }
 }
 
@@ -228,12 +135,26 @@ struct PutBackCount {
 };
 
 // Newest entry first, so a directory the run made is emptied before it is removed.
-PutBackCount PutBackEntries(const std::vector<EntryRecord>& entries, const std::vector<bool>& skip,
-                            const fs::path& area, std::ostream& messages) {
+PutBackCount PutBackEntries(const std::vector<EntryRecord>& entries, const std::vector<Place>& places,
+                            const std::vector<Step>& steps, EntryAccess& access, int area,
+                            const fs::path& machineDirectory, std::ostream& messages) {
     PutBackCount count;
     for (std::size_t i = entries.size(); i-- > 0;) {
-        if (skip[i]) continue;
-        if (const auto error = Restore(entries[i], area)) {
+        if (steps[i] != Step::Restore) continue;
+        const Place& place = places[i];
+        std::optional<std::string> error;
+        if (IsImageCache(place) && entries[i].before.kind == EntryKind::Absent) {
+            // An unpacked image goes with the run that unpacked it, unless a drive still holds it.
+            if (!ImageInUse(machineDirectory, place.names.back())) error = access.RemoveTree(place);
+        } else if (IsMachineLayout(place) && entries[i].before.kind == EntryKind::Absent) {
+            // A directory of the machine's own (the images' one) goes once nothing is in it.
+            const EntryAt at = access.Find(place);
+            if (at.state.kind != EntryKind::Directory || access.NamesIn(at).empty())
+                error = access.Restore(entries[i], place, area);
+        } else {
+            error = access.Restore(entries[i], place, area);
+        }
+        if (error) {
             messages << *error << "\n";
             ++count.failed;
         } else {
@@ -244,17 +165,18 @@ PutBackCount PutBackEntries(const std::vector<EntryRecord>& entries, const std::
 }
 
 // Directory times last, deepest first: putting entries back changed them again.
-void PutBackDirectoryTimes(const std::vector<EntryRecord>& entries, const std::vector<DirectoryTimes>& recorded) {
-    std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> times;
-    for (const EntryRecord& entry : entries)
-        if (entry.before.kind == EntryKind::Directory)
-            times.push_back({entry.host, {entry.before.accessed, entry.before.modified}});
-    for (const DirectoryTimes& directory : recorded)
-        times.push_back({directory.host, {directory.accessed, directory.modified}});
+void PutBackDirectoryTimes(const std::vector<EntryRecord>& entries, const std::vector<Place>& places,
+                           const std::vector<DirectoryTimes>& recorded, const std::vector<Place>& recordedPlaces,
+                           EntryAccess& access) {
+    std::vector<std::pair<Place, std::pair<std::int64_t, std::int64_t>>> times;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].before.kind == EntryKind::Directory)
+            times.push_back({places[i], {entries[i].before.accessed, entries[i].before.modified}});
+    for (std::size_t i = 0; i < recorded.size(); ++i)
+        times.push_back({recordedPlaces[i], {recorded[i].accessed, recorded[i].modified}});
     std::stable_sort(times.begin(), times.end(),
-                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-    for (const auto& [host, time] : times)
-        if (StateOf(host).kind == EntryKind::Directory) SetTimes(host, time.first, time.second);
+                     [](const auto& a, const auto& b) { return a.first.names.size() > b.first.names.size(); });
+    for (const auto& [place, time] : times) access.SetDirectoryTimes(place, time.first, time.second);
 }
 
 void ReportPartialUndo(std::ostream& messages, const std::string& name, std::size_t failed, std::size_t entries) {
@@ -284,6 +206,10 @@ void ReportUndone(std::ostream& out, const RunRecord& run, std::size_t restored,
 }  // namespace
 
 bool UndoRun(const fs::path& machineDirectory, const UndoRequest& request, std::ostream& out, std::ostream& messages) {
+    if (!JournalDatabase::Exists(machineDirectory)) JournalDatabase(machineDirectory, JournalDatabase::Mode::Read);
+    // Choosing the run, checking, putting back and marking it undone is one step for every
+    // other undo and run of the machine.
+    const JournalLock lock(machineDirectory, messages, "waiting for another run on this machine to end");
     JournalDatabase database(machineDirectory, JournalDatabase::Mode::Read);
     const std::vector<RunRecord> runs = database.Runs();
     const RunRecord run = ChooseRun(runs, request);
@@ -291,23 +217,49 @@ bool UndoRun(const fs::path& machineDirectory, const UndoRequest& request, std::
     RequireNoLaterRun(runs, run, request.force);
 
     const std::vector<EntryRecord> entries = database.Entries(run.id);
-    const fs::path area = database.RunArea(run.id);
-    RequireSavedContents(entries, area);
-    const std::vector<bool> changed = FindChangedAfterRun(entries, name, messages);
-    const auto changedSince = static_cast<std::size_t>(std::count(changed.begin(), changed.end(), true));
-    RequireNoneChanged(changedSince, name, request.force);
+    std::vector<Place> places;
+    for (const EntryRecord& entry : entries)
+        places.push_back(RequirePlace(entry.place, entry.host, name, machineDirectory));
+    const std::vector<DirectoryTimes> times = database.DirectoryTimesOf(run.id);
+    std::vector<Place> timePlaces;
+    for (const DirectoryTimes& directory : times)
+        timePlaces.push_back(RequirePlace(directory.place, directory.host, name, machineDirectory));
+    const fs::path areaPath = database.RunArea(run.id);
+    const kernel::UniqueFd area(::open(areaPath.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    RequireSavedContents(entries, area.Get(), areaPath);
 
+    UseMachine(machineDirectory);
+    EntryAccess access(machineDirectory);
+    EntryCheck check(entries, places, run, access, area.Get(), messages);
+    const std::vector<Step> steps = check.Steps();
     const std::vector<RegistryRecord> registryRecords = database.RegistryChanges(run.id);
-    PutBackRegistry(machineDirectory, registryRecords, name);
-    const PutBackCount count = PutBackEntries(entries, changed, area, messages);
-    PutBackDirectoryTimes(entries, database.DirectoryTimesOf(run.id));
-    if (count.failed > 0) {
-        ReportPartialUndo(messages, name, count.failed, entries.size());
-        return false;
+    try {
+        std::optional<registry::RegistryStore> store;
+        RegistryCheck registryCheck;
+        if (!registryRecords.empty()) {
+            store.emplace(MachinePath(machineDirectory) / "registry.db");
+            registryCheck = CheckRegistry(*store, registryRecords, name, messages);
+        }
+        const std::size_t changedSince = check.Changed() + registryCheck.changed;
+        RequireNoneChanged(changedSince, name, request.force);
+
+        // The registry in one transaction before any file: a registry that cannot be written
+        // refuses the undo as a whole.
+        if (store) store->InTransaction(true, [&] { UndoRegistry(*store, registryRecords, registryCheck); });
+        RemoveTemporaries(check.Temporaries(), access);
+        const PutBackCount count =
+            PutBackEntries(entries, places, steps, access, area.Get(), machineDirectory, messages);
+        PutBackDirectoryTimes(entries, places, times, timePlaces, access);
+        if (count.failed > 0) {
+            ReportPartialUndo(messages, name, count.failed, entries.size());
+            return false;
+        }
+        ForgetUndoneRun(database, run.id, areaPath);
+        ReportUndone(out, run, count.restored, registryRecords.size(), changedSince);
+        return changedSince == 0;
+    } catch (const registry::StoreError& error) {
+        throw JournalError(name + " was not undone: the registry cannot be written: " + error.what());
     }
-    ForgetUndoneRun(database, run.id, area);
-    ReportUndone(out, run, count.restored, registryRecords.size(), changedSince);
-    return changedSince == 0;
 }
 
 }  // namespace platform::journal

@@ -20,7 +20,10 @@ struct UndoRequest {
 
 // Writes one line per entry it refuses or fails to `messages` and a summary to `out`.
 // Throws JournalError when the undo is refused as a whole (nothing is changed then).
-// Returns whether every change of the run was put back.
+// Returns whether every change of the run was put back. Every entry is reached below the
+// machine's drives (or the machine directory) by handle, never through a link; the machine
+// is opened as the current one unless it is that already. Waits (saying so on messages)
+// while another undo or a run of the machine holds its journal.
 bool UndoRun(const std::filesystem::path& machineDirectory, const UndoRequest& request, std::ostream& out,
              std::ostream& messages);
 

@@ -236,15 +236,20 @@ SharedFd OpenParentDirectly(int root, const std::vector<std::string>& components
         relative += HostNameOf(components[i]);
     }
     if (relative.empty()) return nullptr;
-    struct open_how how {};
-    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+    const int fd = OpenBeneath(root, relative, O_PATH | O_DIRECTORY);
     if (fd < 0) return nullptr;
-    return ShareFd(static_cast<int>(fd));
+    return ShareFd(fd);
 }
 
 }  // namespace
+
+int OpenBeneath(int directory, const std::string& relative, int flags) {
+    struct open_how how {};
+    how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, directory, relative.c_str(), &how, sizeof how);
+    return fd < 0 ? -1 : static_cast<int>(fd);
+}
 
 namespace {
 

@@ -123,6 +123,11 @@ StoredShortNames StoredShortNamesIn(char drive, std::vector<std::string> directo
 // drive exists.
 [[nodiscard]] Result<std::string> FindNameInDirectory(const std::filesystem::path& directory, std::string_view name);
 
+// Opens a host path relative to a directory held open without ever leaving it and without
+// following a link at any component (openat2 with RESOLVE_BENEATH and RESOLVE_NO_SYMLINKS):
+// the descriptor, or -1 with errno (ELOOP or EXDEV for a link or a climb on the way).
+[[nodiscard]] int OpenBeneath(int directory, const std::string& relative, int flags);
+
 // Classifies one entry of a directory as a listing sees it (lstat, then the link rule).
 EntryKind ClassifyEntryAt(int directory, const std::string& name, struct stat& status, bool& isLink);
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace demo::test {
 namespace {
 
@@ -71,6 +73,37 @@ TEST(DemoJournal, ChangesAndUndoTakeTheMachineBackRunByRun) {
               SnapshotTree(empty.DriveC(), test_support::TreeTimes::Left));
     EXPECT_EQ(machine.SetupMachine("export-registry -").output, RunTool(tool + " export-registry -").output);
     EXPECT_EQ(machine.SetupMachine("undo 2>/dev/null").exitCode, 1) << "nothing is left to undo";
+}
+
+// The drive links of a machine, one "name -> target" line each.
+std::string DriveLinks(const fs::path& machineDirectory) {
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::directory_iterator(machineDirectory / "dosdevices"))
+        lines.push_back(entry.path().filename().string() + " -> " + fs::read_symlink(entry.path()).string() + "\n");
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines) text += line;
+    return text;
+}
+
+// Undoing the run that installed from disk images takes away the images it unpacked and puts
+// its drive links back; undoing version 1.0 as well leaves drive C: alone, as init made it.
+TEST(DemoJournal, UndoTakesAwayTheDiskImagesAndDriveLinksOfItsRun) {
+    DemoMachine machine;
+    machine.disk1 = DemoMedia() / "disk1.iso";
+    machine.disk2 = DemoMedia() / "disk2.img";
+    const fs::path directory = machine.DriveC().parent_path();
+    const std::string linksBefore = DriveLinks(directory);
+
+    const e2e::RunResult install = machine.Install(DemoAnswers(), true);
+    ASSERT_EQ(install.exitCode, 0) << install.stdErr;
+    ASSERT_TRUE(fs::exists(directory / "disk-images"));
+    ASSERT_NE(DriveLinks(directory), linksBefore);
+    ASSERT_EQ(machine.SetupMachine("undo").exitCode, 0);
+    EXPECT_FALSE(fs::exists(directory / "disk-images"));
+    EXPECT_EQ(DriveLinks(directory), linksBefore);
+    ASSERT_EQ(machine.SetupMachine("undo").exitCode, 0);
+    EXPECT_EQ(DriveLinks(directory), "c: -> ../drive_c\n");
 }
 
 TEST(DemoJournal, DryRunLeavesTheMachineAsItWasAndPlansWhatTheRunDoes) {

@@ -1,12 +1,9 @@
 // Runs recorded through the kernel and the registry on a fresh machine: the plan of what
 // changed, the undo that puts the machine back exactly, and the undos that are refused.
-#include "tests/support/MachineFixture.h"
-#include "tests/support/TreeSnapshot.h"
+#include "tests/platform/journal/JournalFixture.h"
 
 #include "platform/journal/ChangeReport.h"
 #include "platform/journal/JournalError.h"
-#include "platform/journal/Recorder.h"
-#include "platform/journal/Undo.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileSystem.h"
@@ -33,68 +30,8 @@ namespace fs = std::filesystem;
 namespace kernel = platform::kernel;
 namespace reg = platform::registry;
 
-// Everything undo promises to restore of the entries below drive C:.
+using test::Journal;
 using test_support::Tree;
-
-class Journal : public kernel::test::MachineFixture {
-protected:
-    fs::path Machine() const { return temporary_ / "machine"; }
-
-    Tree Snapshot() const { return test_support::SnapshotTree(C()); }
-
-    static std::string Registry() {
-        std::ostringstream out;
-        reg::ExportRegFile(out, "");
-        return out.str();
-    }
-
-    static void SetTime(const fs::path& path, std::time_t seconds) {
-        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-    }
-
-    void Place(const std::string& relative, const std::string& content, std::time_t time = 866462400) {
-        fs::create_directories(C(relative).parent_path());
-        WriteHostFile(C(relative), content);
-        SetTime(C(relative), time);
-    }
-
-    static void SetValue(reg::HKEY key, const std::string& name, const std::string& text) {
-        ASSERT_EQ(reg::RegSetValueEx(key, name, reg::REG_SZ, reinterpret_cast<const reg::BYTE*>(text.c_str()),
-                                     static_cast<reg::DWORD>(text.size() + 1)),
-                  0u);
-    }
-
-    static reg::HKEY CreateKey(const std::string& path) {
-        reg::HKEY key = 0;
-        EXPECT_EQ(reg::RegCreateKeyEx(reg::HKEY_LOCAL_MACHINE, path, "", 0, reg::KEY_ALL_ACCESS, &key, nullptr), 0u);
-        return key;
-    }
-
-    // Records the work as one run that ends with exit code 0, or is cut off.
-    template <typename Work>
-    RunId Record(Work&& work, bool end = true) {
-        Recorder recorder("D:\\setup.dat", {"/X:1"});
-        work();
-        if (end) recorder.EndRun(0);
-        return recorder.Run();
-    }
-
-    std::string PlanText(RunId run) {
-        JournalDatabase database(Machine(), JournalDatabase::Mode::Read);
-        std::ostringstream out;
-        WritePlanText(out, BuildChangePlan(database, run));
-        return out.str();
-    }
-
-    bool Undo(std::optional<RunId> run, bool force, std::string* messages = nullptr) {
-        std::ostringstream out;
-        std::ostringstream errors;
-        const bool complete = UndoRun(Machine(), {run, force}, out, errors);
-        if (messages != nullptr) *messages = errors.str();
-        return complete;
-    }
-};
 
 TEST_F(Journal, UndoPutsEveryKindOfChangeBackExactly) {
     Place("App/old.txt", "old content");
@@ -250,7 +187,7 @@ TEST_F(Journal, ADamagedOrNewerJournalStopsWithAMessage) {
              ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=7", nullptr, nullptr, nullptr), SQLITE_OK);
              sqlite3_close(db);
          },
-         "was written by a newer version (7); this program reads version 1"},
+         "was written by a newer version (7); this program reads version 2"},
         {"garbage",
          [&] {
              fs::remove(Machine() / "journal" / "journal.db-wal");

@@ -43,8 +43,9 @@ TEST(RegistryStore, TwoEnginesWritingAtOnceBothSucceed) {
     first.InitMachine();
     constexpr int kCount = 1500;
     first.WriteScript(WritingScript(kCount));
+    // Without the journal: recorded runs of one machine take turns, and this is about the store.
     const std::vector<std::string> common = {"--machine=" + first.MachineDir().string(),
-                                             "--media=" + first.MediaDir().string(), "--ui=headless"};
+                                             "--media=" + first.MediaDir().string(), "--ui=headless", "--no-journal"};
     RunResult results[2];
     std::thread other([&] {
         std::vector<std::string> arguments = common;
