@@ -143,7 +143,7 @@ CopyView::CopyView(const fs::path& view, const fs::path& machine) : directory_(v
         Fail("create", directory_);
     }
     try {
-        TreeCopy(machine, directory_, status.st_dev).Directory(top, directory_, true);
+        complete_ = TreeCopy(machine, directory_, status.st_dev).Directory(top, directory_, true);
     } catch (...) {
         ::close(top);
         throw;

@@ -62,6 +62,8 @@ DryRunView::DryRunView(const fs::path& machineDirectory) : machine_(KernelForm(m
 
 DryRunView::~DryRunView() = default;
 
+bool DryRunView::Complete() const { return !copy_ || copy_->Complete(); }
+
 journal::ChangePlan DryRunView::Plan(journal::JournalDatabase& database, journal::RunId run) const {
     journal::ChangePlan plan = journal::BuildChangePlan(database, run, names_);
     if (!overlay_) return plan;

@@ -33,6 +33,9 @@ public:
     const std::filesystem::path& MachineDirectory() const { return directory_; }
     // Whether programs the run starts see only the view; if not, none may start.
     bool ContainsPrograms() const { return containsPrograms_; }
+    // False when a signal stopped the view before it held the whole machine: the run ends
+    // at once, and what it did there is no plan.
+    bool Complete() const;
     // Why the view is a copy, for the one line that says so; empty for an overlay.
     const std::string& CopyReason() const { return copyReason_; }
 

@@ -29,9 +29,7 @@ bool WriteProcFile(const char* path, const std::string& text) {
     return ::close(fd) == 0 && written;
 }
 
-NamespaceEntry Refused(const std::string& what) {
-    return {false, false, what + ": " + std::strerror(errno)};
-}
+NamespaceEntry Refused(const std::string& what) { return {false, false, what + ": " + std::strerror(errno)}; }
 
 }  // namespace
 

@@ -79,7 +79,8 @@ private:
         if (upperFd < 0) return;
         const std::vector<std::string> names = NamesIn(upperFd);
         ::close(upperFd);
-        for (const std::string& name : names) Entry(relative + "/" + name, windows + "\\" + kernel::WindowsNameOf(name));
+        for (const std::string& name : names)
+            Entry(relative + "/" + name, windows + "\\" + kernel::WindowsNameOf(name));
         if (!opaque) return;
         const int lowerFd = OpenQuietly(layer_.lower, relative, O_RDONLY | O_DIRECTORY);
         if (lowerFd < 0) return;
@@ -123,9 +124,8 @@ private:
         const bool same = (now.st_mode & S_IFMT) == (lower->st_mode & S_IFMT) && now.st_size == lower->st_size &&
                           now.st_mode == lower->st_mode && now.st_mtim.tv_sec == lower->st_mtim.tv_sec &&
                           now.st_mtim.tv_nsec == lower->st_mtim.tv_nsec &&
-                          (!S_ISLNK(now.st_mode) ||
-                           LinkTarget(AT_FDCWD, (layer_.machine / relative).string()) ==
-                               LinkTarget(layer_.lower, relative));
+                          (!S_ISLNK(now.st_mode) || LinkTarget(AT_FDCWD, (layer_.machine / relative).string()) ==
+                                                        LinkTarget(layer_.lower, relative));
         if (same) return;
         Add(now, PathAction::Replaced, relative, windows);
         IniLines(relative, windows, true, true);
@@ -135,9 +135,9 @@ private:
         const std::string host = (layer_.machine / relative).string();
         if (journaled_.contains(host)) return;
         PathChange change;
-        change.kind = S_ISDIR(status.st_mode)              ? PathKind::Directory
+        change.kind = S_ISDIR(status.st_mode)            ? PathKind::Directory
                       : EndsWithFolded(relative, ".LNK") ? PathKind::Shortcut
-                                                           : PathKind::File;
+                                                         : PathKind::File;
         change.action = action;
         change.windows = windows;
         change.host = host;

@@ -72,6 +72,11 @@ void RunJournal::End(int exitCode) {
         const auto run = database.Run(recorder_->Run());
         std::cout << "Dry run of " << run->script;
         for (const std::string& argument : run->arguments) std::cout << " " << argument;
+        if (!view_->Complete()) {
+            std::cout << " (exit code " << exitCode
+                      << ") ended before its view was made; the machine was not changed.\n";
+            return;
+        }
         std::cout << " (exit code " << exitCode << "); the machine was not changed. The run would make:\n";
         journal::WritePlanText(std::cout, view_->Plan(database, run->id));
         std::cout.flush();

@@ -19,7 +19,8 @@ std::int64_t Nanoseconds(const struct timespec& time) { return time.tv_sec * 1'0
 
 // Visits every entry below the directory held open, listing directories without moving
 // their access times (O_NOATIME: the test runs as the owner or as root).
-void Walk(int directory, const std::string& prefix, const std::function<void(int, const std::string&, const std::string&)>& visit) {
+void Walk(int directory, const std::string& prefix,
+          const std::function<void(int, const std::string&, const std::string&)>& visit) {
     const int listed = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_NOATIME | O_CLOEXEC);
     if (listed < 0) throw std::runtime_error("cannot list " + prefix);
     DIR* listing = ::fdopendir(listed);
@@ -33,9 +34,9 @@ void Walk(int directory, const std::string& prefix, const std::function<void(int
         const std::string relative = prefix.empty() ? name : prefix + "/" + name;
         visit(directory, name, relative);
         struct stat status {};
-        if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode))
-            continue;
-        const int child = ::openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOATIME | O_CLOEXEC);
+        if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode)) continue;
+        const int child =
+            ::openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOATIME | O_CLOEXEC);
         if (child < 0) throw std::runtime_error("cannot open " + relative);
         Walk(child, relative, visit);
         ::close(child);
@@ -52,16 +53,16 @@ void WalkAll(const fs::path& directory, const std::function<void(int, const std:
 
 }  // namespace
 
-StatusTree StatTree(const fs::path& directory) {
+StatusTree StatTree(const fs::path& directory, LinkAccessTimes links) {
     StatusTree tree;
-    WalkAll(directory, [&tree](int parent, const std::string& name, const std::string& relative) {
+    WalkAll(directory, [&tree, links](int parent, const std::string& name, const std::string& relative) {
         struct stat status {};
         if (::fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return;
         tree[relative] = {status.st_ino,
                           status.st_nlink,
                           status.st_mode,
                           status.st_size,
-                          Nanoseconds(status.st_atim),
+                          S_ISLNK(status.st_mode) && links == LinkAccessTimes::Left ? 0 : Nanoseconds(status.st_atim),
                           Nanoseconds(status.st_mtim),
                           Nanoseconds(status.st_ctim)};
     });

@@ -25,7 +25,11 @@ struct EntryStatus {
 // By the path relative to the directory; the directory itself is ".". Links are not followed.
 using StatusTree = std::map<std::string, EntryStatus>;
 
-StatusTree StatTree(const std::filesystem::path& directory);
+// Reading a symbolic link moves its access time wherever the mount keeps access times; a
+// copy of the machine must read its links, so its tests leave those times out.
+enum class LinkAccessTimes { Kept, Left };
+
+StatusTree StatTree(const std::filesystem::path& directory, LinkAccessTimes links = LinkAccessTimes::Kept);
 
 // Sets the access time of every entry (the directory's too) to 2001, before its modification
 // time, so that reading it moves the time even on a file system mounted relatime.
