@@ -6,6 +6,7 @@
 #include "platform/dryrun/UpperChanges.h"
 #include "platform/dryrun/ViewDirectory.h"
 #include "platform/dryrun/ViewError.h"
+#include "platform/kernel/FileUse.h"
 
 #include <cstdlib>
 #include <set>
@@ -47,6 +48,9 @@ DryRunView::DryRunView(const fs::path& machineDirectory) : machine_(KernelForm(m
             const fs::path real = fs::canonical(machine_);
             overlay_ = std::make_unique<OverlayView>(view_->Path(), real, entry.userNamespace);
             directory_ = machine_;
+            kernel::SetFileBelow([view = overlay_.get()](int directory, const std::string& name, struct stat& below) {
+                return view->Below(directory, name, below);
+            });
             return;
         } catch (const ViewError& refused) {
             copyReason_ = refused.what();
@@ -60,7 +64,9 @@ DryRunView::DryRunView(const fs::path& machineDirectory) : machine_(KernelForm(m
     containsPrograms_ = false;
 }
 
-DryRunView::~DryRunView() = default;
+DryRunView::~DryRunView() {
+    if (overlay_) kernel::SetFileBelow(nullptr);
+}
 
 bool DryRunView::Complete() const { return !copy_ || copy_->Complete(); }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -96,6 +97,20 @@ void OverlayView::Mount(const fs::path& view, bool userNamespace) {
 }
 
 OverlayView::~OverlayView() { Unmount(); }
+
+bool OverlayView::Below(int directory, const std::string& name, struct stat& below) const {
+    char buffer[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(directory);
+    const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (length <= 0) return false;
+    const std::string path(buffer, static_cast<std::size_t>(length));
+    const std::string machine = machine_.string();
+    if (path != machine && !path.starts_with(machine + "/")) return false;
+    const std::string relative = path.size() > machine.size() ? path.substr(machine.size() + 1) + "/" + name : name;
+    struct stat upper {};
+    if (::lstat((upper_ / relative).c_str(), &upper) == 0) return false;
+    return ::fstatat(lower_, relative.c_str(), &below, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(below.st_mode);
+}
 
 void OverlayView::Unmount() {
     if (lower_ >= 0) ::close(lower_);

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace platform::dryrun {
 
@@ -20,6 +23,9 @@ public:
     const std::filesystem::path& Upper() const { return upper_; }
     // The machine as it was, held open from before the mount hid it.
     int Lower() const { return lower_; }
+    // The machine's own file that an entry of the overlay shows (one not copied up yet), so
+    // that a file held open outside the view is in use inside it too.
+    bool Below(int directory, const std::string& name, struct stat& below) const;
 
 private:
     void Mount(const std::filesystem::path& view, bool userNamespace);

@@ -1,7 +1,8 @@
 // The change journal on the demo: what the installation of 2.0 changed, its undo back to 1.0
-// and then back to the empty machine, and a dry run that leaves the machine as it was and
-// plans exactly what the real run then does.
+// and then back to the empty machine, and a dry run that leaves the machine as it was, to its
+// last time, and plans exactly what the real run then does.
 #include "tests/demo/DemoMachine.h"
+#include "tests/support/EntryStatus.h"
 #include "tests/support/ProgramPaths.h"
 
 #include <gtest/gtest.h>
@@ -77,9 +78,14 @@ TEST(DemoJournal, DryRunLeavesTheMachineAsItWasAndPlansWhatTheRunDoes) {
     const DemoMachine machine;
     const fs::path machineDirectory = machine.DriveC().parent_path();
     const Tree before = SnapshotTree(machineDirectory);
+    // Not even a time of the machine moves: every access time lies before its entry's
+    // modification, so that any read through the machine would move it.
+    test_support::AgeAccessTimes(machineDirectory);
+    const test_support::StatusTree statusBefore = test_support::StatTree(machineDirectory);
 
     const e2e::RunResult dry = machine.Install(DemoAnswers(), true, {"--dry-run"});
     ASSERT_EQ(dry.exitCode, 0) << dry.stdErr;
+    EXPECT_EQ(test_support::StatTree(machineDirectory), statusBefore) << "the dry run touched the machine";
     EXPECT_EQ(SnapshotTree(machineDirectory), before) << "the dry run changed the machine";
     EXPECT_TRUE(machine.SetupMachine("changes").output.starts_with("Run 1: ")) << "the dry run is in the journal";
     const std::string plan =
