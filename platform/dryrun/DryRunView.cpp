@@ -38,6 +38,9 @@ DryRunView::DryRunView(const fs::path& machineDirectory) : machine_(KernelForm(m
         names_ = {{directory_.string(), machine_.string()}};
         return;
     }
+    // Mounts and the copy take the machine's real directory, not a link to it.
+    const fs::path real = fs::canonical(machine_, error);
+    if (error) throw ViewError("dry run: cannot resolve \"" + machine_.string() + "\": " + error.message());
     const char* forced = std::getenv(kViewVariable);
     if (forced != nullptr && std::string(forced) == "copy") {
         copyReason_ = std::string(kViewVariable) + "=copy";
@@ -45,7 +48,6 @@ DryRunView::DryRunView(const fs::path& machineDirectory) : machine_(KernelForm(m
         copyReason_ = entry.reason;
     } else {
         try {
-            const fs::path real = fs::canonical(machine_);
             overlay_ = std::make_unique<OverlayView>(view_->Path(), real, entry.userNamespace);
             directory_ = machine_;
             kernel::SetFileBelow([view = overlay_.get()](int directory, const std::string& name, struct stat& below) {
@@ -54,11 +56,9 @@ DryRunView::DryRunView(const fs::path& machineDirectory) : machine_(KernelForm(m
             return;
         } catch (const ViewError& refused) {
             copyReason_ = refused.what();
-        } catch (const fs::filesystem_error& refused) {
-            copyReason_ = refused.what();
         }
     }
-    copy_ = std::make_unique<CopyView>(view_->Path(), machine_);
+    copy_ = std::make_unique<CopyView>(view_->Path(), real);
     directory_ = copy_->Directory();
     names_ = {{directory_.string(), machine_.string()}};
     containsPrograms_ = false;

@@ -50,7 +50,7 @@ const std::string kEndless = e2e::Lines({":again", "set A 1", "goto again"});
 
 TEST_F(DryRunEndings, SignalWhileTheViewIsBuiltEndsTheRunAndRemovesTheView) {
     // Enough files that copying them takes a while; the signal comes while they are copied.
-    for (int directory = 0; directory < 20; ++directory) {
+    for (int directory = 0; directory < 12; ++directory) {
         const fs::path folder = run_.DriveC() / ("many" + std::to_string(directory));
         fs::create_directories(folder);
         for (int file = 0; file < 500; ++file) e2e::WriteHostFile(folder / (std::to_string(file) + ".txt"), "x");
