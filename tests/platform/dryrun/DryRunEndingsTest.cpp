@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace dryrun::test {
 namespace {
@@ -62,13 +68,39 @@ TEST_F(DryRunEndings, SignalWhileTheViewIsBuiltEndsTheRunAndRemovesTheView) {
     constexpr auto kLinks = test_support::LinkAccessTimes::Left;  // the copy reads them
     const test_support::StatusTree before = test_support::StatTree(run_.MachineDir(), kLinks);
 
-    const RunResult result = DryRun({"SETUP_DRY_RUN_VIEW=copy"}, 60);
-    EXPECT_FALSE(result.timedOut) << "the signal did not end the run";
-    EXPECT_EQ(result.exitCode, 1) << result.stdErr;
-    EXPECT_TRUE(
-        result.stdOut.starts_with("Dry run of setup.dat (exit code 1) ended before its view was made; the "
-                                  "machine was not changed.\n"))
-        << result.stdOut;
+    // The signal goes as soon as the view's directory appears, while the machine is copied.
+    const std::string machine = "--machine=" + run_.MachineDir().string();
+    const std::string media = "--media=" + run_.MediaDir().string();
+    const std::vector<std::string> arguments = {test_support::EnginePath(), machine, media, "--ui=headless",
+                                                "--dry-run"};
+    std::vector<std::string> environment = {"TMPDIR=" + Views().string(), "SETUP_DRY_RUN_VIEW=copy"};
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    const std::string output = (run_.Root() / "engine.stdout").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t engine = -1;
+    ASSERT_EQ(::posix_spawn(&engine, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ViewsLeft() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(engine, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(engine, &status, 0), engine);
+
+    ASSERT_TRUE(WIFEXITED(status)) << "the signal killed the run";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(e2e::ReadHostFile(output).starts_with(
+        "Dry run of setup.dat (exit code 1) ended before its view was made; the machine was not changed.\n"))
+        << e2e::ReadHostFile(output);
     EXPECT_EQ(ViewsLeft(), 0u) << "the view was left behind";
     EXPECT_EQ(test_support::StatTree(run_.MachineDir(), kLinks), before);
 }
