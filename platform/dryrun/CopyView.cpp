@@ -69,8 +69,8 @@ void Finish(const fs::path& directory, const struct stat& status) {
 
 class TreeCopy {
 public:
-    TreeCopy(const fs::path& machine, const fs::path& view, dev_t device)
-        : machine_(machine.string()), view_(view.string()), device_(device) {}
+    TreeCopy(const fs::path& machine, const fs::path& view, dev_t device, std::unordered_set<ino_t>& copies)
+        : machine_(machine.string()), view_(view.string()), device_(device), copies_(copies) {}
 
     // Returns false once a signal asked the run to end.
     bool Directory(int from, const fs::path& to, bool top) {
@@ -110,6 +110,8 @@ private:
         ::close(in);
         if (out >= 0) {
             Finish(out, status);
+            struct stat made {};
+            if (::fstat(out, &made) == 0) copies_.insert(made.st_ino);
             ::close(out);
         }
         if (!copied) Fail("copy", target);
@@ -129,12 +131,13 @@ private:
     std::string machine_;
     std::string view_;
     dev_t device_;
+    std::unordered_set<ino_t>& copies_;
     std::size_t entries_ = 0;
 };
 
 }  // namespace
 
-CopyView::CopyView(const fs::path& view, const fs::path& machine) : directory_(view / "machine") {
+CopyView::CopyView(const fs::path& view, const fs::path& machine) : machine_(machine), directory_(view / "machine") {
     const int top = OpenQuietly(AT_FDCWD, machine.string(), O_RDONLY | O_DIRECTORY);
     struct stat status {};
     if (top < 0 || ::fstat(top, &status) != 0) Fail("read", machine);
@@ -143,13 +146,28 @@ CopyView::CopyView(const fs::path& view, const fs::path& machine) : directory_(v
         Fail("create", directory_);
     }
     try {
-        complete_ = TreeCopy(machine, directory_, status.st_dev).Directory(top, directory_, true);
+        complete_ = TreeCopy(machine, directory_, status.st_dev, copies_).Directory(top, directory_, true);
     } catch (...) {
         ::close(top);
         throw;
     }
     ::close(top);
     Finish(directory_, status);
+}
+
+bool CopyView::Below(int directory, const std::string& name, struct stat& below) const {
+    char buffer[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(directory);
+    const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (length <= 0) return false;
+    const std::string path(buffer, static_cast<std::size_t>(length));
+    const std::string view = directory_.string();
+    if (path != view && !path.starts_with(view + "/")) return false;
+    struct stat entry {};
+    if (::fstatat(directory, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !copies_.contains(entry.st_ino))
+        return false;
+    const fs::path original = machine_ / fs::path(path.substr(view.size())).relative_path() / name;
+    return ::lstat(original.c_str(), &below) == 0 && S_ISREG(below.st_mode);
 }
 
 }  // namespace platform::dryrun

@@ -6,6 +6,10 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <unordered_set>
+
+#include <sys/stat.h>
 
 namespace platform::dryrun {
 
@@ -18,9 +22,15 @@ public:
     const std::filesystem::path& Directory() const { return directory_; }
     // Whether the copy holds the whole machine (a signal did not stop it).
     bool Complete() const { return complete_; }
+    // The machine's own file that an entry of the copy stands for (one the run has not
+    // replaced yet), so that a file held open outside the view is in use inside it too.
+    bool Below(int directory, const std::string& name, struct stat& below) const;
 
 private:
+    std::filesystem::path machine_;
     std::filesystem::path directory_;
+    // The inodes of the copies as made.
+    std::unordered_set<ino_t> copies_;
     bool complete_ = false;
 };
 

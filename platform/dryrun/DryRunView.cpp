@@ -59,13 +59,16 @@ DryRunView::DryRunView(const fs::path& machineDirectory) : machine_(KernelForm(m
         }
     }
     copy_ = std::make_unique<CopyView>(view_->Path(), real);
+    kernel::SetFileBelow([view = copy_.get()](int directory, const std::string& name, struct stat& below) {
+        return view->Below(directory, name, below);
+    });
     directory_ = copy_->Directory();
     names_ = {{directory_.string(), machine_.string()}};
     containsPrograms_ = false;
 }
 
 DryRunView::~DryRunView() {
-    if (overlay_) kernel::SetFileBelow(nullptr);
+    if (overlay_ || copy_) kernel::SetFileBelow(nullptr);
 }
 
 bool DryRunView::Complete() const { return !copy_ || copy_->Complete(); }
