@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 namespace dryrun::test {
 namespace {
 
@@ -77,20 +75,22 @@ TEST_P(DryRunTest, LeavesEveryEntryAndTimeOfTheMachineAsItWas) {
     run_.WriteDriveCFile("gone.txt", "gone\n");
     run_.WriteDriveCFile("keep/deep.txt", "deep\n");
     run_.WriteMediaFile("new.txt", "new content\n");
-    // Wine's prefixes reach the host through such a drive; a view must not walk it.
-    fs::create_directory_symlink("/usr/share", Machine() / "dosdevices" / "z:");
+    // Wine's prefixes reach the whole host through such a drive; a view must not walk it.
+    const fs::path outside = run_.Root() / "host";
+    WriteHostFile(outside / "share" / "doc.txt", "host\n");
+    fs::create_directory_symlink(outside, Machine() / "dosdevices" / "z:");
+    test_support::AgeAccessTimes(outside);
+    const test_support::StatusTree outsideBefore = StatTree(outside);
     run_.WriteScript(e2e::Lines({"copyfile 'D:\\new.txt' 'C:\\old.txt'", "delfile 'C:\\gone.txt'", "mkdir 'C:\\APP'",
                                  "writefile 'C:\\APP\\made.txt' 'wb'", "made", "..", "exit"}));
     test_support::AgeAccessTimes(Machine());
     const test_support::StatusTree before = Status();
 
-    const auto start = std::chrono::steady_clock::now();
     const RunResult result = DryRun();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     if (OverlayRefused(result)) GTEST_SKIP() << result.stdErr;
     ASSERT_EQ(result.exitCode, 0) << result.stdErr;
     EXPECT_EQ(Status(), before) << "the dry run touched the machine";
-    EXPECT_LT(elapsed, std::chrono::seconds(10)) << "the view walked the drive that leads out of the machine";
+    EXPECT_EQ(StatTree(outside), outsideBefore) << "the view walked the drive that leads out of the machine";
     const std::string plan = After(result.stdOut, kHeadline);
     for (const std::string& expected : {"Files created:\n" + C("APP/made.txt"), "Files replaced:\n" + C("old.txt"),
                                         "Files deleted:\n" + C("gone.txt"), "Directories created:\n" + C("APP")})
