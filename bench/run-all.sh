@@ -2,15 +2,17 @@
 # Every benchmark of the project side by side with its peer, ending in one table:
 # measure, ours, peer, ratio, goal and whether it is met.
 #   bench/run-all.sh [--quick] [--help]
-# It builds once in Release (setup-engine, the benchmark programs, the bunch tool), installs
-# the peers and tools that are missing with apt-get when it runs as root (bash, dash,
-# ncompress, mscompress, strace), then runs, reusing their scripts:
+# It builds once in Release (setup-engine, setup-machine, the benchmark programs, the bunch
+# and demo-media tools), installs the peers and tools that are missing with apt-get when it
+# runs as root (bash, dash, ncompress, mscompress, strace; dosfstools, mtools and xorriso for
+# the demo's media), then runs, reusing their scripts:
 #   bench/run-loop.sh         the interpreter against bash and dash, the window against headless
 #   bench/run-bunch.sh        LZW decoding and encoding against ncompress, one member of a big archive
 #   bench/run-copy.sh         the copy run against cp -r (time, processor time, system calls), the window's
 #                             longest stall in each run, lzcopy against msexpand
 #   bench/run-names.sh        new names in one directory: 10,000 files against 1,000, cost per file
 #   bench/run-journal.sh      the copy run with the change journal against --no-journal
+#   bench/run-dry-run.sh      a dry run of the demo on a machine of 200,000 extra files against a new machine
 #   bench/run-lz.sh           SZDD expansion of the LZ library against msexpand
 #   bench/run-registry.sh     10,000 registry values (no peer: reported)
 #   bench/run-profile.sh      2,000 INI writes and the closing sync (no peer; goal 1 s)
@@ -51,7 +53,8 @@ SKIPPED=()
 # --- the peers ---------------------------------------------------------------------------
 # A tool, the package that brings it, the benchmarks that need it.
 PEERS=("bash bash loop" "dash dash loop" "compress ncompress bunch" "uncompress ncompress bunch"
-    "msexpand mscompress copy,lz" "mscompress mscompress copy,lz" "strace strace copy")
+    "msexpand mscompress copy,lz" "mscompress mscompress copy,lz,dryrun" "strace strace copy"
+    "mkfs.fat dosfstools dryrun" "mcopy mtools dryrun" "xorriso xorriso dryrun")
 missing_packages() {
     local entry tool package
     for entry in "${PEERS[@]}"; do
@@ -85,8 +88,8 @@ done
 echo "Building in $BUILD (Release; the log is $LOGS/build.log) ..." >&2
 if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSETUP_WITH_QT=ON -DSETUP_BUILD_TESTS=OFF \
         -DSETUP_BUILD_BENCH=ON &&
-        cmake --build "$BUILD" -j1 --target setup-engine bunch-tool bunch_bench lz_bench registry_bench profile_bench \
-            copy_bench_files copy_stall_bench; } > "$LOGS/build.log" 2>&1; then
+        cmake --build "$BUILD" -j1 --target setup-engine setup-machine demo-media bunch-tool bunch_bench lz_bench \
+            registry_bench profile_bench copy_bench_files copy_stall_bench; } > "$LOGS/build.log" 2>&1; then
     tail -30 "$LOGS/build.log" >&2
     echo "run-all.sh: the build failed; the whole log is $LOGS/build.log" >&2
     exit 2
@@ -129,6 +132,7 @@ run_bench bunch run-bunch.sh --rows "$ROWS" "${BUNCH_ARGS[@]}"
 run_bench copy run-copy.sh
 run_bench names run-names.sh
 run_bench journal run-journal.sh
+run_bench dryrun run-dry-run.sh
 run_bench lz run-lz.sh
 run_bench registry run-registry.sh
 run_bench profile run-profile.sh

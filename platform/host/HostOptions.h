@@ -32,7 +32,7 @@ struct HostOptions {
     bool help = false;
     // Whether the run is recorded in the machine's change journal (--no-journal: not).
     bool journal = true;
-    // Run against a throwaway overlay of the machine and print the change plan.
+    // Run against a throwaway view of the machine and print the change plan.
     bool dryRun = false;
     // What is left for the engine: the script and the /NAME:value switches.
     std::vector<std::string> scriptArguments;

@@ -1,15 +1,17 @@
 #include "platform/host/RunJournal.h"
 
+#include "platform/dryrun/DryRunView.h"
+#include "platform/dryrun/ViewError.h"
+#include "platform/host/SignalWatch.h"
 #include "platform/journal/ChangeReport.h"
 #include "platform/journal/JournalError.h"
 #include "platform/journal/JournalLock.h"
 #include "platform/journal/MachineLayout.h"
-#include "platform/journal/Overlay.h"
 #include "platform/journal/Recorder.h"
+#include "platform/kernel/Process.h"
 #include "platform/registry/Registry.h"
 
 #include <iostream>
-#include <set>
 
 namespace platform::host {
 
@@ -48,21 +50,24 @@ RunJournal::RunJournal(const HostOptions& options, kernel::MachineOptions& machi
         layout_ = std::make_unique<journal::MachineLayout>(journal::MachineLayout::Of(machine.directory));
     }
     if (!dryRun_) return;
-    // Every drive of the command line, a directory or disk images, is mounted again in the overlay.
-    std::set<char> remounted;
-    for (const auto& [letter, target] : options.drives) remounted.insert(letter);
+    HoldEndingSignals();
     try {
-        overlay_ = std::make_unique<journal::Overlay>(machine.directory, remounted);
-    } catch (const journal::JournalError& error) {
+        view_ = std::make_unique<dryrun::DryRunView>(machine.directory);
+    } catch (const dryrun::ViewError& error) {
         throw HostOptionError(error.what());
     }
-    machine.directory = overlay_->Directory();
+    machine.directory = view_->MachineDirectory();
+    if (view_->ContainsPrograms()) return;
+    std::cerr << "setup-engine: the dry run works on a copy of the machine (" << view_->CopyReason()
+              << "), so the programs the script starts are not run.\n";
+    kernel::HoldProgramStarts(
+        [](const std::string& commandLine) { std::cerr << "Dry run: would start " << commandLine << "\n"; });
 }
 
 RunJournal::~RunJournal() {
     recorder_.reset();
-    // The registry of the overlay is closed before the overlay goes.
-    if (overlay_) registry::CloseRegistry();
+    // The registry of the view is closed before the view goes.
+    if (view_) registry::CloseRegistry();
 }
 
 void RunJournal::Start(const HostOptions& options) {
@@ -83,12 +88,17 @@ void RunJournal::End(int exitCode) {
     try {
         recorder_->EndRun(exitCode);
         if (!dryRun_) return;
-        journal::JournalDatabase database(overlay_->Directory(), journal::JournalDatabase::Mode::Read);
+        journal::JournalDatabase database(view_->MachineDirectory(), journal::JournalDatabase::Mode::Read);
         const auto run = database.Run(recorder_->Run());
         std::cout << "Dry run of " << run->script;
         for (const std::string& argument : run->arguments) std::cout << " " << argument;
+        if (!view_->Complete()) {
+            std::cout << " (exit code " << exitCode
+                      << ") ended before its view was made; the machine was not changed.\n";
+            return;
+        }
         std::cout << " (exit code " << exitCode << "); the machine was not changed. The run would make:\n";
-        journal::WritePlanText(std::cout, journal::BuildChangePlan(database, run->id, overlay_->RealNames()));
+        journal::WritePlanText(std::cout, view_->Plan(database, run->id));
         std::cout.flush();
     } catch (const std::exception& error) {
         std::cerr << "setup-engine: the change journal: " << error.what() << "\n";

@@ -1,6 +1,6 @@
 // The change journal of one run of setup-engine: every change recorded in the machine's
-// journal, or for a dry run, the run pointed at an overlay of the machine and its plan
-// printed at the end.
+// journal, or for a dry run, the run pointed at a view of the machine and its plan printed
+// at the end.
 #pragma once
 
 #include "platform/host/HostOptions.h"
@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <memory>
 
+namespace platform::dryrun {
+class DryRunView;
+}  // namespace platform::dryrun
 namespace platform::journal {
 class JournalLock;
 class MachineLayout;
-class Overlay;
 class Recorder;
 }  // namespace platform::journal
 
@@ -20,8 +22,9 @@ namespace platform::host {
 
 class RunJournal {
 public:
-    // Before the machine opens: a dry run builds its overlay and points the machine there.
-    // Throws HostOptionError with one line when the journal or the overlay cannot be made.
+    // Before the machine opens and before any thread starts: a dry run builds its view and
+    // points the machine there. Throws HostOptionError with one line when the journal or the
+    // view cannot be made.
     RunJournal(const HostOptions& options, kernel::MachineOptions& machine);
     ~RunJournal();
     RunJournal(const RunJournal&) = delete;
@@ -30,7 +33,7 @@ public:
     // Once the machine is open: starts recording.
     void Start(const HostOptions& options);
     // After the run (and a restart of the machine): records the end; a dry run prints its
-    // plan on standard output and removes the overlay.
+    // plan on standard output.
     void End(int exitCode);
 
 private:
@@ -42,7 +45,7 @@ private:
     bool dryRun_;
     std::unique_ptr<journal::JournalLock> lock_;
     std::unique_ptr<journal::MachineLayout> layout_;
-    std::unique_ptr<journal::Overlay> overlay_;
+    std::unique_ptr<dryrun::DryRunView> view_;
     std::unique_ptr<journal::Recorder> recorder_;
 };
 

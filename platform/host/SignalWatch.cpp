@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace platform::host {
@@ -38,7 +39,19 @@ void OnSignal(int signal) {
     errno = savedErrno;
 }
 
+sigset_t EndingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kSignals) sigaddset(&set, signal);
+    return set;
+}
+
 }  // namespace
+
+void HoldEndingSignals() {
+    const sigset_t held = EndingSignals();
+    ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
+}
 
 SignalWatch::SignalWatch() {
     if (::pipe2(wakePipe, O_CLOEXEC) != 0) return;
@@ -48,6 +61,9 @@ SignalWatch::SignalWatch() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &action, &previous[i]);
+    // A signal held back since HoldEndingSignals ends the run now.
+    const sigset_t held = EndingSignals();
+    ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 SignalWatch::~SignalWatch() {

@@ -8,6 +8,11 @@
 
 namespace platform::host {
 
+// Holds SIGINT, SIGTERM and SIGHUP back until a SignalWatch takes them: a dry run builds its
+// view first, and a signal that comes meanwhile then ends the run through the shut-down that
+// removes the view instead of killing the process beside a view left behind.
+void HoldEndingSignals();
+
 class SignalWatch {
 public:
     SignalWatch();

@@ -150,11 +150,15 @@ ChangePlan BuildChangePlan(JournalDatabase& database, RunId run, const HostNames
             !(IsFileKind(before) && SameFile(entry.before, after)))
             AddIniLines(plan, database, run, entry, after);
     }
-    std::stable_sort(plan.paths.begin(), plan.paths.end(), [](const PathChange& a, const PathChange& b) {
-        return std::tie(a.kind, a.action, a.windows, a.host) < std::tie(b.kind, b.action, b.windows, b.host);
-    });
+    SortPathChanges(plan.paths);
     AddRegistry(plan, database.RegistryChanges(run));
     return plan;
+}
+
+void SortPathChanges(std::vector<PathChange>& paths) {
+    std::stable_sort(paths.begin(), paths.end(), [](const PathChange& a, const PathChange& b) {
+        return std::tie(a.kind, a.action, a.windows, a.host) < std::tie(b.kind, b.action, b.windows, b.host);
+    });
 }
 
 }  // namespace platform::journal

@@ -68,4 +68,7 @@ using HostNames = std::vector<std::pair<std::string, std::string>>;
 
 ChangePlan BuildChangePlan(JournalDatabase& database, RunId run, const HostNames& hostNames = {});
 
+// The order a plan shows its paths in: by kind, action, Windows path, host path.
+void SortPathChanges(std::vector<PathChange>& paths);
+
 }  // namespace platform::journal

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -85,15 +86,26 @@ bool NobodyHolds(int directory, const std::string& name, const struct stat& stat
     return free;
 }
 
+FileBelow& BelowHook() {
+    static FileBelow hook;
+    return hook;
+}
+
 }  // namespace
 
+void SetFileBelow(FileBelow hook) { BelowHook() = std::move(hook); }
+
 bool HostFileInUse(int directory, const std::string& name, const struct stat& status) {
-    if (NobodyHolds(directory, name, status)) return false;
+    struct stat below {};
+    const bool hasBelow = BelowHook() && BelowHook()(directory, name, below);
+    // A lease sees the holders of the file it is taken on, not those of the file below.
+    if (!hasBelow && NobodyHolds(directory, name, status)) return false;
     // Where the kernel says the directory is now, for mappings named by path.
     char buffer[PATH_MAX];
     const std::string procLink = "/proc/self/fd/" + std::to_string(directory);
     const ssize_t length = ::readlink(procLink.c_str(), buffer, sizeof buffer - 1);
-    const std::string canonicalPath = length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) + "/" + name : "";
+    const std::string canonicalPath =
+        length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) + "/" + name : "";
 
     DirPtr proc(::opendir("/proc"), ::closedir);
     if (!proc) return false;
@@ -102,7 +114,7 @@ bool HostFileInUse(int directory, const std::string& name, const struct stat& st
         if (IsNumber(entry->d_name)) processes.push_back(std::string("/proc/") + entry->d_name);
     }
     for (const std::string& process : processes) {
-        if (HoldsOpen(process, status)) return true;
+        if (HoldsOpen(process, status) || (hasBelow && HoldsOpen(process, below))) return true;
     }
     for (const std::string& process : processes) {
         if (HoldsMapped(process, status, canonicalPath)) return true;

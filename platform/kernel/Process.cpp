@@ -35,6 +35,15 @@ ExeRunnerHooks& RunnerHooks() {
     return hooks;
 }
 
+std::function<void(const std::string&)>& HeldStartReporter() {
+    static std::function<void(const std::string&)> reporter;
+    return reporter;
+}
+
+// No process has this id (Linux keeps ids below 2^22), so a held start's handle never waits
+// for or collects anyone.
+constexpr int kHeldProcessId = 0x7FFFFFFF;
+
 void RunAfterEnd() {
     if (RunnerHooks().afterEnd) RunnerHooks().afterEnd();
 }
@@ -146,6 +155,10 @@ void SetExeRunner(const std::string& command) { ExeRunner() = SplitAtBlanks(comm
 
 void SetExeRunnerHooks(ExeRunnerHooks hooks) { RunnerHooks() = std::move(hooks); }
 
+void HoldProgramStarts(std::function<void(const std::string& commandLine)> reporter) {
+    HeldStartReporter() = std::move(reporter);
+}
+
 ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept
     : id_(std::exchange(other.id_, -1)),
       exitCode_(other.exitCode_),
@@ -207,6 +220,12 @@ Result<ProcessHandle> CreateProcess(const std::string& commandLine) {
     if (*kind == ProgramKind::Windows && runner.empty()) return R::Failure(ERROR_BAD_EXE_FORMAT);
     auto directory = ChildDirectory();
     if (!directory) return R::Failure(directory.Error());
+    if (HeldStartReporter()) {
+        HeldStartReporter()(commandLine);
+        ProcessHandle ended(kHeldProcessId, false);
+        ended.exitCode_ = 0;
+        return ended;
+    }
 
     std::vector<std::string> environment = HostProgramEnvironment();
     const bool runnerHooks = *kind == ProgramKind::Windows && RunnerHooks().beforeStart;

@@ -32,6 +32,11 @@ struct ExeRunnerHooks {
 };
 void SetExeRunnerHooks(ExeRunnerHooks hooks);
 
+// A dry run that cannot keep programs away from the machine starts none: with a reporter
+// set, CreateProcess finds and checks the program as usual, then tells the reporter the
+// command line instead of starting it and gives a process that has ended with 0.
+void HoldProgramStarts(std::function<void(const std::string& commandLine)> reporter);
+
 // A started process. Closing the handle does not end the process.
 class ProcessHandle {
 public:

@@ -1,7 +1,8 @@
 // The change journal on the demo: what the installation of 2.0 changed, its undo back to 1.0
-// and then back to the empty machine, and a dry run that leaves the machine as it was and
-// plans exactly what the real run then does.
+// and then back to the empty machine, and a dry run that leaves the machine as it was, to its
+// last time, and plans exactly what the real run then does.
 #include "tests/demo/DemoMachine.h"
+#include "tests/support/EntryStatus.h"
 #include "tests/support/ProgramPaths.h"
 
 #include <gtest/gtest.h>
@@ -106,13 +107,27 @@ TEST(DemoJournal, UndoTakesAwayTheDiskImagesAndDriveLinksOfItsRun) {
     EXPECT_EQ(DriveLinks(directory), "c: -> ../drive_c\n");
 }
 
-TEST(DemoJournal, DryRunLeavesTheMachineAsItWasAndPlansWhatTheRunDoes) {
+// With the overlay, and with the copy that stands in where none can be mounted.
+class DemoDryRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DemoDryRun, LeavesTheMachineAsItWasAndPlansWhatTheRunDoes) {
     const DemoMachine machine;
+    const bool copy = GetParam() == "copy";
+    // The copy reads the machine's links, which moves their access times.
+    const auto links = copy ? test_support::LinkAccessTimes::Left : test_support::LinkAccessTimes::Kept;
     const fs::path machineDirectory = machine.DriveC().parent_path();
     const Tree before = SnapshotTree(machineDirectory);
+    // Not even a time of the machine moves: every access time lies before its entry's
+    // modification, so that any read through the machine would move it.
+    test_support::AgeAccessTimes(machineDirectory);
+    const test_support::StatusTree statusBefore = test_support::StatTree(machineDirectory, links);
 
-    const e2e::RunResult dry = machine.Install(DemoAnswers(), true, {"--dry-run"});
+    const e2e::RunResult dry =
+        machine.Install(DemoAnswers(), true, {"--dry-run"}, {"SETUP_DRY_RUN_VIEW=" + GetParam()});
     ASSERT_EQ(dry.exitCode, 0) << dry.stdErr;
+    if (!copy && dry.stdErr.find("works on a copy of the machine") != std::string::npos)
+        GTEST_SKIP() << "this system gives no overlay: " << dry.stdErr;
+    EXPECT_EQ(test_support::StatTree(machineDirectory, links), statusBefore) << "the dry run touched the machine";
     EXPECT_EQ(SnapshotTree(machineDirectory), before) << "the dry run changed the machine";
     EXPECT_TRUE(machine.SetupMachine("changes").output.starts_with("Run 1: ")) << "the dry run is in the journal";
     const std::string plan =
@@ -125,6 +140,9 @@ TEST(DemoJournal, DryRunLeavesTheMachineAsItWasAndPlansWhatTheRunDoes) {
     EXPECT_EQ(After(changes.output, ")\n"), plan);
     EXPECT_NE(plan.find("Files replaced:\n"), std::string::npos) << plan;
 }
+
+INSTANTIATE_TEST_SUITE_P(DemoJournal, DemoDryRun, ::testing::Values("overlay", "copy"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace demo::test
