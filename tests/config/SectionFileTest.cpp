@@ -11,7 +11,7 @@ namespace {
 
 using test_support::ReadHostFile;
 
-IniFile Make(const std::vector<std::string>& lines) {
+IniFile MakeIni(const std::vector<std::string>& lines) {
     IniFile file;
     for (const std::string& line : lines) file.Append(line);
     file.RebuildIndex();
@@ -30,11 +30,11 @@ std::optional<std::string> Get(IniFile& file, std::string_view section, std::str
 }
 
 TEST(SectionFile, LaterSectionOfTheSameNameIsSearchedOnlyWhenTheFileHasDuplicates) {
-    IniFile duplicates = Make({"[a]", "x=1", "[b]", "[A]", "k=2"});
+    IniFile duplicates = MakeIni({"[a]", "x=1", "[b]", "[A]", "k=2"});
     EXPECT_TRUE(duplicates.HasDuplicateSections());
     EXPECT_EQ(Get(duplicates, "a", "k"), "2");
 
-    IniFile single = Make({"[a]", "x=1", "[b]", "k=2"});
+    IniFile single = MakeIni({"[a]", "x=1", "[b]", "k=2"});
     EXPECT_FALSE(single.HasDuplicateSections());
     EXPECT_EQ(Get(single, "a", "k"), std::nullopt);
     EXPECT_EQ(Get(single, "b", "K"), "2");
@@ -42,7 +42,7 @@ TEST(SectionFile, LaterSectionOfTheSameNameIsSearchedOnlyWhenTheFileHasDuplicate
 }
 
 TEST(SectionFile, FirstMatchingKeyWins) {
-    IniFile file = Make({"[a]", "k=1", "K=2"});
+    IniFile file = MakeIni({"[a]", "k=1", "K=2"});
     EXPECT_EQ(Get(file, "A", "k"), "1");
 }
 
@@ -58,7 +58,7 @@ class SectionFileSet : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(SectionFileSet, PutsTheLineWhereItBelongs) {
     const SetCase& c = GetParam();
-    IniFile file = Make(c.before);
+    IniFile file = MakeIni(c.before);
     const auto written = file.SetValue(c.section, c.key, "v");
     EXPECT_EQ(Lines(file), c.after);
     EXPECT_EQ(*written, std::string(c.key) + "=v");
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SectionFile, NewSectionIsIndexed) {
-    IniFile file = Make({"[t]"});
+    IniFile file = MakeIni({"[t]"});
     file.SetValue("New", "a", "1");
     file.SetValue("NEW", "b", "2");
     EXPECT_EQ(Lines(file), (std::vector<std::string>{"[t]", "", "[New]", "a=1", "b=2"}));
@@ -94,7 +94,7 @@ TEST(SectionFile, NewSectionIsIndexed) {
 }
 
 TEST(SectionFile, DeleteEntriesOfAKeyOrOfWholeSections) {
-    IniFile file = Make({"[s]", "k=1", "; c", "", "[t]", "k=2", "[S]", "K=3", "j=4"});
+    IniFile file = MakeIni({"[s]", "k=1", "; c", "", "[t]", "k=2", "[S]", "K=3", "j=4"});
     EXPECT_EQ(file.DeleteEntries("s", std::string_view("k")), 2);
     EXPECT_EQ(Lines(file), (std::vector<std::string>{"[s]", "; c", "", "[t]", "k=2", "[S]", "j=4"}));
     EXPECT_EQ(file.DeleteEntries("S", std::nullopt), 5);

@@ -1,6 +1,7 @@
 // The Copy Files dialog in the Qt window while a copy run goes on: the names of the file
 // being copied, the bar, the docopies options that hide them, and Cancel.
 #include "QtCopyRun.h"
+#include "tests/support/HostFile.h"
 
 #include "install/CopyFilesDialog.h"
 #include "platform/gui/MessageBox.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <ostream>
 
@@ -20,11 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace gui = platform::gui;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadHostFile;
 
 std::vector<std::string> Names(const fs::path& directory) {
     std::vector<std::string> names;
@@ -101,9 +97,9 @@ TEST_F(QtCopyDialog, ShowsTheFileBeingCopiedAndAGrowingBar) {
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, "SETUP: Copied");
     EXPECT_EQ(boxes_[0].dialogsBehind, std::vector<std::string>{});
-    EXPECT_EQ(ReadFile(C("App/readme.txt")), std::string(1000, 'r'));
-    EXPECT_TRUE(ReadFile(C("App/first.bin")) == FifoFeeder::Content(kPipeSize)) << "first.bin";
-    EXPECT_TRUE(ReadFile(C("App/second.bin")) == FifoFeeder::Content(kPipeSize)) << "second.bin";
+    EXPECT_EQ(ReadHostFile(C("App/readme.txt")), std::string(1000, 'r'));
+    EXPECT_TRUE(ReadHostFile(C("App/first.bin")) == FifoFeeder::Content(kPipeSize)) << "first.bin";
+    EXPECT_TRUE(ReadHostFile(C("App/second.bin")) == FifoFeeder::Content(kPipeSize)) << "second.bin";
     EXPECT_EQ(Names(C("App")), (std::vector<std::string>{"first.bin", "readme.txt", "second.bin"}));
 }
 
@@ -131,7 +127,7 @@ TEST_F(QtCopyDialog, LoopGoesOnWhileTheMediumHoldsItsDataBack) {
     // Half a pause: far above what a loaded machine adds, far below a loop held up by the read.
     EXPECT_LT(longestGap, kSlowMedium / 2);
     EXPECT_GE(pipe.Written(), kChunks);
-    EXPECT_TRUE(ReadFile(C("App/slow.bin")) == FifoFeeder::Content(pipe.Written()));
+    EXPECT_TRUE(ReadHostFile(C("App/slow.bin")) == FifoFeeder::Content(pipe.Written()));
 }
 
 struct OptionsCase {
@@ -169,7 +165,7 @@ TEST_P(QtCopyDialogOptions, ShowOnlyWhatTheyAsk) {
         EXPECT_EQ(views[i].barVisible, GetParam().barShown);
         EXPECT_EQ(dialogs[i], expectedDialogs);
     }
-    EXPECT_TRUE(ReadFile(C("App/pipe.bin")) == FifoFeeder::Content(pipe.Written()));
+    EXPECT_TRUE(ReadHostFile(C("App/pipe.bin")) == FifoFeeder::Content(pipe.Written()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QtCopyDialogOptions,
@@ -217,8 +213,8 @@ TEST_P(QtCopyDialogCancel, AsksAndFollowsTheAnswer) {
 
     if (GetParam().runGoesOn) {
         const std::uint64_t piped = pipe.Written();
-        EXPECT_TRUE(ReadFile(C("App/pipe.bin")) == FifoFeeder::Content(piped));
-        EXPECT_EQ(ReadFile(C("App/c.txt")), "c");
+        EXPECT_TRUE(ReadHostFile(C("App/pipe.bin")) == FifoFeeder::Content(piped));
+        EXPECT_EQ(ReadHostFile(C("App/c.txt")), "c");
         EXPECT_TRUE(fs::is_directory(C("after")));
         EXPECT_EQ(LogLines(), (std::vector<std::string>{
                                   "Copied D:\\a.txt to C:\\App\\a.txt (1 bytes)",

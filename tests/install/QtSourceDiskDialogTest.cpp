@@ -1,6 +1,7 @@
 // The Source Disk dialog in the Qt window: where it opens, what it shows, and the run going
 // on from the directory the user types.
 #include "QtCopyRun.h"
+#include "tests/support/HostFile.h"
 
 #include "install/CopyFilesDialog.h"
 #include "platform/gui/MessageBox.h"
@@ -14,18 +15,13 @@
 #include <QWidget>
 
 #include <cmath>
-#include <fstream>
 
 namespace install::test {
 namespace {
 
 namespace fs = std::filesystem;
 namespace gui = platform::gui;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadHostFile;
 
 std::string Text(QWidget* widget) {
     if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
@@ -108,8 +104,8 @@ TEST_F(QtSourceDiskDialog, OpensOverTheCopyDialogAndTheRunGoesOnFromTheTypedDire
     EXPECT_EQ(view.file, "TWO.TXT");
     EXPECT_EQ(view.source, "D:\\");
 
-    EXPECT_EQ(ReadFile(C("App/two.txt")), "two");
-    EXPECT_TRUE(ReadFile(C("App/first.bin")) == FifoFeeder::Content(pipe.Written()));
+    EXPECT_EQ(ReadHostFile(C("App/two.txt")), "two");
+    EXPECT_TRUE(ReadHostFile(C("App/first.bin")) == FifoFeeder::Content(pipe.Written()));
     EXPECT_EQ(LogLines(),
               (std::vector<std::string>{
                   "Copied D:\\first.bin to C:\\App\\first.bin (" + std::to_string(pipe.Written()) + " bytes)",

@@ -11,7 +11,7 @@ using e2e::EngineRun;
 using e2e::Lines;
 using e2e::RunResult;
 
-const std::string kScript = Lines({
+const std::string kDialogScript = Lines({
     "set MAILDIR 'C:\\MAIL'",
     "dialog \"InstallDialog\" \"WELCOME\"",
     "set WELCOMED %DIALOGSTATUS%",
@@ -28,7 +28,7 @@ void ExpectEnded(const RunResult& result) {
 
 TEST(DialogScriptRunTest, DefaultButtons) {
     EngineRun run;
-    run.WriteScript(kScript);
+    run.WriteScript(kDialogScript);
     const RunResult result = run.Run();
     ExpectEnded(result);
     EXPECT_EQ(result.exitCode, 0);
@@ -38,7 +38,7 @@ TEST(DialogScriptRunTest, DefaultButtons) {
 
 TEST(DialogScriptRunTest, AnswersFileTypesAndPresses) {
     EngineRun run;
-    run.WriteScript(kScript);
+    run.WriteScript(kDialogScript);
     const auto answers = run.Root() / "answers.ini";
     e2e::WriteHostFile(answers, Lines({
                                     "[1]",
@@ -65,7 +65,7 @@ TEST(DialogScriptRunTest, AnswersFileTypesAndPresses) {
 
 TEST(DialogScriptRunTest, AnsweredCancelEndsTheRun) {
     EngineRun run;
-    run.WriteScript(kScript);
+    run.WriteScript(kDialogScript);
     const auto answers = run.Root() / "answers.ini";
     e2e::WriteHostFile(answers, Lines({"[1]", "dialog=WELCOME", "button=2", "[2]", "caption=Cancel",
                                        "text=Do you want to cancel setup?", "button=6"}));
@@ -78,7 +78,7 @@ TEST(DialogScriptRunTest, AnsweredCancelEndsTheRun) {
 // A recorded run replays to the same dialogs, answers and files.
 TEST(DialogScriptRunTest, RecordedRunReplays) {
     EngineRun recorded;
-    recorded.WriteScript(kScript);
+    recorded.WriteScript(kDialogScript);
     const auto answers = recorded.Root() / "answers.ini";
     const RunResult first = recorded.Run({"--record=" + answers.string()});
     ExpectEnded(first);
@@ -88,7 +88,7 @@ TEST(DialogScriptRunTest, RecordedRunReplays) {
     EXPECT_NE(file.find("text.130=C:\\MAIL"), std::string::npos) << file;
 
     EngineRun replayed;
-    replayed.WriteScript(kScript);
+    replayed.WriteScript(kDialogScript);
     const RunResult second = replayed.Run({"--answers=" + answers.string()});
     ExpectEnded(second);
     EXPECT_EQ(second.exitCode, first.exitCode);
@@ -99,7 +99,7 @@ TEST(DialogScriptRunTest, RecordedRunReplays) {
 // An answers file that expects another dialog stops the replay instead of answering wrongly.
 TEST(DialogScriptRunTest, ReplayMeetingAnotherDialogStops) {
     EngineRun run;
-    run.WriteScript(kScript);
+    run.WriteScript(kDialogScript);
     const auto answers = run.Root() / "answers.ini";
     e2e::WriteHostFile(answers, Lines({"[1]", "dialog=CONFIRM_DEST", "button=1"}));
     const RunResult result = run.Run({"--answers=" + answers.string()});

@@ -11,7 +11,7 @@ namespace {
 using e2e::Lines;
 using e2e::RunResult;
 
-const std::string kScript = Lines({
+const std::string kOptionsScript = Lines({
     "set VOL_NAME \"RETAIL\"",
     "dialog \"DestinationDirectories\" \"RETAIL_INSTALL_OPTIONS\" 20",
     "mkdir \"%DST%\\huge-%HUGE%-small-%SMALL%\"",
@@ -32,7 +32,7 @@ const std::string kInstallInfo = Lines({
 class OptionsAnswersRunTest : public ::testing::Test {
 protected:
     RunResult RunWith(const std::vector<std::string>& answerLines) {
-        run.WriteScript(kScript);
+        run.WriteScript(kOptionsScript);
         run.WriteMediaFile("instinfo.ini", kInstallInfo);
         run.InitMachine();
         run.WriteDriveCFile("AUTOEXEC.BAT", "rem\r\n");

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kScript =
+constexpr const char* kOptionsScript =
     "set VOL_NAME \"MINI\"\n"
     "set PRODUCT \"Morvane\"\n"
     "dialog \"TextDialog\" \"WELCOME\" welcome\n"
@@ -90,7 +90,7 @@ private:
 
 TEST(QtOptionsRunTest, DialogsWorkedInTheWindowReplayHeadless) {
     e2e::EngineRun recorded;
-    recorded.WriteScript(kScript);
+    recorded.WriteScript(kOptionsScript);
     recorded.WriteMediaFile("instinfo.ini", kInstallInfo);
     const auto answers = recorded.Root() / "answers.ini";
     User user;
@@ -101,7 +101,7 @@ TEST(QtOptionsRunTest, DialogsWorkedInTheWindowReplayHeadless) {
     EXPECT_NE(file.find("check.110=0"), std::string::npos) << file;
 
     e2e::EngineRun replayed;
-    replayed.WriteScript(kScript);
+    replayed.WriteScript(kOptionsScript);
     replayed.WriteMediaFile("instinfo.ini", kInstallInfo);
     const e2e::RunResult result = replayed.Run({"--answers=" + answers.string()});
     EXPECT_EQ(result.exitCode, 0) << result.stdErr;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kScript =
+constexpr const char* kParityScript =
     "title \"Parity Setup\"\n"
     "set DST \"C:\\PARITY\"\n"
     "logfile \"C:\\parity.log\" \"wt\"\n"
@@ -57,7 +57,7 @@ protected:
                           ("qt-parity-" + std::to_string(::getpid()) + (qt ? "-qt" : "-headless"));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "media");
-        std::ofstream(root / "media" / "setup.dat") << kScript;
+        std::ofstream(root / "media" / "setup.dat") << kParityScript;
         platform::kernel::MachineOptions options;
         options.directory = root / "machine";
         options.mounts['D'] = root / "media";

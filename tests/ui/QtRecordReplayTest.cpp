@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kScript =
+constexpr const char* kRecordedScript =
     "set MAILDIR \"C:\\MAIL\"\n"
     "dialog \"QuickInput\" \"PELIMAR_MAIL_DIR\" MAILDIR\n"
     "mkdir \"%MAILDIR%\"\n"
@@ -40,7 +40,7 @@ void ActLikeAUser() {
 
 TEST(QtRecordReplayTest, RunRecordedInTheWindowReplaysHeadless) {
     e2e::EngineRun recorded;
-    recorded.WriteScript(kScript);
+    recorded.WriteScript(kRecordedScript);
     const auto answers = recorded.Root() / "answers.ini";
     EXPECT_EQ(ui::testing::RunInTheWindowRecording(recorded, answers, ActLikeAUser), 0);
     ASSERT_TRUE(std::filesystem::is_directory(recorded.DriveC() / "POST"));
@@ -48,7 +48,7 @@ TEST(QtRecordReplayTest, RunRecordedInTheWindowReplaysHeadless) {
     EXPECT_NE(file.find("text.130=C:\\POST"), std::string::npos) << file;
 
     e2e::EngineRun replayed;
-    replayed.WriteScript(kScript);
+    replayed.WriteScript(kRecordedScript);
     const e2e::RunResult result = replayed.Run({"--answers=" + answers.string()});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.stdErr, "Dialog PELIMAR_MAIL_DIR: 1\nSETUP: Mail goes to C:\\POST\n");

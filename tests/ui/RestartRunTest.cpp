@@ -12,7 +12,7 @@ using e2e::Lines;
 using e2e::ReadHostFile;
 using e2e::RunResult;
 
-const std::string kScript = Lines({
+const std::string kRestartScript = Lines({
     "logfile \"C:\\setup.log\" \"wt\"",
     "log \"before the dialog\"",
     "dialog \"TextDialog\" \"INSTALL_COMPLETE\" 0 done",
@@ -27,7 +27,7 @@ class RestartRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         run.InitMachine();
-        run.WriteScript(kScript);
+        run.WriteScript(kRestartScript);
         run.WriteDriveCFile("MVX/NET.DLL", "old");
         run.WriteDriveCFile("MVX/NET.TMP", "new");
         run.WriteDriveCFile("windows/WININIT.INI", "[Rename]\r\nC:\\MVX\\NET.DLL=C:\\MVX\\NET.TMP\r\n");

@@ -9,7 +9,7 @@
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/FileTime.h"
 #include "platform/kernel/Volume.h"
-#include "tests/platform/diskimage/FatImageBuilder.h"
+#include "tests/support/FatImageBuilder.h"
 #include "tests/support/MachineFixture.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,8 @@
 
 namespace platform::diskimage::test {
 namespace {
+
+using test_support::FatImageBuilder;
 
 namespace fs = std::filesystem;
 using namespace kernel;

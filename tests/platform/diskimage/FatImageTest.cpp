@@ -2,7 +2,7 @@
 // ending with the error of the file concerned.
 #include "platform/diskimage/FatImage.h"
 
-#include "tests/platform/diskimage/FatImageBuilder.h"
+#include "tests/support/FatImageBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 
 namespace platform::diskimage::test {
 namespace {
+
+using test_support::FatImageBuilder;
 
 using kernel::ERROR_FILE_CORRUPT;
 using kernel::ERROR_NOT_DOS_DISK;

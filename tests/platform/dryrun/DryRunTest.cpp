@@ -2,9 +2,9 @@
 // where none can be mounted: the machine keeps every byte and every time, a drive that leads
 // out of the machine is not walked, programs the run starts write into the view only (or do
 // not start), and a mounted disk image behaves in the view as in the real run.
-#include "tests/platform/diskimage/FatImageBuilder.h"
 #include "tests/support/EngineRun.h"
 #include "tests/support/EntryStatus.h"
+#include "tests/support/FatImageBuilder.h"
 #include "tests/support/ProgramPaths.h"
 
 #include <gtest/gtest.h>
@@ -146,7 +146,7 @@ TEST_P(DryRunTest, ProgramsItStartsChangeTheViewOnly) {
 // What a script sees of a drive that `setup-machine mount` gave a disk image: label, damage
 // and write protection are those of the real run, so the plan is what the run will do.
 TEST_P(DryRunTest, MountedImageDriveIsTheSameDiskInTheView) {
-    platform::diskimage::test::FatImageBuilder builder;
+    test_support::FatImageBuilder builder;
     builder.SetRootLabel("DRYDISK");
     builder.SetBootLabel("DRYDISK", 0x1234ABCD);
     builder.AddFile(0, "GOOD.TXT", "good\n");

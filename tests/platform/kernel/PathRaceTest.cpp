@@ -7,6 +7,7 @@
 #include "platform/kernel/FileSystem.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -57,10 +58,15 @@ protected:
             while (!stop.load(std::memory_order_relaxed))
                 if (Exchange()) ++exchanges;
         });
-        work();
+        // The work starts once the racer runs: on a busy machine a new thread may start only
+        // after work this short has ended.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (exchanges.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        const bool racing = exchanges.load() > 0;
+        if (racing) work();
         stop = true;
         racer.join();
-        ASSERT_GT(exchanges.load(), 0) << "the race did not run";
+        ASSERT_TRUE(racing) << "the race did not run";
     }
 
     std::vector<std::string> Outside() const {
@@ -88,27 +94,27 @@ std::string Name(int attempt) { return "C:\\APP\\SUB\\f" + std::to_string(attemp
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, PathRaceTest,
-    testing::Values(
-        RaceCase{"Replace", [](int attempt) { (void)FileReplacement::Replace(Name(attempt), "data"); }},
-        RaceCase{"ReplaceExisting",
-                 [](int) { (void)FileReplacement::Replace("C:\\APP\\SUB\\existing.txt", "data"); }},
-        RaceCase{"CreateFile",
-                 [](int attempt) {
-                     if (auto file = File::Create(Name(attempt), GENERIC_WRITE, CREATE_ALWAYS))
-                         (void)file->Write("data", 4);
-                 }},
-        RaceCase{"CreateDirectory",
-                 [](int attempt) { (void)CreateDirectory("C:\\APP\\SUB\\d" + std::to_string(attempt)); }},
-        RaceCase{"MoveFile",
-                 [](int attempt) {
-                     (void)FileReplacement::Replace("C:\\APP\\m.txt", "data");
-                     (void)MoveFile("C:\\APP\\m.txt", Name(attempt));
-                 }},
-        RaceCase{"SetAttributes",
-                 [](int attempt) {
-                     (void)SetFileAttributes("C:\\APP\\SUB\\existing.txt",
-                                             attempt % 2 == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
-                 }}),
+    testing::Values(RaceCase{"Replace", [](int attempt) { (void)FileReplacement::Replace(Name(attempt), "data"); }},
+                    RaceCase{"ReplaceExisting",
+                             [](int) { (void)FileReplacement::Replace("C:\\APP\\SUB\\existing.txt", "data"); }},
+                    RaceCase{"CreateFile",
+                             [](int attempt) {
+                                 if (auto file = File::Create(Name(attempt), GENERIC_WRITE, CREATE_ALWAYS))
+                                     (void)file->Write("data", 4);
+                             }},
+                    RaceCase{"CreateDirectory",
+                             [](int attempt) { (void)CreateDirectory("C:\\APP\\SUB\\d" + std::to_string(attempt)); }},
+                    RaceCase{"MoveFile",
+                             [](int attempt) {
+                                 (void)FileReplacement::Replace("C:\\APP\\m.txt", "data");
+                                 (void)MoveFile("C:\\APP\\m.txt", Name(attempt));
+                             }},
+                    RaceCase{"SetAttributes",
+                             [](int attempt) {
+                                 (void)SetFileAttributes("C:\\APP\\SUB\\existing.txt", attempt % 2 == 0
+                                                                                           ? FILE_ATTRIBUTE_READONLY
+                                                                                           : FILE_ATTRIBUTE_NORMAL);
+                             }}),
     [](const testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

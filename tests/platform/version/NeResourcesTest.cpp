@@ -36,12 +36,12 @@ TEST(NeResourcesTest, LengthPastAnUnpaddedEnd) {
     EXPECT_TRUE(ReadVersionResource(MemoryByteSource(image.bytes)));
 }
 
-struct Damage {
+struct NeDamage {
     std::string name;
     std::function<void(Image&)> apply;
 };
 
-const Damage damages[] = {
+const NeDamage neDamages[] = {
     {"no NE signature", [](Image& i) { i.bytes[i.newHeader + 1] = 'X'; }},
     {"resource table past the end", [](Image& i) { Put16(i.bytes, i.newHeader + 0x24, 0xFFF0); }},
     {"no resource table",
@@ -71,7 +71,7 @@ const Damage damages[] = {
 TEST(NeResourcesTest, DamageGivesNoVersion) {
     const Image pristine = BuildNe(BuildVersionResource(VersionFields{}, VersionLayout::Narrow16));
     ASSERT_TRUE(ReadVersionResource(MemoryByteSource(pristine.bytes)));
-    for (const Damage& damage : damages) {
+    for (const NeDamage& damage : neDamages) {
         Image image = pristine;
         damage.apply(image);
         EXPECT_FALSE(ReadVersionResource(MemoryByteSource(image.bytes))) << damage.name;

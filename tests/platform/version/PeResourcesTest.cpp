@@ -26,12 +26,12 @@ TEST(PeResourcesTest, FindsTheVersionData) {
     }
 }
 
-struct Damage {
+struct PeDamage {
     std::string name;
     std::function<void(Image&)> apply;
 };
 
-const Damage damages[] = {
+const PeDamage peDamages[] = {
     {"e_lfanew past the end", [](Image& i) { Put32(i.bytes, 0x3C, static_cast<std::uint32_t>(i.bytes.size() + 16)); }},
     {"e_lfanew at 4 GiB", [](Image& i) { Put32(i.bytes, 0x3C, 0xFFFFFFFFu); }},
     {"no PE signature", [](Image& i) { i.bytes[i.newHeader + 2] = 'X'; }},
@@ -79,7 +79,7 @@ class PeDamageTest : public ::testing::TestWithParam<bool> {};
 TEST_P(PeDamageTest, GivesNoVersion) {
     const Image pristine = BuildPe(BuildVersionResource(VersionFields{}, VersionLayout::Wide32), GetParam());
     ASSERT_TRUE(ReadVersionResource(MemoryByteSource(pristine.bytes)));
-    for (const Damage& damage : damages) {
+    for (const PeDamage& damage : peDamages) {
         Image image = pristine;
         damage.apply(image);
         EXPECT_FALSE(ReadVersionResource(MemoryByteSource(image.bytes))) << damage.name;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::diskimage::test {
+namespace test_support {
 
 // 512-byte sectors, one per cluster, two FATs of one sector, a root of 32 entries.
 class FatImageBuilder {
@@ -49,4 +49,4 @@ private:
     std::uint8_t* lastEntry_ = nullptr;
 };
 
-}  // namespace platform::diskimage::test
+}  // namespace test_support

@@ -1,11 +1,11 @@
 // FAT12 images for tests, laid out as mkfs.fat lays out a small disk.
-#include "tests/platform/diskimage/FatImageBuilder.h"
+#include "tests/support/FatImageBuilder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-namespace platform::diskimage::test {
+namespace test_support {
 
 namespace {
 
@@ -178,4 +178,4 @@ void FatImageBuilder::SetBootLabel(const std::string& label, std::uint32_t seria
 void FatImageBuilder::SetLastEntryCluster(std::uint32_t cluster) { Put16(lastEntry_ + 26, cluster); }
 void FatImageBuilder::SetLastEntrySize(std::uint32_t size) { Put32(lastEntry_ + 28, size); }
 
-}  // namespace platform::diskimage::test
+}  // namespace test_support
