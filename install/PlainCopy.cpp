@@ -6,6 +6,7 @@
 #include "platform/kernel/PathResolution.h"
 #include "resources/ResourceIds.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace install {
@@ -102,16 +103,27 @@ int PlainCopy::Ended() {
 }
 
 void PlainCopy::Transfer(const std::atomic<bool>& stop) {
+    std::size_t slice = kSliceSize;
     while (!stop.load(std::memory_order_relaxed)) {
         kernel::File::CopySide side = kernel::File::CopySide::Read;
-        auto copied = sourceHandle_.CopyTo(destHandle_->Content(), kSliceSize, &side);
+        const auto start = std::chrono::steady_clock::now();
+        auto copied = sourceHandle_.CopyTo(destHandle_->Content(), slice, &side);
         if (!copied) {
             failedSide_ = side;
             return;
         }
         if (*copied == 0) return;
         transferred_.fetch_add(static_cast<std::int64_t>(*copied), std::memory_order_relaxed);
+        slice = NextSlice(slice, std::chrono::steady_clock::now() - start);
     }
+}
+
+std::size_t PlainCopy::NextSlice(std::size_t slice, std::chrono::steady_clock::duration took) {
+    // Data that comes at once (from memory, a fast disk) moves in larger slices and fewer
+    // calls; a slow medium gets the small slice back, so that a cancel is seen soon.
+    if (took < kQuickSlice) return std::min(slice * 2, kLargestSlice);
+    if (took > kSlowSlice) return std::max(slice / 2, kSliceSize);
+    return slice;
 }
 
 int PlainCopy::Finish() {

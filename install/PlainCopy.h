@@ -7,6 +7,7 @@
 #include "platform/kernel/File.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,10 +18,17 @@ namespace install {
 
 class PlainCopy : public CopyMethod {
 public:
-    // Bytes the disk thread moves between two looks at whether it is to stop. The original
-    // moved 9 KB per call; a larger slice copies faster, and at a quarter of a megabyte even
-    // a slow disk lets a cancelled run end soon.
+    // Bytes the disk thread moves between two looks at whether it is to stop, at first and
+    // on a slow medium. The original moved 9 KB per call; a larger slice copies faster, and
+    // at a quarter of a megabyte even a slow disk lets a cancelled run end soon. Data that
+    // comes at once moves in slices up to the largest.
     static constexpr std::size_t kSliceSize = 256 * 1024;
+    static constexpr std::size_t kLargestSlice = 8 * 1024 * 1024;
+    // A slice that took less doubles, one that took more halves.
+    static constexpr auto kQuickSlice = std::chrono::milliseconds(10);
+    static constexpr auto kSlowSlice = std::chrono::milliseconds(50);
+    // The slice after one that took so long.
+    static std::size_t NextSlice(std::size_t slice, std::chrono::steady_clock::duration took);
 
     bool Init(const std::string& source, const std::string& destination) override;
     // The first call starts the copy of the data on the disk thread and returns at once, so
