@@ -10,6 +10,8 @@
 # built when BENCH_PREBUILT=1 (bench/run-all.sh has built everything already). On a failed
 # build the end of the log goes to standard error and the script ends with exit code 2.
 # Expects ROOT (the source tree) and BUILD (the build directory) to be set.
+#   bench_scaled N [SMALLEST]
+# N times BENCH_SCALE (1 when unset), whole, at least SMALLEST (1).
 bench_no_arguments() {
     if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
         sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
@@ -19,6 +21,10 @@ bench_no_arguments() {
         echo "$(basename "$0"): no arguments are taken (see --help)" >&2
         exit 2
     fi
+}
+
+bench_scaled() {
+    awk -v n="$1" -v s="${BENCH_SCALE:-1}" -v least="${2:-1}" 'BEGIN { v = int(n * s); print (v < least ? least : v) }'
 }
 
 bench_aggregates() {

@@ -38,7 +38,6 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/bench/common.sh"
 bench_no_arguments "$@"
 BUILD=${BUILD_DIR:-$ROOT/build-bench-qt}
-SCALE=${BENCH_SCALE:-1}
 RUNS=${BENCH_RUNS:-7}
 COLD_RUNS=${BENCH_COLD_RUNS:-3}
 STALL_RUNS=${BENCH_STALL_RUNS:-3}
@@ -53,11 +52,10 @@ for tool in cp mscompress msexpand cmake strace; do
         exit 2
     fi
 done
-scaled() { awk -v n="$1" -v s="$SCALE" 'BEGIN { v = int(n * s); print (v < 1 ? 1 : v) }'; }
-TREE_BYTES=$(scaled 1073741824)
-TREE_FILES=$(scaled 2000)
-BIG_BYTES=$(scaled 67108864)
-SZDD_BYTES=$(scaled $((SZDD_MIB * 1048576)))
+TREE_BYTES=$(bench_scaled 1073741824)
+TREE_FILES=$(bench_scaled 2000)
+BIG_BYTES=$(bench_scaled 67108864)
+SZDD_BYTES=$(bench_scaled $((SZDD_MIB * 1048576)))
 SZDD_NAMES=(sz1 sz2 sz3)
 # One half in the first file (the one the loop measurement expands), a quarter in each other.
 SZDD_SIZES=($((SZDD_BYTES / 2)) $((SZDD_BYTES / 4)) $((SZDD_BYTES - SZDD_BYTES / 2 - SZDD_BYTES / 4)))

@@ -23,11 +23,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/bench/common.sh"
 bench_no_arguments "$@"
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
-SCALE=${BENCH_SCALE:-1}
 RUNS=${BENCH_RUNS:-7}
 RUN_LIMIT=600
-scaled() { awk -v n="$1" -v s="$SCALE" 'BEGIN { v = int(n * s); print (v < 1 ? 1 : v) }'; }
-EXTRA_FILES=$(scaled 200000)
+EXTRA_FILES=$(bench_scaled 200000)
 PER_DIRECTORY=500
 
 bench_build dry-run OFF setup-engine setup-machine bunch-tool demo-media

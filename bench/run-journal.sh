@@ -22,12 +22,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/bench/common.sh"
 bench_no_arguments "$@"
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
-SCALE=${BENCH_SCALE:-1}
 RUNS=${BENCH_RUNS:-7}
 RUN_LIMIT=900
-scaled() { awk -v n="$1" -v s="$SCALE" 'BEGIN { v = int(n * s); print (v < 1 ? 1 : v) }'; }
-TREE_BYTES=$(scaled 1073741824)
-TREE_FILES=$(scaled 2000)
+TREE_BYTES=$(bench_scaled 1073741824)
+TREE_FILES=$(bench_scaled 2000)
 
 bench_build journal OFF setup-engine copy_bench_files
 ENGINE=$BUILD/app/setup-engine

@@ -21,12 +21,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/bench/common.sh"
 bench_no_arguments "$@"
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
-SCALE=${BENCH_SCALE:-1}
 RUNS=${BENCH_NAMES_RUNS:-3}
 RUN_LIMIT=900
-scaled() { awk -v n="$1" -v s="$SCALE" 'BEGIN { v = int(n * s); print (v < 10 ? 10 : v) }'; }
-SMALL=$(scaled 1000)
-BIG=$(scaled 10000)
+SMALL=$(bench_scaled 1000 10)
+BIG=$(bench_scaled 10000 10)
 
 bench_build names OFF setup-engine
 ENGINE=$BUILD/app/setup-engine
