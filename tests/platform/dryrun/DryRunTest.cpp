@@ -31,6 +31,12 @@ std::string After(const std::string& text, const std::string& marker) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 class DryRunTest : public ::testing::TestWithParam<View> {
 protected:
     DryRunTest() {
@@ -118,7 +124,9 @@ TEST_P(DryRunTest, ProgramsItStartsChangeTheViewOnly) {
     run_.WriteDriveCFile("result.txt", "before\n");
     run_.WriteDriveCFile("doomed.txt", "doomed\n");
     ASSERT_TRUE(fs::exists(run_.DriveC() / "windows" / "WIN.INI"));
-    run_.WriteScript(e2e::Lines({"spawn 'D:\\PROG.EXE /quiet'", "exit"}));
+    // The script writes a file the program writes too: the plan names it once.
+    run_.WriteScript(
+        e2e::Lines({"writefile 'C:\\result.txt'", "from the script", "..", "spawn 'D:\\PROG.EXE /quiet'", "exit"}));
     test_support::AgeAccessTimes(Machine());
     const test_support::StatusTree before = Status();
 
@@ -135,6 +143,7 @@ TEST_P(DryRunTest, ProgramsItStartsChangeTheViewOnly) {
               std::string("  C:\\windows\\WIN.INI [Test] Key: (none) -> \"1\"\n")})
             EXPECT_TRUE(Contains(plan, expected)) << expected << "\nin\n" << plan;
         EXPECT_FALSE(Contains(result.stdErr, "would start")) << result.stdErr;
+        EXPECT_EQ(Occurrences(plan, C("result.txt")), 1u) << plan;
     } else {
         EXPECT_TRUE(Contains(result.stdErr, kCopyNotice)) << result.stdErr;
         EXPECT_TRUE(Contains(result.stdErr, "\nDry run: would start D:\\PROG.EXE /quiet\n")) << result.stdErr;
