@@ -2,6 +2,7 @@
 
 #include "engine/Diagnostics.h"
 #include "engine/Path.h"
+#include "platform/kernel/FileSystem.h"
 #include "platform/kernel/PathResolution.h"
 #include "platform/profile/ProfileFunctions.h"
 
@@ -33,6 +34,16 @@ std::string FreeTemporaryName(const std::string& path) {
     return base + ".tmp";
 }
 
+// The destination as the [Rename] line names it. The restart splits the line at its first
+// "=", so a name holding one ("x=y.dll") is written in its 8.3 form, which never holds one,
+// as the system wrote WININIT.INI; empty when there is no such form.
+std::string RenameKey(const std::string& path) {
+    if (path.find('=') == std::string::npos) return path;
+    auto shortPath = kernel::GetShortPathName(path);
+    if (!shortPath || shortPath->find('=') != std::string::npos) return std::string();
+    return *shortPath;
+}
+
 }  // namespace
 
 DestinationFile::DestinationFile(kernel::FileReplacement replacement, std::string destination, std::string temporary)
@@ -42,8 +53,11 @@ kernel::WinError DestinationFile::Commit() {
     const kernel::WinError error = replacement_.Commit();
     if (error != kernel::ERROR_SUCCESS || temporary_.empty()) return error;
     if (!platform::profile::WritePrivateProfileStringA("Rename", destination_.c_str(), temporary_.c_str(),
-                                                       "WININIT.INI"))
+                                                       "WININIT.INI")) {
+        // Nothing would ever move the new content in place: it goes rather than lie there.
+        (void)kernel::DeleteFile(temporary_);
         return kernel::ERROR_WRITE_FAULT;
+    }
     return kernel::ERROR_SUCCESS;
 }
 
@@ -59,14 +73,16 @@ std::unique_ptr<DestinationFile> OpenDestFile(const kernel::ResolvedPath& resolv
     if (replacement.Error() != kernel::ERROR_SHARING_VIOLATION) return nullptr;
 
     const std::string temporary = FreeTemporaryName(path);
-    auto diverted = NameIsFree(temporary) ? kernel::FileReplacement::Begin(temporary)
-                                          : kernel::Result<kernel::FileReplacement>::Failure(kernel::ERROR_FILE_EXISTS);
+    const std::string key = RenameKey(path);
+    auto diverted = NameIsFree(temporary) && !key.empty()
+                        ? kernel::FileReplacement::Begin(temporary)
+                        : kernel::Result<kernel::FileReplacement>::Failure(kernel::ERROR_FILE_EXISTS);
     if (!diverted) {
         engine::LogPrint("OpenDestFile(%s) temp: %s failed\n", {path, temporary});
         return nullptr;
     }
     engine::LogPrint("OpenDestFile(%s) temp: %s\n", {path, temporary});
-    return std::make_unique<DestinationFile>(std::move(*diverted), path, temporary);
+    return std::make_unique<DestinationFile>(std::move(*diverted), key, temporary);
 }
 
 }  // namespace install

@@ -31,7 +31,7 @@ private:
 // no temporary file beside it can be made.
 std::unique_ptr<DestinationFile> OpenDestFile(const std::string& path);
 // The same for a destination resolved before (path is its Windows form, for the log and
-// WININIT.INI).
+// WININIT.INI, where a name holding "=" is written in its 8.3 form).
 std::unique_ptr<DestinationFile> OpenDestFile(const platform::kernel::ResolvedPath& resolved, const std::string& path);
 
 }  // namespace install

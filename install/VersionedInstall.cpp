@@ -106,9 +106,11 @@ CommandResult VerCopyCommand(TokenPos position) {
             engine::Path target = destination;
             target.AppendComponent(finder.FoundName());
             const VersionedStatus status = InstallVersioned(findFlags, installFlags, file.Text(), target.Text());
-            // Only a source that was installed goes; any other stays for another try.
-            // A source that cannot be deleted stays; the install itself succeeded.
-            if (status == VERSIONED_INSTALLED && deleteSource) (void)platform::kernel::DeleteFile(file.Text());
+            // A source that was installed goes, and so does one older than the installed copy,
+            // which no later try would install; any other stays for another try. A source
+            // that cannot be deleted stays; the install itself succeeded.
+            const bool done = status == VERSIONED_INSTALLED || status == VERSIONED_SOURCE_OLDER;
+            if (done && deleteSource) (void)platform::kernel::DeleteFile(file.Text());
             if (status != VERSIONED_INSTALLED) result = status;
         }
     } else {

@@ -71,8 +71,9 @@ private:
     static int EndMachine(int exitCode) {
         if (!SyncMachine()) return 1;
         if (gui::RequestedSessionEnd() != gui::SessionEnd::Restart) return exitCode;
-        RestartMachine();
-        return SyncMachine() ? exitCode : 1;
+        // A rename that failed leaves the machine short of what the run installed.
+        const bool restarted = RestartMachine();
+        return SyncMachine() && restarted ? exitCode : 1;
     }
 
     static bool SyncMachine() {
@@ -83,8 +84,8 @@ private:
     }
 
     // The machine starts again: its pending renames are carried out as the system's start
-    // did, each failure on a line of its own, then one line for the user.
-    static void RestartMachine() {
+    // did, each failure on a line of its own, then one line for the user. False when one failed.
+    static bool RestartMachine() {
         const kernel::RestartResult result = kernel::RestartMachine();
         std::size_t renames = 0;
         for (const kernel::RestartAction& action : result.actions) {
@@ -96,6 +97,7 @@ private:
         }
         std::cerr << "The machine was restarted (" << renames << " pending " << (renames == 1 ? "rename" : "renames")
                   << " carried out).\n";
+        return result.Succeeded();
     }
 
     std::unique_ptr<gui::Backend> backend_;

@@ -54,6 +54,26 @@ std::optional<pid_t> TemporaryOwner(const std::string& name, const std::string& 
     return static_cast<pid_t>(pid);
 }
 
+// Whether the process still runs. A killed process that its parent has not collected yet
+// stays a zombie, which kill(2) still finds; it writes nothing any more, so it counts as
+// gone. A process of another user (EPERM) runs.
+bool ProcessRuns(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno != ESRCH;
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno != ENOENT;
+    char buffer[512];
+    const ssize_t length = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (length <= 0) return true;
+    // The state follows the command name in parentheses, which may itself hold ")".
+    const std::string_view stat(buffer, static_cast<std::size_t>(length));
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string_view::npos || close + 2 >= stat.size()) return true;
+    const char state = stat[close + 2];
+    return state != 'Z' && state != 'X';
+}
+
 // Temporaries of processes that are gone were left by a kill: nobody will finish them.
 // Each directory is looked through once per machine; the ones this run leaves are its own.
 // A directory made during the run holds no leftovers, so an inode number used again is
@@ -187,8 +207,8 @@ Result<FileReplacement> FileReplacement::BeginAt(SharedFd directory, std::string
     FileReplacement replacement;
     // The journal keeps the old file now: the rename of Commit puts a new inode in its place.
     NoteChange(directory->Get(), name, host, existing == nullptr);
-    const int fd =
-        OpenTemporary(directory->Get(), name, existing != nullptr, existing ? existing->st_mode : 0, replacement.temporary_);
+    const int fd = OpenTemporary(directory->Get(), name, existing != nullptr, existing ? existing->st_mode : 0,
+                                 replacement.temporary_);
     replacement.directory_ = std::move(directory);
     replacement.name_ = std::move(name);
     if (fd < 0) {
@@ -244,7 +264,7 @@ bool FileReplacement::IsLeftOver(const std::string& name) {
     const std::size_t marker = name.rfind(".~");
     if (name.size() < 2 || name[0] != '.' || marker == std::string::npos || marker <= 1) return false;
     const auto owner = TemporaryOwner(name, name.substr(1, marker - 1));
-    return owner && ::kill(*owner, 0) != 0 && errno == ESRCH;
+    return owner && !ProcessRuns(*owner);
 }
 
 WinError FileReplacement::Commit(Durability durability) {

@@ -61,7 +61,8 @@ public:
     // Whether a directory entry is the temporary of an unfinished replacement, which
     // directory searches do not show.
     static bool IsTemporaryName(const std::string& name);
-    // Whether it is the temporary of a process that no longer runs: a kill left it.
+    // Whether it is the temporary of a process that no longer runs (gone, or a zombie not
+    // yet collected): a kill left it.
     static bool IsLeftOver(const std::string& name);
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/kernel/LinkWalk.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/NameIndex.h"
+#include "platform/kernel/WindowsName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,9 +56,11 @@ std::vector<std::string> SplitLexically(std::string_view text, std::vector<std::
             if (!base.empty()) base.pop_back();
             continue;
         }
-        // The system drops trailing dots and blanks of a name ("file." is "file").
-        std::size_t keep = name.find_last_not_of(". ");
+        // The system drops trailing dots and blanks of a name ("file." is "file"); a blank
+        // name is left empty, which CheckComponents refuses.
+        const std::size_t keep = name.find_last_not_of(". ");
         if (keep != std::string::npos) name.resize(keep + 1);
+        if (IsBlankName(name)) name.clear();
         base.push_back(std::move(name));
     }
     return base;
@@ -67,6 +70,7 @@ namespace {
 
 [[nodiscard]] WinError CheckComponents(const std::vector<std::string>& components) {
     for (const std::string& name : components) {
+        if (name.empty()) return ERROR_INVALID_NAME;
         if (name.size() > 255) return ERROR_FILENAME_EXCED_RANGE;
         if (std::any_of(name.begin(), name.end(), IsInvalidNameCharacter)) return ERROR_INVALID_NAME;
     }

@@ -40,7 +40,8 @@ struct WindowsPathParts {
 std::vector<std::string> SplitLexically(std::string_view text, std::vector<std::string> base);
 
 // UNC paths fail with ERROR_BAD_NETPATH; a name with a character the system refuses
-// ("<>:\"|?*" and control characters) with ERROR_INVALID_NAME; an empty path with
+// ("<>:\"|?*" and control characters) or a blank one ("   ", empty once its trailing blanks
+// are dropped) with ERROR_INVALID_NAME; an empty path with
 // ERROR_PATH_NOT_FOUND.
 [[nodiscard]] Result<WindowsPathParts> ParseWindowsPath(const std::string& windowsPath);
 

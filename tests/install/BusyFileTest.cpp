@@ -26,9 +26,9 @@ public:
         std::string script;
         int fd = 3;
         for (const fs::path& file : files) script += "exec " + std::to_string(fd++) + "<'" + file.string() + "'; ";
-        script += "echo ready; exec sleep 60";
         const fs::path ready = fs::temp_directory_path() / ("holder-" + std::to_string(::getpid()));
-        std::vector<std::string> arguments = {"/bin/sh", "-c", script + " > '" + ready.string() + "'"};
+        script += "echo ready > '" + ready.string() + "'; exec sleep 60";
+        std::vector<std::string> arguments = {"/bin/sh", "-c", script};
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
@@ -102,6 +102,37 @@ TEST_F(BusyFile, NewContentWaitsForTheRestartAndThenReplacesTheOldFile) {
     EXPECT_FALSE(fs::exists(C("windows/WININIT.INI")));
     EXPECT_TRUE(fs::exists(C("windows/WININIT.BAK")));
     EXPECT_EQ(SetupMachine("pending").stdOut, "");
+}
+
+// The restart splits a [Rename] line at its first "=": such a name is written in its 8.3 form.
+TEST_F(BusyFile, ANameHoldingAnEqualsSignWaitsUnderItsShortName) {
+    Media("x=y.dll", "new dll");
+    run_.WriteDriveCFile("App/x=y.dll", "old dll");
+    FileHolder holder({C("App/x=y.dll")});
+
+    RunClean({"copy 'x=y.dll' 'C:\\App\\x=y.dll'", "docopies"}, kCopyDialogLine);
+    EXPECT_EQ(ReadHostFile(C("App/x=y.dll")), "old dll");
+    EXPECT_EQ(ReadHostFile(C("windows/WININIT.INI")), "[Rename]\r\nC:\\App\\X_Y~1.DLL=C:\\App\\x=y.tmp\r\n");
+
+    holder.Release();
+    const e2e::RunResult restart = SetupMachine("restart");
+    EXPECT_EQ(restart.exitCode, 0) << restart.stdOut;
+    EXPECT_EQ(ReadHostFile(C("App/x=y.dll")), "new dll");
+    EXPECT_FALSE(fs::exists(C("App/x=y.tmp")));
+}
+
+TEST_F(BusyFile, ABusyFileWhoseRenameLineCannotBeWrittenLeavesNoTemporary) {
+    Media("foo.dll", "new dll");
+    run_.WriteDriveCFile("App/foo.dll", "old dll");
+    // A directory in the place of WININIT.INI: no line can be written to it.
+    fs::create_directories(C("windows/WININIT.INI"));
+    FileHolder holder({C("App/foo.dll")});
+
+    const e2e::RunResult result = Run({"copy 'foo.dll' 'C:\\App\\foo.dll'", "docopies", "exit"});
+    EXPECT_NE(result.exitCode, 0) << result.stdErr;
+    EXPECT_EQ(ReadHostFile(C("App/foo.dll")), "old dll");
+    EXPECT_FALSE(fs::exists(C("App/foo.tmp")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(C("App")), fs::directory_iterator()), 1);
 }
 
 TEST_F(BusyFile, VercopyOntoAFileInUseInTheDestinationInstallsNothing) {

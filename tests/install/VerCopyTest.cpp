@@ -57,7 +57,8 @@ TEST_F(VerCopy, ForceInstallReplacesANewerFile) {
     EXPECT_EQ(ReadHostFile(C("App/v.dll")), Dll(1, 0));
 }
 
-TEST_F(VerCopy, DirectoryKeepsTheLastFailureAndDeletesOnlyInstalledSources) {
+// In a directory a source older than the installed copy goes as an installed one does.
+TEST_F(VerCopy, DirectoryKeepsTheLastFailureAndDeletesInstalledAndOlderSources) {
     Media("dlls/a.dll", Dll(2, 0));
     Media("dlls/b.dll", Dll(1, 0));
     run_.WriteDriveCFile("App/a.dll", Dll(1, 0));
@@ -66,7 +67,16 @@ TEST_F(VerCopy, DirectoryKeepsTheLastFailureAndDeletesOnlyInstalledSources) {
     EXPECT_EQ(ReadHostFile(C("App/a.dll")), Dll(2, 0));
     EXPECT_EQ(ReadHostFile(C("App/b.dll")), Dll(2, 0));
     EXPECT_FALSE(fs::exists(Media("dlls/a.dll")));
-    EXPECT_TRUE(fs::exists(Media("dlls/b.dll")));
+    EXPECT_FALSE(fs::exists(Media("dlls/b.dll")));
+}
+
+TEST_F(VerCopy, DirectoryKeepsTheSourceOfAFailedInstall) {
+    Media("dlls/c.dll", Dll(2, 0));
+    run_.WriteDriveCFile("App/c.dll", Dll(1, 0));
+    MakeReadOnly(C("App/c.dll"));
+    EXPECT_EQ(Status({"vercopy 'D:\\dlls' 'C:\\App' delsrc"}), "5");
+    EXPECT_EQ(ReadHostFile(C("App/c.dll")), Dll(1, 0));
+    EXPECT_TRUE(fs::exists(Media("dlls/c.dll")));
 }
 
 TEST_F(VerCopy, ReadOnlyDestinationIsAFailureAndTheSourceStays) {

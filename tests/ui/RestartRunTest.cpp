@@ -51,6 +51,18 @@ TEST_F(RestartRunTest, RebootNowRestartsTheMachineAndEndsTheRun) {
     EXPECT_EQ(Log(), "before the dialog\r\n");
 }
 
+TEST_F(RestartRunTest, ARenameThatFailsAtTheRestartEndsTheRunWithOne) {
+    run.WriteDriveCFile("windows/WININIT.INI",
+                        "[Rename]\r\nC:\\MVX\\GONE.DLL=C:\\MVX\\GONE.TMP\r\nC:\\MVX\\NET.DLL=C:\\MVX\\NET.TMP\r\n");
+    const RunResult result = run.Run();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.stdErr,
+              "Dialog INSTALL_COMPLETE: 104\n"
+              "setup-engine: cannot move \"C:\\MVX\\GONE.TMP\" to \"C:\\MVX\\GONE.DLL\" (error 2)\n"
+              "The machine was restarted (1 pending rename carried out).\n");
+    EXPECT_EQ(Library(), "new");
+}
+
 TEST_F(RestartRunTest, WithoutTheRightToRestartTheDialogStays) {
     const auto answers = run.Root() / "answers.ini";
     e2e::WriteHostFile(answers, Lines({"[1]", "dialog=INSTALL_COMPLETE", "pressed=104", "button=1"}));

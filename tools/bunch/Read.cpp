@@ -2,6 +2,7 @@
 #include "tools/bunch/Commands.h"
 
 #include "platform/kernel/File.h"
+#include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/FileTime.h"
 
 #include <cstdio>
@@ -87,23 +88,26 @@ int Extract(const std::string& archive, const std::string& directory, const std:
         }
         const fs::path target = HostPath(directory) / name;
         const std::string shown = (fs::path(directory) / name).string();
-        // A link already in the destination is replaced, never written through.
-        if (fs::is_symlink(fs::symlink_status(target, error))) fs::remove(target, error);
-        auto out = kernel::File::CreateHost(target, kernel::GENERIC_WRITE, kernel::CREATE_ALWAYS);
+        // The member goes to a temporary file beside its place and takes the place only when
+        // it came whole: a damaged member leaves no file, and one already there stays. A
+        // link already in the destination is replaced, never written through.
+        auto out = kernel::FileReplacement::BeginHost(target);
         if (!out) throw Failure("cannot create " + Quote(shown) + ": " + ErrorText(out.Error()));
-        const std::uint64_t delivered = Drain(r, &*out, shown);
+        const std::uint64_t delivered = Drain(r, &out->Content(), shown);
         reader.CheckReadError();
-        // The member's time is set as it is, without conversion from local time.
-        kernel::FileTime time;
-        // A time that cannot be set loses no data, so it fails no member.
-        if (kernel::DosDateTimeToFileTime(r.header.FatDate(), r.header.FatTime(), time))
-            (void)out->SetLastWriteTime(time);
-        out->Close();
         if (const std::string damage = MemberDamage(r, delivered); !damage.empty()) {
             Complain(Quote(archive) + ": member " + Quote(Printable(name)) + " is damaged: " + damage);
             failed = true;
             lastReported = true;
+            continue;
         }
+        // The member's time is set as it is, without conversion from local time.
+        kernel::FileTime time;
+        // A time that cannot be set loses no data, so it fails no member.
+        if (kernel::DosDateTimeToFileTime(r.header.FatDate(), r.header.FatTime(), time))
+            (void)out->Content().SetLastWriteTime(time);
+        if (const kernel::WinError committed = out->Commit())
+            throw Failure("cannot write " + Quote(shown) + ": " + ErrorText(committed));
     }
     progress.Finish();
     // A last member cut short has been reported with its name already.

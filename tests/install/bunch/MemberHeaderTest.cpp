@@ -25,9 +25,32 @@ TEST(MemberHeaderTest, LayoutOfTheFields) {
 TEST(MemberHeaderTest, SafeNames) {
     for (const char* name : {"readme.txt", "SETUP.DLL", "a", "...", "a b", "x..y", ".profile"})
         EXPECT_TRUE(IsSafeMemberName(name)) << name;
-    for (const char* name :
-         {"", ".", "..", "a\\b", "\\x", "a/b", "/etc/passwd", "C:", "C:x", "c:\\x", "..\\x", "../x", "a:b",
-          "a\x1b]0;title\x07", "line\nbreak", "cr\r", "tab\t", "a<b", "a>b", "a|b", "a?b", "a*b", "\"q\""})
+    for (const char* name : {"",
+                             ".",
+                             "..",
+                             "a\\b",
+                             "\\x",
+                             "a/b",
+                             "/etc/passwd",
+                             "C:",
+                             "C:x",
+                             "c:\\x",
+                             "..\\x",
+                             "../x",
+                             "a:b",
+                             "a\x1b]0;title\x07",
+                             "line\nbreak",
+                             "cr\r",
+                             "tab\t",
+                             "a<b",
+                             "a>b",
+                             "a|b",
+                             "a?b",
+                             "a*b",
+                             "\"q\"",
+                             " ",
+                             "   ",
+                             " . "})
         EXPECT_FALSE(IsSafeMemberName(name)) << name;
 }
 

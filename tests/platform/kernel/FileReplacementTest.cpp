@@ -4,6 +4,7 @@
 #include "platform/kernel/FileFind.h"
 #include "tests/support/MachineFixture.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 
@@ -78,6 +79,37 @@ TEST_F(FileReplacementTest, LeftoversOfKilledRunsGoAndAreNeverSeen) {
     EXPECT_EQ(FileReplacement::Replace("C:\\a.txt", "new"), ERROR_SUCCESS);
     EXPECT_FALSE(fs::exists(C(stale)));
     EXPECT_TRUE(fs::exists(C(living)));
+}
+
+TEST_F(FileReplacementTest, EveryLeftOverOfADirectoryGoesWithItsFirstReplacement) {
+    // Killed runs left temporaries beside several files, and beside one they were creating.
+    const std::string gone = std::to_string(0x3FFFFFF0);
+    const std::vector<std::string> stale = {".a.txt.~" + gone + "-1", ".b.txt.~" + gone + "-2",
+                                            ".c.txt.~" + gone + "-3", ".new.txt.~" + gone + "-4",
+                                            ".b.txt.~" + gone + "-5"};
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteHostFile(C(name), "old");
+    for (const std::string& name : stale) WriteHostFile(C(name), "half");
+
+    EXPECT_EQ(FileReplacement::Replace("C:\\a.txt", "new"), ERROR_SUCCESS);
+    EXPECT_TRUE(HiddenNames(C("")).empty());
+}
+
+// A killed run whose parent has not collected it yet is a zombie: it finishes nothing.
+TEST_F(FileReplacementTest, LeftOversOfAKilledRunNotYetCollectedGo) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    siginfo_t info{};
+    // Waits for the end without collecting the child.
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    const std::string pid = std::to_string(child);
+    for (const char* name : {"a.txt", "b.txt"}) WriteHostFile(C(name), "old");
+    WriteHostFile(C(".a.txt.~" + pid + "-1"), "half");
+    WriteHostFile(C(".b.txt.~" + pid + "-2"), "whole");
+
+    EXPECT_EQ(FileReplacement::Replace("C:\\a.txt", "new"), ERROR_SUCCESS);
+    EXPECT_TRUE(HiddenNames(C("")).empty());
+    ::waitpid(child, nullptr, 0);
 }
 
 TEST_F(FileReplacementTest, HostFilesAreReplacedLinksIncluded) {

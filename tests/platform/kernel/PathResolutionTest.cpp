@@ -5,7 +5,6 @@
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/PathResolution.h"
 
-
 namespace platform::kernel::test {
 namespace {
 
@@ -33,6 +32,9 @@ TEST_F(PathResolutionTest, ParsesTheFormsOfWindowsPaths) {
     EXPECT_EQ(ParseWindowsPath("//server/share").Error(), ERROR_BAD_NETPATH);
     EXPECT_EQ(ParseWindowsPath("C:\\a*b").Error(), ERROR_INVALID_NAME);
     EXPECT_EQ(ParseWindowsPath("C:\\a:b").Error(), ERROR_INVALID_NAME);
+    // Names that are empty once their trailing blanks and dots are dropped.
+    for (const char* empty : {"C:\\APP\\   ", "C:\\   \\x.dll", "   ", "C:\\APP\\ . "})
+        EXPECT_EQ(ParseWindowsPath(empty).Error(), ERROR_INVALID_NAME) << '"' << empty << '"';
     EXPECT_EQ(ParseWindowsPath("").Error(), ERROR_PATH_NOT_FOUND);
 }
 

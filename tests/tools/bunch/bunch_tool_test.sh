@@ -100,6 +100,11 @@ grep -q "member 'run.txt'" err || fail "the cut member is not named: $(cat err)"
 expect 1 list cut.bch
 expect 1 extract cut.bch xc
 cmp -s in/readme.txt xc/readme.txt || fail "the members before the cut are not extracted"
+[ ! -e xc/run.txt ] || fail "the cut member left a file of $(stat -c %s xc/run.txt) bytes"
+[ -z "$(ls -A xc | grep '^\.')" ] || fail "the cut member left a temporary: $(ls -A xc)"
+mkdir xc2; echo old > xc2/run.txt
+expect 1 extract cut.bch xc2 run.txt
+[ "$(cat xc2/run.txt)" = old ] || fail "the cut member replaced the file there"
 head -c 20 a.bch > cut2.bch
 expect 1 test cut2.bch
 grep -q "inside a member header" err || fail "a cut header: $(cat err)"
@@ -111,6 +116,7 @@ expect 1 test bad.bch
 grep -q "member 'readme.txt'" err || fail "the damaged member is not named: $(cat err)"
 expect 1 extract bad.bch xb
 cmp -s in/data.bin xb/data.bin || fail "the member after a damaged one is not extracted"
+[ ! -e xb/readme.txt ] || fail "the damaged member left a file"
 
 # Garbage is a damaged archive.
 head -c 5000 /dev/urandom > garbage.bch
@@ -119,11 +125,11 @@ expect 1 list garbage.bch
 
 # Hostile names are never written outside the destination.
 echo evil > evil.dat
-for name in '../evil1' '/tmp/evil2' 'C:evil3' 'a\evil4' '..' '.'; do member "$name" 0 evil.dat; done > hostile.bch
+for name in '../evil1' '/tmp/evil2' 'C:evil3' 'a\evil4' '..' '.' '   '; do member "$name" 0 evil.dat; done > hostile.bch
 member 'fine.txt' 0 evil.dat >> hostile.bch
 mkdir -p dest/inner
 expect 1 extract hostile.bch dest/inner
-[ "$(grep -c skipping err)" = 6 ] || fail "hostile names are not all reported: $(cat err)"
+[ "$(grep -c skipping err)" = 7 ] || fail "hostile names are not all reported: $(cat err)"
 [ -f dest/inner/fine.txt ] || fail "the plain member after hostile ones is not extracted"
 [ ! -e dest/evil1 ] && [ ! -e /tmp/evil2 ] && [ "$(ls dest/inner)" = fine.txt ] || fail "a hostile member was written: $(ls -R dest)"
 

@@ -49,6 +49,16 @@ TEST_F(RestartVerbs, PendingListsTheRenameLinesInOrder) {
     EXPECT_EQ(result.stdErr, "");
 }
 
+TEST_F(RestartVerbs, PendingShowsControlBytesEscaped) {
+    WriteHostFile(C("windows/wininit.ini"),
+                  "[Rename]\r\nC:\\A\x1b]0;owned\x07.DLL=C:\\B\x1b[2J.TMP\r\nNUL=C:\\C\x7f\x01.TMP\r\n");
+    const RunResult result = Tool({"pending"});
+    EXPECT_EQ(result.exitCode, 0) << result.stdErr;
+    EXPECT_EQ(result.stdOut,
+              "C:\\A\\x1b]0;owned\\x07.DLL <- C:\\B\\x1b[2J.TMP\n"
+              "delete C:\\C\\x7f\\x01.TMP\n");
+}
+
 TEST_F(RestartVerbs, PendingOfAnUnreadableWininitFails) {
     fs::create_directory(C("windows/WININIT.INI"));
     const RunResult result = Tool({"pending"});
