@@ -103,17 +103,25 @@ WinError IsoReader::Next(IsoEntry& entry) {
     entry.executable = (archive_entry_perm(header) & 0111) != 0;
     entry.size = archive_entry_size_is_set(header) ? static_cast<std::uint64_t>(archive_entry_size(header)) : 0;
     entry.writeTime = archive_entry_mtime_is_set(header) ? archive_entry_mtime(header) : 0;
+    const char* target = archive_entry_hardlink_utf8(header);
+    if (target == nullptr) target = archive_entry_hardlink(header);
+    entry.hardLinkTarget = target != nullptr ? target : "";
+    declaredSize_ = entry.size;
     return ERROR_SUCCESS;
 }
 
 WinError IsoReader::ReadData(const std::function<bool(const char*, std::size_t)>& sink) {
+    std::uint64_t received = 0;
     for (;;) {
         const void* block = nullptr;
         std::size_t size = 0;
         la_int64_t offset = 0;
         const int status = archive_read_data_block(archive_, &block, &size, &offset);
-        if (status == ARCHIVE_EOF) return ERROR_SUCCESS;
+        // libarchive ends some files early without an error (large zisofs files): data
+        // shorter than the directory says is as unreadable as a bad sector.
+        if (status == ARCHIVE_EOF) return received < declaredSize_ ? ERROR_CRC : ERROR_SUCCESS;
         if (status < ARCHIVE_WARN) return ERROR_CRC;
+        received += size;
         if (size > 0 && !sink(static_cast<const char*>(block), size)) return ERROR_WRITE_FAULT;
     }
 }
