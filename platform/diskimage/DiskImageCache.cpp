@@ -251,7 +251,7 @@ void WalkFat(FatImage& fat, const FatEntry* directory, const std::vector<std::st
     }
 }
 
-MediumVolumeFacts UnpackFat(const ImageBytes& bytes, const fs::path& image, TreeWriter& writer) {
+std::unique_ptr<FatImage> OpenFat(const ImageBytes& bytes, const fs::path& image) {
     auto fat = FatImage::Open(bytes);
     if (!fat) {
         throw DiskImageError(
@@ -260,14 +260,18 @@ MediumVolumeFacts UnpackFat(const ImageBytes& bytes, const fs::path& image, Tree
                                                                      "directory lies past its end"),
             fat.Error());
     }
-    WalkFat(**fat, nullptr, {}, writer);
+    return std::move(*fat);
+}
+
+MediumVolumeFacts UnpackFat(FatImage& fat, TreeWriter& writer) {
+    WalkFat(fat, nullptr, {}, writer);
     MediumVolumeFacts facts;
-    facts.label = (*fat)->Volume().label;
-    facts.serialNumber = (*fat)->Volume().serialNumber;
+    facts.label = fat.Volume().label;
+    facts.serialNumber = fat.Volume().serialNumber;
     facts.fileSystemName = "FAT";
-    facts.bytesPerSector = (*fat)->Volume().bytesPerSector;
-    facts.sectorsPerCluster = (*fat)->Volume().sectorsPerCluster;
-    facts.totalClusters = (*fat)->Volume().totalClusters;
+    facts.bytesPerSector = fat.Volume().bytesPerSector;
+    facts.sectorsPerCluster = fat.Volume().sectorsPerCluster;
+    facts.totalClusters = fat.Volume().totalClusters;
     return facts;
 }
 
@@ -461,6 +465,9 @@ fs::path UnpackImage(const fs::path& machineDirectory, const fs::path& image) {
     const std::string stamp = Stamp(status);
     const fs::path cache = ImageCacheDirectory(machineDirectory, absolute);
     if (IsUpToDate(cache, stamp)) return cache / "root";
+    // An image that is no disk at all is refused before anything is written.
+    const auto iso = ReadIsoVolume(**bytes);
+    const std::unique_ptr<FatImage> fat = iso ? nullptr : OpenFat(**bytes, absolute);
 
     fs::create_directories(cache.parent_path(), error);
     // Engines started at once with the same image: one makes the cache, the others wait
@@ -476,11 +483,7 @@ fs::path UnpackImage(const fs::path& machineDirectory, const fs::path& image) {
     try {
         TreeWriter writer(staging / "root");
         MediumVolumeFacts facts;
-        if (auto iso = ReadIsoVolume(**bytes)) {
-            facts = UnpackIso(**bytes, *iso, absolute, writer);
-        } else {
-            facts = UnpackFat(**bytes, absolute, writer);
-        }
+        facts = iso ? UnpackIso(**bytes, *iso, absolute, writer) : UnpackFat(*fat, writer);
         writer.Finish(staging);
         WriteVolumeFacts(staging / "volume", absolute.string(), stamp, facts);
     } catch (...) {
