@@ -4,6 +4,7 @@
 #include "platform/diskimage/FatImage.h"
 #include "platform/diskimage/ImageBytes.h"
 #include "platform/diskimage/IsoImage.h"
+#include "platform/diskimage/IsoNames.h"
 #include "platform/diskimage/UnpackLock.h"
 #include "platform/kernel/CharCase.h"
 #include "platform/kernel/CodePage.h"
@@ -45,7 +46,8 @@ namespace {
 
 // Raised whenever the layout of a cache or what the readers make of an image changes, so
 // that caches of an older engine are made again (2: the 8.3 names of FAT images kept;
-// 4: both names of a CD's hard link hold the data, short CD files are damaged).
+// 4: both names of a CD's hard link hold the data, short CD files are damaged, CD names
+// holding "/" or NUL left out).
 constexpr int kCacheFormat = 4;
 // Directories nest at most this deep on the disks; deeper ones cannot be reached by a path anyway.
 constexpr std::size_t kMaxDepth = 64;
@@ -330,6 +332,7 @@ MediumVolumeFacts UnpackIso(const ImageBytes& bytes, const IsoVolume& volume, co
         WinError error = ERROR_SUCCESS;
     };
     std::map<std::string, WrittenFile> files;
+    const std::vector<std::string> unplain = UnplainIsoPaths(bytes);
     IsoEntry entry;
     for (;;) {
         const WinError status = (*reader)->Next(entry);
@@ -339,7 +342,7 @@ MediumVolumeFacts UnpackIso(const ImageBytes& bytes, const IsoVolume& volume, co
         if (status != ERROR_SUCCESS) break;
         bool usable = true;
         std::vector<std::string> components = SplitIsoPath(entry.path, usable);
-        if (!usable || components.empty()) continue;
+        if (!usable || components.empty() || IsAtOrBelowAny(entry.path, unplain)) continue;
         if (entry.directory) {
             writer.Directory(components, entry.writeTime);
         } else if (entry.regular && !entry.hardLinkTarget.empty()) {

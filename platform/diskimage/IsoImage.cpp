@@ -39,13 +39,12 @@ std::string UcsBigEndianToCp1252(const std::uint8_t* bytes, std::size_t size) {
     return kernel::EncodeCp1252(text);
 }
 
-// A Joliet descriptor is a supplementary one whose escape sequence names UCS-2 level 1, 2 or 3.
-bool IsJoliet(const std::array<std::uint8_t, kBlock>& descriptor) {
+}  // namespace
+
+bool IsJolietDescriptor(const std::uint8_t* descriptor) {
     return descriptor[0] == 2 && descriptor[88] == '%' && descriptor[89] == '/' &&
            (descriptor[90] == '@' || descriptor[90] == 'C' || descriptor[90] == 'E');
 }
-
-}  // namespace
 
 Result<IsoVolume> ReadIsoVolume(const ImageBytes& bytes) {
     using R = Result<IsoVolume>;
@@ -66,7 +65,7 @@ Result<IsoVolume> ReadIsoVolume(const ImageBytes& bytes) {
             std::uint32_t hash = 2166136261u;
             for (std::uint8_t byte : descriptor) hash = (hash ^ byte) * 16777619u;
             volume.serialNumber = hash;
-        } else if (IsJoliet(descriptor)) {
+        } else if (IsJolietDescriptor(descriptor.data())) {
             jolietLabel = TrimBlanks(UcsBigEndianToCp1252(&descriptor[40], 32));
         }
     }

@@ -25,6 +25,10 @@ struct IsoVolume {
     std::uint32_t totalBlocks = 0;  // of 2048 bytes
 };
 
+// A Joliet descriptor (2048 bytes) is a supplementary one whose escape sequence names UCS-2
+// level 1, 2 or 3.
+bool IsJolietDescriptor(const std::uint8_t* descriptor);
+
 // ERROR_NOT_DOS_DISK when the image has no primary volume descriptor.
 [[nodiscard]] Result<IsoVolume> ReadIsoVolume(const ImageBytes& bytes);
 

@@ -3,6 +3,7 @@
 #include "platform/diskimage/DiskImageDrive.h"
 
 #include "platform/kernel/File.h"
+#include "platform/kernel/FileFind.h"
 #include "platform/kernel/FileSystem.h"
 #include "tests/support/MachineFixture.h"
 
@@ -77,10 +78,46 @@ TEST_F(IsoImageTest, DataShorterThanTheFileIsDamaged) {
                    "' / -set_filter_r --zisofs /BIG.BIN -- -joliet on"));
 
     EXPECT_EQ(ReadWindowsFile("E:\\SMALL.TXT"), "whole");
-    EXPECT_EQ(ReadWindowsFile("E:\\BIG.BIN"), "error " + std::to_string(ERROR_CRC));
+    const std::string big = ReadWindowsFile("E:\\BIG.BIN");
+    EXPECT_TRUE(big == "error " + std::to_string(ERROR_CRC)) << big.size() << " bytes read";
     auto status = Stat("E:\\BIG.BIN");
     ASSERT_TRUE(status.Ok());
     EXPECT_EQ(status->size, 1000000u);
+}
+
+// xorriso writes names as the host has them, so the tree gets an "X" in its names and the
+// image the byte under test in its place, in the Joliet and the Rock Ridge names.
+TEST_F(IsoImageTest, NamesHoldingASlashOrNulAreLeftOut) {
+    WriteHostFile(Tree() / "oXe.txt", "one");
+    fs::create_directories(Tree() / "dXr");
+    WriteHostFile(Tree() / "dXr" / "inner.txt", "inner");
+    WriteHostFile(Tree() / "plain.txt", "two");
+    for (const std::string options : {"-J", "-R", "-J -R"}) {
+        for (const char replacement : {'/', '\0'}) {
+            const std::string label = options + (replacement == '/' ? " slash" : " NUL");
+            const fs::path iso = MakeMkisofsIso(options);
+            std::string bytes = ReadHostFile(iso);
+            for (const std::string& name : {std::string("oXe"), std::string("dXr")}) {
+                std::string joliet;
+                for (const char c : name) joliet += std::string(1, '\0') + c;
+                for (const std::string& form : {name, joliet}) {
+                    for (std::size_t at = bytes.find(form); at != std::string::npos; at = bytes.find(form, at + 1))
+                        bytes[at + form.size() - (form == name ? 2 : 3)] = replacement;
+                }
+            }
+            WriteHostFile(iso, bytes);
+            MountE(iso);
+
+            std::vector<std::string> listed;
+            FindHandle search;
+            FindData found;
+            for (WinError error = search.FindFirst("E:\\*", found); error == ERROR_SUCCESS;
+                 error = search.FindNext(found))
+                listed.push_back(found.fileName);
+            EXPECT_EQ(listed, (std::vector<std::string>{"plain.txt"})) << label;
+            EXPECT_EQ(ReadWindowsFile("E:\\plain.txt"), "two") << label;
+        }
+    }
 }
 
 }  // namespace
