@@ -485,8 +485,7 @@ fs::path UnpackImage(const fs::path& machineDirectory, const fs::path& image) {
                              WinErrorFromErrno(errno));
     try {
         TreeWriter writer(staging / "root");
-        MediumVolumeFacts facts;
-        facts = iso ? UnpackIso(**bytes, *iso, absolute, writer) : UnpackFat(*fat, writer);
+        const MediumVolumeFacts facts = iso ? UnpackIso(**bytes, *iso, absolute, writer) : UnpackFat(*fat, writer);
         writer.Finish(staging);
         WriteVolumeFacts(staging / "volume", absolute.string(), stamp, facts);
     } catch (...) {
