@@ -4,10 +4,12 @@
 #include "platform/diskimage/FatImage.h"
 #include "platform/diskimage/ImageBytes.h"
 #include "platform/diskimage/IsoImage.h"
+#include "platform/diskimage/IsoNames.h"
+#include "platform/diskimage/UnpackLock.h"
 #include "platform/kernel/CharCase.h"
 #include "platform/kernel/CodePage.h"
-#include "platform/kernel/HostNames.h"
 #include "platform/kernel/Console.h"
+#include "platform/kernel/HostNames.h"
 #include "platform/kernel/QuotedPath.h"
 #include "platform/kernel/WindowsName.h"
 
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,8 +45,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Raised whenever the layout of a cache or what the readers make of an image changes, so
-// that caches of an older engine are made again (2: the 8.3 names of FAT images kept).
-constexpr int kCacheFormat = 3;
+// that caches of an older engine are made again (2: the 8.3 names of FAT images kept;
+// 4: both names of a CD's hard link hold the data, short CD files are damaged, CD names
+// holding "/" or NUL left out).
+constexpr int kCacheFormat = 4;
 // Directories nest at most this deep on the disks; deeper ones cannot be reached by a path anyway.
 constexpr std::size_t kMaxDepth = 64;
 
@@ -105,10 +110,12 @@ public:
         std::uint64_t size = 0;
     };
 
-    // False for an entry left out (a name that is not plain or is taken already).
-    bool File(const std::vector<std::string>& components, const FileFacts& facts, const Producer& produce) {
+    // The host path of the file written; none for an entry left out (a name that is not
+    // plain or is taken already).
+    std::optional<fs::path> File(const std::vector<std::string>& components, const FileFacts& facts,
+                                 const Producer& produce) {
         fs::path host;
-        if (!Claim(components, host)) return false;
+        if (!Claim(components, host)) return std::nullopt;
         const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0)
             throw DiskImageError("cannot write " + QuotedPath(host) + ": " + std::strerror(errno),
@@ -148,7 +155,18 @@ public:
         const mode_t mode = (facts.readOnly ? 0444 : 0644) | (facts.executable ? 0111 : 0);
         if (mode != 0644) ::fchmod(fd, mode);
         ::close(fd);
-        return true;
+        return host;
+    }
+
+    // A second name of a file written already (a hard link on the disk): the same file on
+    // the host, damaged as that one is.
+    void Link(const std::vector<std::string>& components, const fs::path& existing, WinError damage) {
+        fs::path host;
+        if (!Claim(components, host)) return;
+        if (::link(existing.c_str(), host.c_str()) != 0)
+            throw DiskImageError("cannot write " + QuotedPath(host) + ": " + std::strerror(errno),
+                                 WinErrorFromErrno(errno));
+        if (damage != ERROR_SUCCESS) damaged_.emplace_back(Relative(components), damage);
     }
 
     void Damaged(const std::vector<std::string>& components, WinError error) {
@@ -235,7 +253,7 @@ void WalkFat(FatImage& fat, const FatEntry* directory, const std::vector<std::st
     }
 }
 
-MediumVolumeFacts UnpackFat(const ImageBytes& bytes, const fs::path& image, TreeWriter& writer) {
+std::unique_ptr<FatImage> OpenFat(const ImageBytes& bytes, const fs::path& image) {
     auto fat = FatImage::Open(bytes);
     if (!fat) {
         throw DiskImageError(
@@ -244,14 +262,18 @@ MediumVolumeFacts UnpackFat(const ImageBytes& bytes, const fs::path& image, Tree
                                                                      "directory lies past its end"),
             fat.Error());
     }
-    WalkFat(**fat, nullptr, {}, writer);
+    return std::move(*fat);
+}
+
+MediumVolumeFacts UnpackFat(FatImage& fat, TreeWriter& writer) {
+    WalkFat(fat, nullptr, {}, writer);
     MediumVolumeFacts facts;
-    facts.label = (*fat)->Volume().label;
-    facts.serialNumber = (*fat)->Volume().serialNumber;
+    facts.label = fat.Volume().label;
+    facts.serialNumber = fat.Volume().serialNumber;
     facts.fileSystemName = "FAT";
-    facts.bytesPerSector = (*fat)->Volume().bytesPerSector;
-    facts.sectorsPerCluster = (*fat)->Volume().sectorsPerCluster;
-    facts.totalClusters = (*fat)->Volume().totalClusters;
+    facts.bytesPerSector = fat.Volume().bytesPerSector;
+    facts.sectorsPerCluster = fat.Volume().sectorsPerCluster;
+    facts.totalClusters = fat.Volume().totalClusters;
     return facts;
 }
 
@@ -303,6 +325,14 @@ MediumVolumeFacts UnpackIso(const ImageBytes& bytes, const IsoVolume& volume, co
     // Files may share their data on a CD; what is written stays within a few times the image.
     const std::uint64_t budget = bytes.Size() * 4 + (64u << 20);
     std::uint64_t written = 0;
+    // The files written so far by their path on the CD, for the second names of a file.
+    struct WrittenFile {
+        std::optional<fs::path> host;
+        std::uint64_t size = 0;
+        WinError error = ERROR_SUCCESS;
+    };
+    std::map<std::string, WrittenFile> files;
+    const std::vector<std::string> unplain = UnplainIsoPaths(bytes);
     IsoEntry entry;
     for (;;) {
         const WinError status = (*reader)->Next(entry);
@@ -312,17 +342,30 @@ MediumVolumeFacts UnpackIso(const ImageBytes& bytes, const IsoVolume& volume, co
         if (status != ERROR_SUCCESS) break;
         bool usable = true;
         std::vector<std::string> components = SplitIsoPath(entry.path, usable);
-        if (!usable || components.empty()) continue;
+        if (!usable || components.empty() || IsAtOrBelowAny(entry.path, unplain)) continue;
         if (entry.directory) {
             writer.Directory(components, entry.writeTime);
+        } else if (entry.regular && !entry.hardLinkTarget.empty()) {
+            // libarchive gives the data with the first name only, the others as links of size 0.
+            const auto target = files.find(entry.hardLinkTarget);
+            if (target != files.end() && target->second.host) {
+                writer.Link(components, *target->second.host, target->second.error);
+            } else {
+                const std::uint64_t size = target != files.end() ? target->second.size : 0;
+                const TreeWriter::FileFacts facts{entry.writeTime, false, entry.executable, size};
+                writer.File(components, facts, [](const Sink&) { return kernel::ERROR_CRC; });
+            }
         } else if (entry.regular) {
             const TreeWriter::FileFacts facts{entry.writeTime, false, entry.executable, entry.size};
-            writer.File(components, facts, [&](const Sink& sink) {
-                return (*reader)->ReadData([&](const char* data, std::size_t size) {
+            WrittenFile& file = files[entry.path];
+            file.size = entry.size;
+            file.host = writer.File(components, facts, [&](const Sink& sink) {
+                file.error = (*reader)->ReadData([&](const char* data, std::size_t size) {
                     written += size;
                     if (written > budget) return false;
                     return sink(data, size);
                 });
+                return file.error;
             });
             if (written > budget)
                 throw DiskImageError(QuotedPath(image) + " holds far more data than its size", ERROR_FILE_CORRUPT);
@@ -374,6 +417,32 @@ std::uint32_t Number(const std::map<std::string, std::string>& values, const std
     return static_cast<std::uint32_t>(std::strtoul(found->second.c_str(), nullptr, 10));
 }
 
+bool IsUpToDate(const fs::path& cache, const std::string& stamp) {
+    std::error_code error;
+    return ReadKeyValues(cache / "volume")["stamp"] == stamp && fs::is_directory(cache / "root", error);
+}
+
+std::string StagingPrefix(const fs::path& cache) { return cache.filename().string() + ".new-"; }
+
+// The trees of unpacks that were killed (<key>.new-<pid> of a process that no longer
+// runs) would stay for good: each can hold most of an image.
+void RemoveStagingTreesOfEndedProcesses(const fs::path& cache) {
+    const std::string prefix = StagingPrefix(cache);
+    std::error_code error;
+    std::vector<fs::path> stale;
+    for (auto it = fs::directory_iterator(cache.parent_path(), error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) stale.push_back(it->path());
+    }
+    for (const fs::path& tree : stale) MakeWritableAndRemove(tree);
+}
+
 }  // namespace
 
 fs::path ImageCacheDirectory(const fs::path& machineDirectory, const fs::path& image) {
@@ -398,23 +467,25 @@ fs::path UnpackImage(const fs::path& machineDirectory, const fs::path& image) {
         throw DiskImageError(QuotedPath(absolute) + " cannot be opened", WinErrorFromErrno(errno));
     const std::string stamp = Stamp(status);
     const fs::path cache = ImageCacheDirectory(machineDirectory, absolute);
-    if (ReadKeyValues(cache / "volume")["stamp"] == stamp && fs::is_directory(cache / "root", error))
-        return cache / "root";
+    if (IsUpToDate(cache, stamp)) return cache / "root";
+    // An image that is no disk at all is refused before anything is written.
+    const auto iso = ReadIsoVolume(**bytes);
+    const std::unique_ptr<FatImage> fat = iso ? nullptr : OpenFat(**bytes, absolute);
 
     fs::create_directories(cache.parent_path(), error);
-    const fs::path staging = cache.string() + ".new-" + std::to_string(::getpid());
+    // Engines started at once with the same image: one makes the cache, the others wait
+    // and use it, instead of replacing the tree under each other's drives.
+    const UnpackLock lock(cache);
+    if (IsUpToDate(cache, stamp)) return cache / "root";
+    RemoveStagingTreesOfEndedProcesses(cache);
+    const fs::path staging = cache.parent_path() / (StagingPrefix(cache) + std::to_string(::getpid()));
     MakeWritableAndRemove(staging);
     if (::mkdir(staging.c_str(), 0755) != 0 || ::mkdir((staging / "root").c_str(), 0755) != 0)
         throw DiskImageError("cannot create " + QuotedPath(staging) + ": " + std::strerror(errno),
                              WinErrorFromErrno(errno));
     try {
         TreeWriter writer(staging / "root");
-        MediumVolumeFacts facts;
-        if (auto iso = ReadIsoVolume(**bytes)) {
-            facts = UnpackIso(**bytes, *iso, absolute, writer);
-        } else {
-            facts = UnpackFat(**bytes, absolute, writer);
-        }
+        const MediumVolumeFacts facts = iso ? UnpackIso(**bytes, *iso, absolute, writer) : UnpackFat(*fat, writer);
         writer.Finish(staging);
         WriteVolumeFacts(staging / "volume", absolute.string(), stamp, facts);
     } catch (...) {

@@ -103,9 +103,12 @@ void MountDriveImages(Machine& machine, char letter, const std::vector<fs::path>
         state.images.push_back(fs::absolute(image, error).lexically_normal());
     }
     if (state.images.empty()) throw DiskImageError("no image named for the drive", ERROR_INVALID_PARAMETER);
-    std::error_code error;
-    fs::create_directories(ImagesDirectory(machine.Directory()), error);
-    Insert(machine, letter, state, 0);
+    // The image is read before the drive changes: a refused one leaves the drive, and the
+    // images it held, as they were.
+    const fs::path root = UnpackImage(machine.Directory(), state.images[0]);
+    WriteState(machine.Directory(), letter, state);
+    PointLink(machine.DriveLink(letter), root);
+    SetDriveMedium(machine, letter);
 }
 
 }  // namespace

@@ -39,13 +39,12 @@ std::string UcsBigEndianToCp1252(const std::uint8_t* bytes, std::size_t size) {
     return kernel::EncodeCp1252(text);
 }
 
-// A Joliet descriptor is a supplementary one whose escape sequence names UCS-2 level 1, 2 or 3.
-bool IsJoliet(const std::array<std::uint8_t, kBlock>& descriptor) {
+}  // namespace
+
+bool IsJolietDescriptor(const std::uint8_t* descriptor) {
     return descriptor[0] == 2 && descriptor[88] == '%' && descriptor[89] == '/' &&
            (descriptor[90] == '@' || descriptor[90] == 'C' || descriptor[90] == 'E');
 }
-
-}  // namespace
 
 Result<IsoVolume> ReadIsoVolume(const ImageBytes& bytes) {
     using R = Result<IsoVolume>;
@@ -66,7 +65,7 @@ Result<IsoVolume> ReadIsoVolume(const ImageBytes& bytes) {
             std::uint32_t hash = 2166136261u;
             for (std::uint8_t byte : descriptor) hash = (hash ^ byte) * 16777619u;
             volume.serialNumber = hash;
-        } else if (IsJoliet(descriptor)) {
+        } else if (IsJolietDescriptor(descriptor.data())) {
             jolietLabel = TrimBlanks(UcsBigEndianToCp1252(&descriptor[40], 32));
         }
     }
@@ -103,17 +102,25 @@ WinError IsoReader::Next(IsoEntry& entry) {
     entry.executable = (archive_entry_perm(header) & 0111) != 0;
     entry.size = archive_entry_size_is_set(header) ? static_cast<std::uint64_t>(archive_entry_size(header)) : 0;
     entry.writeTime = archive_entry_mtime_is_set(header) ? archive_entry_mtime(header) : 0;
+    const char* target = archive_entry_hardlink_utf8(header);
+    if (target == nullptr) target = archive_entry_hardlink(header);
+    entry.hardLinkTarget = target != nullptr ? target : "";
+    declaredSize_ = entry.size;
     return ERROR_SUCCESS;
 }
 
 WinError IsoReader::ReadData(const std::function<bool(const char*, std::size_t)>& sink) {
+    std::uint64_t received = 0;
     for (;;) {
         const void* block = nullptr;
         std::size_t size = 0;
         la_int64_t offset = 0;
         const int status = archive_read_data_block(archive_, &block, &size, &offset);
-        if (status == ARCHIVE_EOF) return ERROR_SUCCESS;
+        // libarchive ends some files early without an error (large zisofs files): data
+        // shorter than the directory says is as unreadable as a bad sector.
+        if (status == ARCHIVE_EOF) return received < declaredSize_ ? ERROR_CRC : ERROR_SUCCESS;
         if (status < ARCHIVE_WARN) return ERROR_CRC;
+        received += size;
         if (size > 0 && !sink(static_cast<const char*>(block), size)) return ERROR_WRITE_FAULT;
     }
 }

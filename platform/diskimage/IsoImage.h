@@ -25,6 +25,10 @@ struct IsoVolume {
     std::uint32_t totalBlocks = 0;  // of 2048 bytes
 };
 
+// A Joliet descriptor (2048 bytes) is a supplementary one whose escape sequence names UCS-2
+// level 1, 2 or 3.
+bool IsJolietDescriptor(const std::uint8_t* descriptor);
+
 // ERROR_NOT_DOS_DISK when the image has no primary volume descriptor.
 [[nodiscard]] Result<IsoVolume> ReadIsoVolume(const ImageBytes& bytes);
 
@@ -35,6 +39,8 @@ struct IsoEntry {
     bool executable = false;  // Rock Ridge gives it a run bit: a host program on the CD
     std::uint64_t size = 0;
     std::int64_t writeTime = 0;
+    // A second name of a file (a hard link): the path of the name that came with the data.
+    std::string hardLinkTarget;
 };
 
 // The entries of an image one after the other, with the data of the current one.
@@ -50,7 +56,7 @@ public:
     // where the next entry should be.
     [[nodiscard]] WinError Next(IsoEntry& entry);
     // Hands the current entry's bytes to sink (false stops with ERROR_WRITE_FAULT);
-    // ERROR_CRC when they cannot be read.
+    // ERROR_CRC when they cannot be read or end before the entry's size.
     [[nodiscard]] WinError ReadData(const std::function<bool(const char*, std::size_t)>& sink);
     // The bytes of the image read so far, for progress.
     std::uint64_t BytesRead() const;
@@ -58,6 +64,7 @@ public:
 private:
     explicit IsoReader(::archive* archive) : archive_(archive) {}
     ::archive* archive_;
+    std::uint64_t declaredSize_ = 0;
 };
 
 }  // namespace platform::diskimage

@@ -40,8 +40,13 @@ kernel::Machine& OpenMachine(const fs::path& machine, const std::map<char, fs::p
     kernel::Machine* opened = nullptr;
     try {
         opened = &kernel::Machine::Open(options);
+    } catch (const kernel::MachineError& error) {
+        throw Failure(error.what());
+    }
+    try {
         platform::diskimage::OpenImageDrives(imageMounts);
     } catch (const kernel::MachineError& error) {
+        if (!imageMounts.empty()) throw RefusedImage(error.what());
         throw Failure(error.what());
     }
     // A Wine prefix used as a machine brings its registry the first time.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,15 @@ namespace tools::setup_machine {
 using cli::Failure;
 using cli::UsageError;
 
+// A disk image that mount refuses: exit code 2, as setup-engine gives for it.
+struct RefusedImage : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 void Init(const std::filesystem::path& machine);
 // Makes a host directory the drive, or puts disk images in it (read-only; several make a
-// disk changer with the first in the drive).
+// disk changer with the first in the drive). Throws RefusedImage for an image that is no
+// usable disk; the drive then stays as it was.
 void Mount(const std::filesystem::path& machine, const std::string& drive,
            const std::vector<std::filesystem::path>& sources);
 void ImportRegistry(const std::filesystem::path& machine, const std::filesystem::path& file);

@@ -37,7 +37,8 @@ const char* const Help =
     "      Makes HOSTDIR the drive X: of the machine (the link dosdevices/x:), or puts\n"
     "      disk images in it, read-only: FAT floppy or hard-disk images, ISO 9660 CD\n"
     "      images. With several images the first is in the drive and the others wait in\n"
-    "      its disk changer, which setup-engine's Source Disk dialog turns on.\n"
+    "      its disk changer, which setup-engine's Source Disk dialog turns on. An image\n"
+    "      that is no usable disk is refused (exit status 2) and the drive stays as it was.\n"
     "  import-registry FILE\n"
     "      Adds the keys and values of a REGEDIT4 file, as Windows' regedit writes it, to\n"
     "      the registry. The whole file is one change: a bad line is reported with its\n"
@@ -91,7 +92,7 @@ const char* const Help =
     "      while a run or another undo of DIR holds its journal.\n"
     "\n"
     "Exit status: 0 when the work is done, 1 for bad input or a failed operation, 2 for\n"
-    "a command line that is not usable.\n";
+    "a command line that is not usable and for a disk image that mount refuses.\n";
 
 int Run(const std::vector<std::string>& args) {
     using namespace tools::setup_machine;
@@ -110,7 +111,12 @@ int Run(const std::vector<std::string>& args) {
         if (wine) WineSync(machine);
     } else if (verb == "mount") {
         if (operands.size() < 2) throw UsageError("mount needs a drive and a host directory or disk images");
-        Mount(machine, operands[0], {operands.begin() + 1, operands.end()});
+        try {
+            Mount(machine, operands[0], {operands.begin() + 1, operands.end()});
+        } catch (const RefusedImage& error) {
+            std::cerr << "setup-machine: " << error.what() << '\n';
+            return 2;
+        }
     } else if (verb == "import-registry") {
         if (operands.size() != 1) throw UsageError("import-registry needs exactly one file");
         ImportRegistry(machine, operands[0]);

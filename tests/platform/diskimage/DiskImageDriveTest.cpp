@@ -155,6 +155,33 @@ TEST_F(DiskImageDriveTest, ImageThatIsNoDiskIsNotMounted) {
     }
 }
 
+// Whatever makes a mount fail, the drive keeps the disk it held and its changer the images.
+TEST_F(DiskImageDriveTest, RefusedImageLeavesTheDriveAsItWas) {
+    const fs::path one = WriteImage("disk1.img", Disk("DISK1", "ONE.TXT", "1").Bytes());
+    const fs::path two = WriteImage("disk2.img", Disk("DISK2", "TWO.TXT", "2").Bytes());
+    struct Refused {
+        const char* name;
+        std::vector<std::uint8_t> bytes;  // none: the image is missing
+    };
+    const Refused refused[] = {{"junk.img", std::vector<std::uint8_t>(2048, 0x41)},
+                               {"empty.img", std::vector<std::uint8_t>{}},
+                               {"missing.img", {}}};
+    for (const Refused& image : refused) {
+        MountA({one, two});
+        const fs::path path =
+            std::string(image.name) == "missing.img" ? temporary_ / image.name : WriteImage(image.name, image.bytes);
+        images_['A'] = {path};
+        EXPECT_THROW(ReopenWithImages(), MachineError) << image.name;
+        images_.clear();
+        ReopenWithImages();
+        EXPECT_EQ(ReadWindowsFile("A:\\ONE.TXT"), "1") << image.name;
+        auto images = DriveImagesOf('A');
+        ASSERT_TRUE(images.has_value()) << image.name;
+        EXPECT_EQ(images->images, (std::vector<fs::path>{one, two})) << image.name;
+        EXPECT_FALSE(fs::exists(ImageCacheDirectory(options_.directory, path))) << image.name;
+    }
+}
+
 TEST_F(DiskImageDriveTest, DiskChangerInsertsTheNextImageAndCycles) {
     const fs::path one = WriteImage("disk1.img", Disk("DISK1", "ONE.TXT", "1").Bytes());
     const fs::path two = WriteImage("disk2.img", Disk("DISK2", "TWO.TXT", "2").Bytes());

@@ -2,6 +2,9 @@
 // export the registry.
 #include "tests/tools/setup-machine/ToolRun.h"
 
+#include "tests/support/FatImageBuilder.h"
+#include "tests/support/TreeSnapshot.h"
+
 #include <gtest/gtest.h>
 
 namespace setup_machine_test {
@@ -65,6 +68,23 @@ TEST_F(SetupMachine, MountMakesADriveTheEngineReads) {
     run_.WriteScript(Lines({"check V 'E:\\README.TXT'", "message '%V%'", "exit"}));
     EXPECT_EQ(run_.Run().stdErr, "SETUP: file\n");
     EXPECT_EQ(Tool({"mount", "F:", File("missing").string()}).exitCode, 1);
+}
+
+TEST_F(SetupMachine, RefusedImageExitsWith2AndChangesNothing) {
+    test_support::FatImageBuilder disk;
+    disk.AddFile(0, "ONE.TXT", "1");
+    WriteHostFile(File("disk.img"), std::string(disk.Bytes().begin(), disk.Bytes().end()));
+    WriteHostFile(File("junk.img"), std::string(2048, 'A'));
+    ASSERT_EQ(Tool({"mount", "A:", File("disk.img").string()}).exitCode, 0);
+    const test_support::Tree before = test_support::SnapshotTree(run_.MachineDir());
+
+    const RunResult result = Tool({"mount", "A:", File("junk.img").string()});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.stdErr, "setup-machine: cannot mount A: \"" + File("junk.img").string() +
+                                 "\" is not a FAT or ISO 9660 disk image\n");
+    EXPECT_EQ(test_support::SnapshotTree(run_.MachineDir()), before);
+    run_.WriteScript(Lines({"check V 'A:\\ONE.TXT'", "message '%V%'", "exit"}));
+    EXPECT_EQ(run_.Run().stdErr, "SETUP: file\n");
 }
 
 TEST_F(SetupMachine, ImportReportsTheFirstBadLineAndChangesNothing) {
