@@ -3,6 +3,7 @@
 #include "platform/diskimage/IsoNames.h"
 
 #include "platform/diskimage/IsoImage.h"
+#include "platform/kernel/HostNames.h"
 
 #include <array>
 #include <cstdint>
@@ -24,24 +25,6 @@ std::uint32_t Le32(const std::uint8_t* bytes) {
            (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string Utf16BeToUtf8(const std::uint8_t* bytes, std::size_t size) {
     std::string out;
     for (std::size_t i = 0; i + 1 < size; i += 2) {
@@ -53,7 +36,7 @@ std::string Utf16BeToUtf8(const std::uint8_t* bytes, std::size_t size) {
                 i += 2;
             }
         }
-        AppendUtf8(out, c);
+        kernel::AppendUtf8(out, c);
     }
     return out;
 }

@@ -7,6 +7,9 @@
 
 namespace platform::kernel {
 
+// Appends one character in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 // The host name of a Windows name: each character in UTF-8.
 std::string HostNameOf(std::string_view windowsName);
 

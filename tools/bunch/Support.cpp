@@ -3,6 +3,7 @@
 
 #include "install/bunch/ArchiveFile.h"
 #include "platform/kernel/File.h"
+#include "tools/cli/Printable.h"
 
 #include <cstdio>
 #include <iostream>
@@ -14,20 +15,7 @@ using namespace install::bunch;
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
-std::string Printable(const std::string& name) {
-    std::string shown;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127 || c == '\\') {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
+std::string Printable(const std::string& name) { return tools::cli::Printable(name, "\\"); }
 
 std::filesystem::path HostPath(const std::string& path) {
     std::error_code ignored;

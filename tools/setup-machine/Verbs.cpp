@@ -10,6 +10,7 @@
 #include "platform/registry/RegFile.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/registry/WineRegistrySync.h"
+#include "tools/cli/Printable.h"
 
 #include <cctype>
 #include <cstdio>
@@ -94,24 +95,10 @@ void WriteAtomically(const fs::path& file, const std::string& text) {
         throw Failure("cannot write " + platform::kernel::QuotedPath(file) + ErrorSuffix(error));
 }
 
-// A WININIT.INI written by anyone may hold control bytes, which a terminal would obey (an
-// escape sequence sets its title): they are shown as \xNN, as bunch list shows names.
-std::string Printable(const std::string& text) {
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
+// A WININIT.INI written by anyone may hold control bytes, which a terminal would obey: they
+// are shown as \xNN, as bunch list shows names (backslashes stay: they separate the paths).
 std::string PendingLine(const kernel::PendingRename& rename) {
+    using tools::cli::Printable;
     if (rename.IsDeletion()) return "delete " + Printable(rename.source);
     return Printable(rename.destination) + " <- " + Printable(rename.source);
 }
