@@ -8,6 +8,7 @@
 #include "install/BunchCopy.h"
 #include "install/ConsoleProgress.h"
 #include "install/CopyFilesDialog.h"
+#include "install/CopyShare.h"
 #include "install/DiskChanger.h"
 #include "install/ExpandCopy.h"
 #include "install/PlainCopy.h"
@@ -147,8 +148,8 @@ void CopyList::ShowProgress() {
         }
         if (console_) console_->ShowFile(method.destName);
     }
-    if (totalBytes != 0 && copyDialog != nullptr) {
-        const auto percent = static_cast<std::int32_t>((method.bytesCopied + doneBytes) * 100 / totalBytes);
+    if (totalBytes > 0 && copyDialog != nullptr) {
+        const std::int32_t percent = CopyShare(method.bytesCopied + doneBytes, totalBytes);
         if (percent != lastPercent) {
             lastPercent = percent;
             copyDialog->SetPercent(percent);
@@ -229,6 +230,10 @@ void CopyList::AskForDisk() {
 }
 
 void CopyList::FinishRun() {
+    if (totalBytes > 0 && copyDialog != nullptr) {
+        copyDialog->SetPercent(100);
+        if (console_) console_->ShowPercent(100);
+    }
     if (console_) console_->End();
     if (copyDialog != nullptr) copyDialog->DestroyWindow();
     engine::RunState* run = engine::CurrentRun();
