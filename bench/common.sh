@@ -10,6 +10,11 @@
 # built when BENCH_PREBUILT=1 (bench/run-all.sh has built everything already). On a failed
 # build the end of the log goes to standard error and the script ends with exit code 2.
 # Expects ROOT (the source tree) and BUILD (the build directory) to be set.
+#   bench_work_directory NAME
+# Makes WORK, a directory of the script's own below TMPDIR that goes when the script ends (an
+# interrupt ends it with exit code 130), and LOG, the runs' log in it.
+#   fail MESSAGE
+# The message and the last lines of LOG on standard error, then exit code 1.
 #   bench_scaled N [SMALLEST]
 # N times BENCH_SCALE (1 when unset), whole, at least SMALLEST (1).
 bench_no_arguments() {
@@ -21,6 +26,22 @@ bench_no_arguments() {
         echo "$(basename "$0"): no arguments are taken (see --help)" >&2
         exit 2
     fi
+}
+
+bench_work_directory() {
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/$1-bench.XXXXXX")
+    trap 'rm -rf "$WORK"' EXIT
+    trap 'exit 130' INT TERM
+    LOG=$WORK/runs.log
+}
+
+fail() {
+    echo "$(basename "$0"): $*" >&2
+    if [ -s "${LOG:-}" ]; then
+        echo "--- the last lines of the runs' output:" >&2
+        tail -15 "$LOG" >&2
+    fi
+    exit 1
 }
 
 bench_scaled() {

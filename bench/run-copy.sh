@@ -65,29 +65,17 @@ ENGINE=$BUILD/app/setup-engine
 FILES_TOOL=$BUILD/bench/copy/copy_bench_files
 STALL_TOOL=$BUILD/bench/copy/copy_stall_bench
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/copy-bench.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-trap 'exit 130' INT TERM
+bench_work_directory copy
 MEDIA=$WORK/media
 MACHINE=$WORK/machine
 APP_DIR=$MACHINE/drive_c/App
 CP_OUT=$WORK/cp-tree
 SZDD_SRC=$WORK/szdd-source
 SZDD_OUT=$WORK/msexpand-out
-LOG=$WORK/runs.log
 mkdir -p "$MEDIA" "$SZDD_SRC" "$WORK/xdg"
 chmod 700 "$WORK/xdg"
 export XDG_RUNTIME_DIR=$WORK/xdg
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
-
-fail() {
-    echo "run-copy.sh: $*" >&2
-    if [ -s "$LOG" ]; then
-        echo "--- the last lines of the runs' output:" >&2
-        tail -15 "$LOG" >&2
-    fi
-    exit 1
-}
 
 # --- the files ---------------------------------------------------------------------------
 echo "Writing $TREE_FILES files of $TREE_BYTES bytes together, a file of $BIG_BYTES bytes and" \

@@ -32,16 +32,8 @@ bench_build dry-run OFF setup-engine setup-machine bunch-tool demo-media
 ENGINE=$BUILD/app/setup-engine
 SETUP_MACHINE=$BUILD/tools/setup-machine/setup-machine
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/dry-run-bench.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-trap 'exit 130' INT TERM
+bench_work_directory dry-run
 MEDIA=$WORK/media
-LOG=$WORK/runs.log
-fail() {
-    echo "run-dry-run.sh: $*" >&2
-    [ -s "$LOG" ] && tail -15 "$LOG" >&2
-    exit 1
-}
 
 echo "Making the demo's media ..." >&2
 "$ROOT/examples/demo/make-media.sh" "$MEDIA" "$BUILD" > "$LOG" 2>&1 || fail "the demo's media could not be made"

@@ -31,18 +31,10 @@ bench_build journal OFF setup-engine copy_bench_files
 ENGINE=$BUILD/app/setup-engine
 FILES_TOOL=$BUILD/bench/copy/copy_bench_files
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/journal-bench.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-trap 'exit 130' INT TERM
+bench_work_directory journal
 MEDIA=$WORK/media
 MACHINE=$WORK/machine
-LOG=$WORK/runs.log
 mkdir -p "$MEDIA"
-fail() {
-    echo "run-journal.sh: $*" >&2
-    [ -s "$LOG" ] && tail -15 "$LOG" >&2
-    exit 1
-}
 
 echo "Writing $TREE_FILES files of $TREE_BYTES bytes together ..." >&2
 "$FILES_TOOL" tree "$MEDIA/tree" "$TREE_BYTES" "$TREE_FILES"

@@ -34,9 +34,7 @@ done
 bench_build loop ON setup-engine
 ENGINE=$BUILD/app/setup-engine
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/loop-bench.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-trap 'exit 130' INT TERM
+bench_work_directory loop
 mkdir -p "$WORK/media" "$WORK/xdg"
 chmod 700 "$WORK/xdg"
 export XDG_RUNTIME_DIR=$WORK/xdg

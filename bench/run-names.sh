@@ -29,18 +29,10 @@ BIG=$(bench_scaled 10000 10)
 bench_build names OFF setup-engine
 ENGINE=$BUILD/app/setup-engine
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/names-bench.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-trap 'exit 130' INT TERM
+bench_work_directory names
 MEDIA=$WORK/media
 MACHINE=$WORK/machine
-LOG=$WORK/runs.log
 mkdir -p "$MEDIA/files"
-fail() {
-    echo "run-names.sh: $*" >&2
-    [ -s "$LOG" ] && tail -15 "$LOG" >&2
-    exit 1
-}
 
 echo "Writing $BIG small files into one directory ..." >&2
 for ((i = 1; i <= BIG; i++)); do
