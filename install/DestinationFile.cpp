@@ -46,16 +46,24 @@ std::string RenameKey(const std::string& path) {
 
 }  // namespace
 
-DestinationFile::DestinationFile(kernel::FileReplacement replacement, std::string destination, std::string temporary)
-    : replacement_(std::move(replacement)), destination_(std::move(destination)), temporary_(std::move(temporary)) {}
+DestinationFile::DestinationFile(kernel::FileReplacement replacement, std::string destination, std::string temporary,
+                                 std::optional<kernel::ResolvedPath> temporaryPlace)
+    : replacement_(std::move(replacement)),
+      destination_(std::move(destination)),
+      temporary_(std::move(temporary)),
+      temporaryPlace_(std::move(temporaryPlace)) {}
 
 kernel::WinError DestinationFile::Commit() {
     const kernel::WinError error = replacement_.Commit();
     if (error != kernel::ERROR_SUCCESS || temporary_.empty()) return error;
     if (!platform::profile::WritePrivateProfileStringA("Rename", destination_.c_str(), temporary_.c_str(),
                                                        "WININIT.INI")) {
-        // Nothing would ever move the new content in place: it goes rather than lie there.
-        (void)kernel::DeleteFile(temporary_);
+        // Nothing would ever move the new content in place: it goes rather than lie there,
+        // looked at again in the directory where it was made.
+        if (temporaryPlace_) {
+            auto made = kernel::ResolveIn(kernel::DirectoryOf(*temporaryPlace_), temporaryPlace_->parts);
+            if (made) (void)kernel::DeleteFile(*made);  // the write fault is what the run reports
+        }
         return kernel::ERROR_WRITE_FAULT;
     }
     return kernel::ERROR_SUCCESS;
@@ -74,15 +82,16 @@ std::unique_ptr<DestinationFile> OpenDestFile(const kernel::ResolvedPath& resolv
 
     const std::string temporary = FreeTemporaryName(path);
     const std::string key = RenameKey(path);
-    auto diverted = NameIsFree(temporary) && !key.empty()
-                        ? kernel::FileReplacement::Begin(temporary)
+    auto temporaryPlace = kernel::ResolvePath(temporary);
+    auto diverted = temporaryPlace && !temporaryPlace->Exists() && !key.empty()
+                        ? kernel::FileReplacement::Begin(*temporaryPlace)
                         : kernel::Result<kernel::FileReplacement>::Failure(kernel::ERROR_FILE_EXISTS);
     if (!diverted) {
         engine::LogPrint("OpenDestFile(%s) temp: %s failed\n", {path, temporary});
         return nullptr;
     }
     engine::LogPrint("OpenDestFile(%s) temp: %s\n", {path, temporary});
-    return std::make_unique<DestinationFile>(std::move(*diverted), key, temporary);
+    return std::make_unique<DestinationFile>(std::move(*diverted), key, temporary, std::move(*temporaryPlace));
 }
 
 }  // namespace install

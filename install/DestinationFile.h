@@ -6,13 +6,16 @@
 #include "platform/kernel/PathResolution.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace install {
 
 class DestinationFile {
 public:
-    DestinationFile(platform::kernel::FileReplacement replacement, std::string destination, std::string temporary);
+    // temporaryPlace: where a diverted destination's temporary file was resolved.
+    DestinationFile(platform::kernel::FileReplacement replacement, std::string destination, std::string temporary,
+                    std::optional<platform::kernel::ResolvedPath> temporaryPlace = std::nullopt);
 
     // The new content, written through the handle operations.
     platform::kernel::File& Content() { return replacement_.Content(); }
@@ -25,6 +28,7 @@ private:
     platform::kernel::FileReplacement replacement_;
     std::string destination_;
     std::string temporary_;
+    std::optional<platform::kernel::ResolvedPath> temporaryPlace_;
 };
 
 // The destination opened for writing; none when it cannot be, or when it is in use and

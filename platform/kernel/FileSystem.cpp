@@ -114,18 +114,22 @@ WinError SetFileAttributes(const std::string& windowsPath, std::uint32_t attribu
 WinError DeleteFile(const std::string& windowsPath) {
     auto resolved = ResolveExisting(windowsPath);
     if (!resolved) return resolved.Error();
-    if (resolved->writeProtected) return ERROR_WRITE_PROTECT;
-    if (resolved->kind == EntryKind::Directory) return ERROR_ACCESS_DENIED;
-    if (!resolved->isLink) {
-        if ((resolved->status.st_mode & S_IWUSR) == 0) return ERROR_ACCESS_DENIED;
-        if (S_ISREG(resolved->status.st_mode) &&
-            HostFileInUse(resolved->DirectoryFd(), resolved->name, resolved->status))
+    return DeleteFile(*resolved);
+}
+
+WinError DeleteFile(const ResolvedPath& entry) {
+    if (!entry.Exists()) return ERROR_FILE_NOT_FOUND;
+    if (entry.writeProtected) return ERROR_WRITE_PROTECT;
+    if (entry.kind == EntryKind::Directory) return ERROR_ACCESS_DENIED;
+    if (!entry.isLink) {
+        if ((entry.status.st_mode & S_IWUSR) == 0) return ERROR_ACCESS_DENIED;
+        if (S_ISREG(entry.status.st_mode) && HostFileInUse(entry.DirectoryFd(), entry.name, entry.status))
             return ERROR_SHARING_VIOLATION;
     }
     // A link, inside the drives or out of them, goes itself; its target stays.
-    NoteChange(*resolved);
-    if (::unlinkat(resolved->DirectoryFd(), resolved->name.c_str(), 0) != 0) return Errno();
-    NoteNameRemoved(resolved->DirectoryFd(), resolved->name);
+    NoteChange(entry);
+    if (::unlinkat(entry.DirectoryFd(), entry.name.c_str(), 0) != 0) return Errno();
+    NoteNameRemoved(entry.DirectoryFd(), entry.name);
     return ERROR_SUCCESS;
 }
 
@@ -204,7 +208,8 @@ WinError MoveFile(const std::string& existingPath, const std::string& newPath) {
     if (::renameat2(from, source->name.c_str(), to, destination.c_str(), RENAME_NOREPLACE) != 0) {
         error = errno;
         // File systems without RENAME_NOREPLACE: the existence test above has to do.
-        if ((error == EINVAL || error == ENOSYS) && ::renameat(from, source->name.c_str(), to, destination.c_str()) == 0)
+        if ((error == EINVAL || error == ENOSYS) &&
+            ::renameat(from, source->name.c_str(), to, destination.c_str()) == 0)
             error = 0;
         else if (error == EINVAL || error == ENOSYS)
             error = errno;

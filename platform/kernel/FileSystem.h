@@ -31,6 +31,8 @@ constexpr std::uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 // DeleteFileA: a read-only file or a directory gives ERROR_ACCESS_DENIED; a symbolic
 // link is removed itself, never its target.
 [[nodiscard]] WinError DeleteFile(const std::string& windowsPath);
+// The same for an entry as it was just resolved.
+[[nodiscard]] WinError DeleteFile(const ResolvedPath& entry);
 [[nodiscard]] WinError CreateDirectory(const std::string& windowsPath);
 // Resolves a path for a new entry, creating the directories above it that are missing:
 // one resolution when they all exist.
