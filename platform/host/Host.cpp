@@ -10,9 +10,14 @@
 #include "platform/host/SignalWatch.h"
 #include "platform/host/WineRunner.h"
 #include "platform/kernel/Machine.h"
+#include "platform/kernel/MachineDirectory.h"
 #include "platform/kernel/MachineRestart.h"
+#include "platform/kernel/PathResolution.h"
 #include "platform/kernel/PendingRenames.h"
 #include "platform/kernel/Process.h"
+#include "platform/kernel/QuotedPath.h"
+#include "platform/kernel/TreeRemoval.h"
+#include "platform/kernel/UniqueFd.h"
 #include "platform/kernel/WriteSync.h"
 #include "platform/profile/WindowsProfiles.h"
 #include "platform/registry/StoreError.h"
@@ -26,6 +31,8 @@
 #include <iostream>
 #include <system_error>
 
+#include <fcntl.h>
+
 extern char** environ;
 
 namespace platform::host {
@@ -34,8 +41,13 @@ namespace {
 
 class RunningHost : public Host {
 public:
-    RunningHost(std::unique_ptr<gui::Backend> backend, const HostOptions& options, std::unique_ptr<RunJournal> journal)
-        : backend_(std::move(backend)), journal_(std::move(journal)) {
+    RunningHost(std::unique_ptr<gui::Backend> backend, const HostOptions& options, std::unique_ptr<RunJournal> journal,
+                kernel::MachineDirectory machineBefore)
+        : backend_(std::move(backend)),
+          journal_(std::move(journal)),
+          script_(options.Script()),
+          mediaNamed_(options.mediaNamed),
+          machineBefore_(options.dryRun ? kernel::MachineDirectory::Machine : machineBefore) {
         try {
             if (!options.answers.empty()) replay_ = std::make_unique<gui::AnswersReplay>(options.answers);
             if (!options.record.empty()) record_ = std::make_unique<gui::AnswersRecord>(options.record);
@@ -64,7 +76,9 @@ public:
         const int code = EndMachine(exitCode);
         journal_->End(code);
         // The journal's record of the run reaches the disk with what the run wrote.
-        return SyncMachine() ? code : 1;
+        const bool synced = SyncMachine();
+        if (code != 0) ReportMissingScript();
+        return synced ? code : 1;
     }
 
 private:
@@ -100,8 +114,38 @@ private:
         return result.Succeeded();
     }
 
+    // A run whose script is not there leaves nothing behind: a machine the run made only
+    // for it is taken away again. Where no media were named, one line says where the
+    // script was looked for: the current directory is rarely the media.
+    void ReportMissingScript() {
+        const kernel::Result<kernel::ResolvedPath> script = kernel::ResolvePath(script_);
+        if (script && script->Exists()) return;
+        if (!mediaNamed_)
+            std::cerr << "setup-engine: no script at " << (script ? kernel::QuotedPath(script->host) : script_)
+                      << ": D: is the current directory unless --media=DIR names the media (see --help)\n";
+        if (machineBefore_ == kernel::MachineDirectory::Missing || machineBefore_ == kernel::MachineDirectory::Empty)
+            DiscardMachine();
+    }
+
+    void DiscardMachine() {
+        const std::filesystem::path directory = kernel::Machine::Current().Directory();
+        journal_.reset();
+        bool removed = false;
+        if (machineBefore_ == kernel::MachineDirectory::Missing) {
+            const kernel::UniqueFd parent(::open(directory.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            removed = parent.Valid() && kernel::RemoveTreeAt(parent.Get(), directory.filename());
+        } else {
+            const kernel::UniqueFd machine(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            removed = machine.Valid() && kernel::EmptyDirectory(machine.Get());
+        }
+        if (!removed) std::cerr << "setup-engine: cannot remove the machine " << kernel::QuotedPath(directory) << "\n";
+    }
+
     std::unique_ptr<gui::Backend> backend_;
     std::unique_ptr<RunJournal> journal_;
+    std::string script_;
+    bool mediaNamed_;
+    kernel::MachineDirectory machineBefore_;
     std::unique_ptr<gui::AnswersReplay> replay_;
     std::unique_ptr<gui::AnswersRecord> record_;
     // Signals are turned into interrupts only while the backend is installed.
@@ -160,9 +204,21 @@ kernel::MachineOptions MachineOptionsOf(const HostOptions& options, diskimage::I
     return machine;
 }
 
+// A directory of other things is never filled with a Windows tree: a machine is made only
+// where nothing is yet.
+kernel::MachineDirectory InspectedMachine(const std::filesystem::path& directory) {
+    const kernel::MachineDirectory found = kernel::InspectMachineDirectory(directory);
+    if (found == kernel::MachineDirectory::Foreign)
+        throw HostOptionError(kernel::QuotedPath(directory) +
+                              " is no machine directory (it holds other things); name a new or empty directory "
+                              "or a machine with --machine=DIR");
+    return found;
+}
+
 }  // namespace
 
 std::unique_ptr<Host> StartHost(const HostOptions& options, int& argc, char** argv) {
+    const kernel::MachineDirectory machineBefore = InspectedMachine(options.machine);
     std::unique_ptr<RunJournal> journal;
     try {
         diskimage::ImageMounts images;
@@ -186,7 +242,8 @@ std::unique_ptr<Host> StartHost(const HostOptions& options, int& argc, char** ar
     } catch (const registry::WineSyncError& error) {
         throw HostOptionError(error.what());
     }
-    return std::make_unique<RunningHost>(CreateBackend(options.ui, argc, argv), options, std::move(journal));
+    return std::make_unique<RunningHost>(CreateBackend(options.ui, argc, argv), options, std::move(journal),
+                                         machineBefore);
 }
 
 }  // namespace platform::host

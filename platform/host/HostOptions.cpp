@@ -4,6 +4,8 @@ namespace platform::host {
 
 namespace {
 
+bool IsSwitch(const std::string& argument) { return argument.starts_with("/") || argument.starts_with("-"); }
+
 bool SplitOption(const std::string& argument, std::string& name, std::string& value, bool& hasValue) {
     if (!argument.starts_with("--")) return false;
     const std::size_t equals = argument.find('=');
@@ -44,6 +46,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments, const st
             options.machine = Required(name, value, hasValue);
         } else if (name == "media") {
             options.drives['D'] = Required(name, value, hasValue);
+            options.mediaNamed = true;
         } else if (name == "drive") {
             const std::string mount = Required(name, value, hasValue);
             const char letter = DriveLetter(mount);
@@ -52,6 +55,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments, const st
             }
             if (letter == 'C') throw HostOptionError("drive C: is the machine's own disk and cannot be mounted");
             options.drives[letter] = mount.substr(2);
+            if (letter == 'D') options.mediaNamed = true;
         } else if (name == "ui") {
             const std::string kind = Required(name, value, hasValue);
             if (kind == "auto")
@@ -92,6 +96,20 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments, const st
         }
     }
     return options;
+}
+
+std::string HostOptions::Script() const {
+    std::string script = "setup.dat";
+    for (const std::string& argument : scriptArguments)
+        if (!IsSwitch(argument)) script = argument;
+    return script;
+}
+
+std::vector<std::string> HostOptions::ScriptSwitches() const {
+    std::vector<std::string> switches;
+    for (const std::string& argument : scriptArguments)
+        if (IsSwitch(argument)) switches.push_back(argument);
+    return switches;
 }
 
 std::string HostUsage() {

@@ -16,6 +16,8 @@ struct HostOptions {
     std::filesystem::path machine;
     // Drive letter to host directory, or to disk images separated by commas; D: is the media.
     std::map<char, std::filesystem::path> drives;
+    // Whether the command line named D: (--media or --drive=D:); else it is the current directory.
+    bool mediaNamed = false;
     UiKind ui = UiKind::Auto;
     std::string windows = "95";
     // The command that runs Windows programs, such as "wine"; empty: none.
@@ -36,6 +38,12 @@ struct HostOptions {
     bool dryRun = false;
     // What is left for the engine: the script and the /NAME:value switches.
     std::vector<std::string> scriptArguments;
+
+    // The script the run loads: the last script argument that is no switch, else setup.dat
+    // (in the current directory, D:\).
+    std::string Script() const;
+    // The script's /NAME:value and -NAME:value switches.
+    std::vector<std::string> ScriptSwitches() const;
 };
 
 // A wrong option: the message is one line for the user; the exit code is 2.

@@ -15,22 +15,6 @@
 
 namespace platform::host {
 
-namespace {
-
-// The script named on the command line (the last word that is no switch), else the default.
-std::string ScriptOf(const std::vector<std::string>& arguments, std::vector<std::string>& switches) {
-    std::string script = "setup.dat";
-    for (const std::string& argument : arguments) {
-        if (argument.starts_with("/") || argument.starts_with("-"))
-            switches.push_back(argument);
-        else
-            script = argument;
-    }
-    return script;
-}
-
-}  // namespace
-
 void RunJournal::LockJournal(const std::filesystem::path& machineDirectory) {
     if (lock_) return;
     try {
@@ -72,11 +56,9 @@ RunJournal::~RunJournal() {
 
 void RunJournal::Start(const HostOptions& options) {
     if (!enabled_) return;
-    std::vector<std::string> switches;
-    const std::string script = ScriptOf(options.scriptArguments, switches);
     if (!dryRun_) LockJournal(kernel::Machine::Current().Directory());
     try {
-        recorder_ = std::make_unique<journal::Recorder>(script, switches);
+        recorder_ = std::make_unique<journal::Recorder>(options.Script(), options.ScriptSwitches());
         if (layout_) recorder_->RecordLayoutChanges(*layout_);
     } catch (const journal::JournalError& error) {
         throw HostOptionError(error.what());

@@ -131,6 +131,11 @@ void AddRegistry(ChangePlan& plan, const std::vector<RegistryRecord>& records) {
 
 ChangePlan BuildChangePlan(JournalDatabase& database, RunId run, const HostNames& hostNames) {
     ChangePlan plan;
+    // An undo puts the old contents back and lets the journal's copies go: the lines of
+    // an undone run's INI files are known no more, the files themselves are.
+    const std::optional<RunRecord> record = database.Run(run);
+    const bool undone = record && record->undone;
+    bool iniFiles = false;
     for (const EntryRecord& entry : database.Entries(run)) {
         // The machine's own layout (drive links, unpacked images) is no change of its drives.
         if (entry.place.starts_with("./")) continue;
@@ -147,9 +152,13 @@ ChangePlan BuildChangePlan(JournalDatabase& database, RunId run, const HostNames
         }
         const bool ini = EndsWithFolded(entry.host, ".INI");
         if (ini && (IsFileKind(before) || IsFileKind(after.kind)) &&
-            !(IsFileKind(before) && SameFile(entry.before, after)))
-            AddIniLines(plan, database, run, entry, after);
+            !(IsFileKind(before) && SameFile(entry.before, after))) {
+            iniFiles = true;
+            if (!undone) AddIniLines(plan, database, run, entry, after);
+        }
     }
+    if (undone && iniFiles)
+        plan.notes.push_back("the lines the run changed in its INI files were not kept by the undo");
     SortPathChanges(plan.paths);
     AddRegistry(plan, database.RegistryChanges(run));
     return plan;

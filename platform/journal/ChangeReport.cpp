@@ -24,8 +24,8 @@ std::string Hex(const std::string& data) {
 }
 
 // The Windows form is code page 1252; the host's terminal reads UTF-8, as host names are.
-std::string PathText(const std::string& windows, const std::string& host) {
-    return windows.empty() ? host : kernel::HostNameOf(windows) + "  (" + host + ")";
+std::string PathText(const std::string& windows, const std::string& host, PathForm form) {
+    return windows.empty() || form == PathForm::Host ? host : kernel::HostNameOf(windows);
 }
 
 const char* ActionWord(PathAction action, PathKind kind) {
@@ -163,7 +163,24 @@ std::string RunHeadline(const RunRecord& run) {
     return line + ")";
 }
 
-void WritePlanText(std::ostream& out, const ChangePlan& plan) {
+void WriteRunsText(std::ostream& out, const std::vector<RunRecord>& runs) {
+    if (runs.empty()) {
+        out << "The journal holds no runs.\n";
+        return;
+    }
+    out << "run  started                  exit  undone  script\n";
+    for (const RunRecord& run : runs) {
+        char line[64];
+        const std::string exitCode = run.ended ? std::to_string(run.exitCode.value_or(0)) : "-";
+        std::snprintf(line, sizeof line, "%3lld  %s  %4s  %-6s  ", static_cast<long long>(run.id),
+                      UtcTimeText(run.started).c_str(), exitCode.c_str(), run.undone ? "yes" : "no");
+        out << line << kernel::HostNameOf(run.script);
+        for (const std::string& argument : run.arguments) out << " " << kernel::HostNameOf(argument);
+        out << (run.ended ? "" : " (never ended)") << "\n";
+    }
+}
+
+void WritePlanText(std::ostream& out, const ChangePlan& plan, PathForm form) {
     bool any = false;
     auto group = [&](const std::string& heading, const std::vector<std::string>& lines) {
         if (lines.empty()) return;
@@ -176,7 +193,7 @@ void WritePlanText(std::ostream& out, const ChangePlan& plan) {
             std::vector<std::string> lines;
             for (const PathChange& change : plan.paths)
                 if (change.kind == kind && change.action == action)
-                    lines.push_back(PathText(change.windows, change.host));
+                    lines.push_back(PathText(change.windows, change.host, form));
             group(std::string(KindWords(kind)) + " " + ActionWord(action, kind), lines);
         }
     }

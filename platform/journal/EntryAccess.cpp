@@ -5,6 +5,7 @@
 #include "platform/kernel/DirectoryListing.h"
 #include "platform/kernel/DriveRoots.h"
 #include "platform/kernel/PathResolution.h"
+#include "platform/kernel/TreeRemoval.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,32 +76,6 @@ std::optional<std::string> PutFileBack(const EntryAt& at, const EntryRecord& ent
     ::unlinkat(parent, temporary.c_str(), 0);
     if (!renamed) return error;
     return std::nullopt;
-}
-
-// Empties and removes the directory name in parent; nothing below it is followed.
-bool RemoveTreeAt(int parent, const std::string& name) {
-    const kernel::UniqueFd directory(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!directory.Valid()) return false;
-    // Unpacked images are read-only by convention: their directories are opened up first.
-    ::fchmod(directory.Get(), 0700);
-    std::vector<std::pair<std::string, bool>> children;
-    {
-        const kernel::DirectoryListing listing = kernel::ListDirectoryAt(directory.Get());
-        if (!listing) return false;
-        while (dirent* child = ::readdir(listing.get())) {
-            const std::string childName = child->d_name;
-            if (childName == "." || childName == "..") continue;
-            struct stat status {};
-            if (::fstatat(directory.Get(), childName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-            children.emplace_back(childName, S_ISDIR(status.st_mode));
-        }
-    }
-    for (const auto& [childName, isDirectory] : children) {
-        if (isDirectory ? !RemoveTreeAt(directory.Get(), childName)
-                        : ::unlinkat(directory.Get(), childName.c_str(), 0) != 0)
-            return false;
-    }
-    return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 }  // namespace
@@ -227,7 +202,7 @@ std::optional<std::string> EntryAccess::RemoveTree(const Place& place) {
     const EntryAt at = Find(place);
     if (at.reach != EntryAt::Reach::Found || at.state.kind == EntryKind::Absent) return std::nullopt;
     if (at.state.kind != EntryKind::Directory) return Clear(at, place.Text());
-    if (!RemoveTreeAt(at.directory->Get(), at.name)) return Errno("remove", place.Text());
+    if (!kernel::RemoveTreeAt(at.directory->Get(), at.name)) return Errno("remove", place.Text());
     return std::nullopt;
 }
 

@@ -127,13 +127,10 @@ struct JournalDatabase::Statements {
           times(db, "SELECT host, accessed, modified FROM directory_times WHERE run = ? ORDER BY host"),
           registryChanges(db,
                           "SELECT sequence, operation, key, name, old_present, old_type, old_data, new_type, "
-                          "new_data FROM registry_changes WHERE run = ? ORDER BY sequence"),
-          forgetEntries(db, "DELETE FROM entries WHERE run = ?"),
-          forgetTimes(db, "DELETE FROM directory_times WHERE run = ?"),
-          forgetRegistry(db, "DELETE FROM registry_changes WHERE run = ?") {}
+                          "new_data FROM registry_changes WHERE run = ? ORDER BY sequence") {}
 
     SqliteStatement beginRun, endRun, markUndone, addEntry, setAfter, addTimes, addRegistry;
-    SqliteStatement runs, entries, times, registryChanges, forgetEntries, forgetTimes, forgetRegistry;
+    SqliteStatement runs, entries, times, registryChanges;
 };
 
 fs::path JournalDatabase::DirectoryOf(const fs::path& machineDirectory) { return machineDirectory / "journal"; }
@@ -355,12 +352,6 @@ std::vector<RegistryRecord> JournalDatabase::RegistryChanges(RunId run) {
         r.newData = row.Bytes(8);
         return r;
     });
-}
-
-void JournalDatabase::ForgetRun(RunId run) {
-    statements_->forgetEntries.Bind(run).Run();
-    statements_->forgetTimes.Bind(run).Run();
-    statements_->forgetRegistry.Bind(run).Run();
 }
 
 EntryState StateOf(const fs::path& host) { return StateOfAt(AT_FDCWD, host.string()); }

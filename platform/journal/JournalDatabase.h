@@ -115,8 +115,6 @@ public:
     std::vector<EntryRecord> Entries(RunId run);
     std::vector<DirectoryTimes> DirectoryTimesOf(RunId run);
     std::vector<RegistryRecord> RegistryChanges(RunId run);
-    // Drops what the run recorded (its run record stays, marked undone).
-    void ForgetRun(RunId run);
 
     // Several writes as one transaction.
     void Begin();

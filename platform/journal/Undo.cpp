@@ -184,10 +184,10 @@ void ReportPartialUndo(std::ostream& messages, const std::string& name, std::siz
              << " entries could not be put back; the journal keeps the run\n";
 }
 
-// The run record stays, marked undone; what it recorded and its old contents go.
-void ForgetUndoneRun(JournalDatabase& database, RunId run, const fs::path& area) {
+// The run stays in the journal, marked undone, with what it had changed for the record;
+// the old contents it kept for the undo go.
+void MarkRunUndone(JournalDatabase& database, RunId run, const fs::path& area) {
     database.Begin();
-    database.ForgetRun(run);
     database.MarkUndone(run);
     database.Commit();
     std::error_code ignored;
@@ -254,7 +254,7 @@ bool UndoRun(const fs::path& machineDirectory, const UndoRequest& request, std::
             ReportPartialUndo(messages, name, count.failed, entries.size());
             return false;
         }
-        ForgetUndoneRun(database, run.id, areaPath);
+        MarkRunUndone(database, run.id, areaPath);
         ReportUndone(out, run, count.restored, registryRecords.size(), changedSince);
         return changedSince == 0;
     } catch (const registry::StoreError& error) {

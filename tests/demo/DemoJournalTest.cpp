@@ -32,11 +32,9 @@ TEST(DemoJournal, ChangesAndUndoTakeTheMachineBackRunByRun) {
     const std::string c = machine.DriveC().string();
     for (const std::string& expected :
          {std::string("Run 2: setup.dat (started "),
-          "Files replaced:\n  C:\\MORVANE\\mvxinst.ini  (" + c + "/MORVANE/mvxinst.ini)\n  C:\\MORVANE\\mvxnet.dll  (" +
-              c + "/MORVANE/mvxnet.dll)\n",
-          "Directories created:\n  C:\\MORVANE\\guide  (" + c + "/MORVANE/guide)\n",
-          "Shortcuts created:\n  C:\\windows\\Desktop\\Morvane Client.lnk  (" + c +
-              "/windows/Desktop/Morvane Client.lnk)\n",
+          std::string("Files replaced:\n  C:\\MORVANE\\mvxinst.ini\n  C:\\MORVANE\\mvxnet.dll\n"),
+          std::string("Directories created:\n  C:\\MORVANE\\guide\n"),
+          std::string("Shortcuts created:\n  C:\\windows\\Desktop\\Morvane Client.lnk\n"),
           std::string("  C:\\windows\\WIN.INI [windows] load: \"\" -> \"C:\\MORVANE\\mvxmon.exe\"\n"),
           std::string("  C:\\windows\\SYSTEM.INI [386Enh] MvxTcp: (none) -> \"C:\\WINDOWS\\SYSTEM\\mvxtcp.386\"\n"),
           std::string("Registry keys created:\n  HKEY_LOCAL_MACHINE\\Enum\\Network\\MAVREX\n"),

@@ -1,5 +1,7 @@
 // The host options: the machine, the media, the drives and wrong options (exit code 2).
+#include "tests/support/ProgramPaths.h"
 #include "tests/support/ScriptCase.h"
+#include "tests/support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,42 @@ TEST_F(HostOptions, MachineThatCannotBeCreated) {
     WriteHostFile(run_.Root() / "plainfile", "x");
     const std::string machine = (run_.Root() / "plainfile" / "machine").string();
     ExpectOptionError(run_.RunRaw({"--machine=" + machine, Media(), "--ui=headless"}), machine);
+}
+
+// A directory of other things (a home, a source tree) is never filled with a Windows tree.
+TEST_F(HostOptions, DirectoryThatIsNoMachineIsRefused) {
+    const fs::path home = run_.Root() / "home";
+    WriteHostFile(home / "notes.txt", "mine");
+    const test_support::Tree before = test_support::SnapshotTree(home);
+    ExpectOptionError(run_.RunRaw({"--machine=" + home.string(), Media(), "--ui=headless"}),
+                      "\"" + home.string() + "\" is no machine directory");
+    EXPECT_EQ(test_support::SnapshotTree(home), before);
+}
+
+// Without a script there is nothing to run: the spec's message, one line that names where
+// the script was looked for when no media were named, and no machine made for it (a
+// missing one, or an empty one left empty).
+TEST_F(HostOptions, NoScriptLeavesNoMachineBehind) {
+    const fs::path empty = run_.Root() / "empty";
+    fs::create_directories(empty);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--ui=headless"}, {"--machine=" + empty.string(), "--ui=headless"}}) {
+        const RunResult result = RunProgram(test_support::EnginePath(), arguments,
+                                            {.outputDirectory = run_.Root(), .workingDirectory = empty});
+        ExpectEndedNormally(result);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.stdErr, "Fatal Error: Unable to load script: D:\\setup.dat\nsetup-engine: no script at \"" +
+                                     (empty / "setup.dat").string() +
+                                     "\": D: is the current directory unless --media=DIR names the media (see "
+                                     "--help)\n");
+    }
+    EXPECT_TRUE(fs::is_empty(empty));
+    // Named media are where the user said; a machine that was there before stays.
+    ASSERT_EQ(run_.RunRaw({Machine(), Media(), "--ui=headless"}).exitCode, 0);
+    const RunResult result = run_.RunRaw({Machine(), Media(), "--ui=headless", "MISSING.DAT"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.stdErr, "Fatal Error: Unable to load script: MISSING.DAT\n");
+    EXPECT_TRUE(fs::is_directory(run_.MachineDir() / "drive_c"));
 }
 
 TEST_F(HostOptions, NewMachineHasDriveCAndWindowsDirectories) {

@@ -22,6 +22,8 @@ struct ProgramRun {
     // Standard output and error go to files here (<program>.stdout, <program>.stderr), not
     // to pipes, so a chatty child never blocks on a full pipe.
     std::filesystem::path outputDirectory;
+    // The child's current directory; empty: ours.
+    std::filesystem::path workingDirectory = {};
     // NAME=value entries that replace ours of the same name in the child's environment.
     std::vector<std::string> environment = {};
     // The signal is sent once after this delay; never when negative.

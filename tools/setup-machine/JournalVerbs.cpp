@@ -11,11 +11,9 @@
 
 namespace tools::setup_machine {
 
-namespace {
-
 namespace journal = platform::journal;
 
-journal::RunId ParseRun(const std::string& text) {
+RunNumber ParseRun(const std::string& text) {
     char* end = nullptr;
     const long long run = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || run <= 0)
@@ -23,38 +21,46 @@ journal::RunId ParseRun(const std::string& text) {
     return run;
 }
 
-}  // namespace
+void Runs(const std::filesystem::path& machine) {
+    try {
+        journal::JournalDatabase database(machine, journal::JournalDatabase::Mode::Read);
+        journal::WriteRunsText(std::cout, database.Runs());
+    } catch (const journal::JournalError& error) {
+        throw Failure(error.what());
+    }
+}
 
-void Changes(const std::filesystem::path& machine, const std::optional<std::string>& run, bool json) {
-    const std::optional<journal::RunId> wanted = run ? std::optional(ParseRun(*run)) : std::nullopt;
+void Changes(const std::filesystem::path& machine, std::optional<RunNumber> wanted, ChangesForm form) {
     try {
         journal::JournalDatabase database(machine, journal::JournalDatabase::Mode::Read);
         const std::vector<journal::RunRecord> runs = database.Runs();
         std::optional<journal::RunRecord> chosen;
         if (wanted) {
             chosen = database.Run(*wanted);
-            if (!chosen) throw Failure("the journal has no run " + *run);
+            if (!chosen) throw Failure("the journal has no run " + std::to_string(*wanted));
         } else {
             for (auto it = runs.rbegin(); it != runs.rend() && !chosen; ++it)
                 if (!it->undone) chosen = *it;
             if (!chosen) throw Failure("the journal holds no run that is not undone");
         }
         const journal::ChangePlan plan = journal::BuildChangePlan(database, chosen->id);
-        if (json) {
+        if (form == ChangesForm::Json) {
             journal::WritePlanJson(std::cout, *chosen, plan);
             std::cout << "\n";
-        } else {
-            std::cout << journal::RunHeadline(*chosen) << "\n";
-            journal::WritePlanText(std::cout, plan);
+            return;
         }
+        std::cout << journal::RunHeadline(*chosen) << "\n";
+        if (chosen->undone) std::cout << "Undone; the run had changed:\n";
+        journal::WritePlanText(std::cout, plan,
+                               form == ChangesForm::HostPaths ? journal::PathForm::Host : journal::PathForm::Windows);
     } catch (const journal::JournalError& error) {
         throw Failure(error.what());
     }
 }
 
-void Undo(const std::filesystem::path& machine, const std::optional<std::string>& run, bool force) {
+void Undo(const std::filesystem::path& machine, std::optional<RunNumber> run, bool force) {
     journal::UndoRequest request;
-    if (run) request.run = ParseRun(*run);
+    request.run = run;
     request.force = force;
     bool complete = false;
     try {

@@ -3,6 +3,7 @@
 #include "platform/diskimage/DiskImageDrive.h"
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/Machine.h"
+#include "platform/kernel/MachineDirectory.h"
 #include "platform/kernel/MachineRestart.h"
 #include "platform/kernel/PendingRenames.h"
 #include "platform/kernel/QuotedPath.h"
@@ -47,7 +48,7 @@ kernel::Machine& OpenMachine(const fs::path& machine, const std::map<char, fs::p
     try {
         platform::diskimage::OpenImageDrives(imageMounts);
     } catch (const kernel::MachineError& error) {
-        if (!imageMounts.empty()) throw RefusedImage(error.what());
+        if (!imageMounts.empty()) throw Refusal(error.what());
         throw Failure(error.what());
     }
     // A Wine prefix used as a machine brings its registry the first time.
@@ -104,6 +105,17 @@ std::string PendingLine(const kernel::PendingRename& rename) {
 }
 
 }  // namespace
+
+void CheckMachine(const fs::path& machine, bool mayCreate) {
+    using kernel::MachineDirectory;
+    const MachineDirectory found = kernel::InspectMachineDirectory(machine);
+    if (found == MachineDirectory::Foreign)
+        throw Refusal(kernel::QuotedPath(machine) + " is no machine directory (it holds other things)");
+    if (mayCreate || found == MachineDirectory::Machine || found == MachineDirectory::Unknown) return;
+    throw Refusal(kernel::QuotedPath(machine) +
+                  (found == MachineDirectory::Missing ? " does not exist" : " is an empty directory, no machine") +
+                  " (setup-machine DIR init makes a machine)");
+}
 
 void Init(const fs::path& machine) {
     OpenMachine(machine);

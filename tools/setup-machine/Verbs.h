@@ -3,6 +3,7 @@
 
 #include "tools/cli/ToolMain.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -14,14 +15,20 @@ namespace tools::setup_machine {
 using cli::Failure;
 using cli::UsageError;
 
-// A disk image that mount refuses: exit code 2, as setup-engine gives for it.
-struct RefusedImage : std::runtime_error {
+// What setup-machine refuses to act on (a disk image that is no usable disk, a directory
+// that is no machine): one line and exit code 2, as setup-engine gives for it.
+struct Refusal : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Refuses (Refusal) a directory of other things, which is never filled with a Windows tree,
+// and unless mayCreate (the verbs that prepare a machine), a missing or empty one: a
+// mistyped name is not made into a new machine.
+void CheckMachine(const std::filesystem::path& machine, bool mayCreate);
+
 void Init(const std::filesystem::path& machine);
 // Makes a host directory the drive, or puts disk images in it (read-only; several make a
-// disk changer with the first in the drive). Throws RefusedImage for an image that is no
+// disk changer with the first in the drive). Throws Refusal for an image that is no
 // usable disk; the drive then stays as it was.
 void Mount(const std::filesystem::path& machine, const std::string& drive,
            const std::vector<std::filesystem::path>& sources);
@@ -37,10 +44,19 @@ void Pending(const std::filesystem::path& machine);
 // one on standard error and throws Failure when any failed.
 void Restart(const std::filesystem::path& machine);
 
-// What a run changed (the newest run that is not undone when none is named), as text or JSON.
-void Changes(const std::filesystem::path& machine, const std::optional<std::string>& run, bool json);
+// A run of the change journal as the command line names it (a positive number); throws
+// UsageError for anything else.
+using RunNumber = std::int64_t;
+RunNumber ParseRun(const std::string& text);
+
+// The runs of the change journal, one line each.
+void Runs(const std::filesystem::path& machine);
+// What a run changed (the newest run that is not undone when none is named): as text with
+// Windows paths or host paths, or as JSON with both.
+enum class ChangesForm { WindowsPaths, HostPaths, Json };
+void Changes(const std::filesystem::path& machine, std::optional<RunNumber> run, ChangesForm form);
 // Puts back what a run changed; throws Failure when it is refused or not complete.
-void Undo(const std::filesystem::path& machine, const std::optional<std::string>& run, bool force);
+void Undo(const std::filesystem::path& machine, std::optional<RunNumber> run, bool force);
 
 // Writes Wine's registry files (system.reg, user.reg, userdef.reg) from registry.db,
 // keeping what Wine changed since the last exchange; where both changed a value,

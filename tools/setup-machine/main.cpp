@@ -3,11 +3,20 @@
 #include "tools/cli/ToolMain.h"
 #include "tools/setup-machine/Verbs.h"
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+std::string Joined(const std::vector<std::string>& flags) {
+    std::string text;
+    for (const std::string& flag : flags) text += (text.empty() ? "" : ", ") + flag;
+    return text;
+}
 
 const char* const Usage =
     "usage: setup-machine DIR init [--wine]\n"
@@ -18,14 +27,17 @@ const char* const Usage =
     "       setup-machine DIR restart\n"
     "       setup-machine DIR wine-sync\n"
     "       setup-machine DIR wine-import\n"
-    "       setup-machine DIR changes [RUN] [--json]\n"
+    "       setup-machine DIR runs\n"
+    "       setup-machine DIR changes [RUN] [--json | --host]\n"
     "       setup-machine DIR undo [RUN] [--force]\n"
     "       setup-machine --help\n";
 
 const char* const Help =
     "Prepares the machine directory DIR that setup-engine installs onto (a directory laid\n"
-    "out like a Wine prefix), reads and writes its registry and restarts it. DIR is created\n"
-    "when missing.\n"
+    "out like a Wine prefix), reads and writes its registry and restarts it. init,\n"
+    "mount and import-registry, which prepare a machine, make one where DIR is missing or\n"
+    "empty; the other verbs refuse a DIR that is no machine, and every verb refuses a DIR\n"
+    "that holds other things than a machine (exit status 2).\n"
     "\n"
     "  init [--wine]\n"
     "      Creates drive C: with C:\\WINDOWS and its system directory, and the registry\n"
@@ -76,11 +88,17 @@ const char* const Help =
     "      An action that fails (a missing source, a path that leads out of the drives)\n"
     "      is reported on standard error with its Windows error code; the others go on\n"
     "      and the exit status is 1. Without WININIT.INI there is nothing to do.\n"
-    "  changes [RUN] [--json]\n"
+    "  runs\n"
+    "      The runs of setup-engine in the machine's change journal, one line each: the\n"
+    "      run's number, when it started, its exit code (- for a run that never ended),\n"
+    "      whether it was undone, and its script with the script's arguments.\n"
+    "  changes [RUN] [--json | --host]\n"
     "      What a run of setup-engine changed (RUN, else the newest run not undone), from\n"
     "      the machine's change journal: files, directories and shortcuts created,\n"
-    "      replaced or deleted, INI lines, pending renames, registry keys and values, each\n"
-    "      path in its Windows and its host form. --json writes the same for tools.\n"
+    "      replaced or deleted, INI lines, pending renames, registry keys and values. Paths\n"
+    "      are Windows paths; --host writes the host paths instead. An undone run shows\n"
+    "      what it had changed under the line \"Undone; the run had changed:\". --json\n"
+    "      writes the same for tools, each path in both forms.\n"
     "  undo [RUN] [--force]\n"
     "      Puts back everything a run changed (RUN, else the newest run not undone): files\n"
     "      byte for byte with their times, directories, registry keys and values, the drive\n"
@@ -92,7 +110,88 @@ const char* const Help =
     "      while a run or another undo of DIR holds its journal.\n"
     "\n"
     "Exit status: 0 when the work is done, 1 for bad input or a failed operation, 2 for\n"
-    "a command line that is not usable and for a disk image that mount refuses.\n";
+    "a command line that is not usable, a DIR that is no machine and a disk image that\n"
+    "mount refuses.\n";
+
+// The run of changes or undo that the operands name, and whether the verb's one flag was given.
+std::optional<std::string> RunOperand(const std::string& verb, const std::vector<std::string>& operands,
+                                      const std::vector<std::string>& flags, std::string& flag) {
+    std::optional<std::string> run;
+    for (const std::string& operand : operands) {
+        if (flag.empty() && std::find(flags.begin(), flags.end(), operand) != flags.end())
+            flag = operand;
+        else if (!run && !operand.starts_with("-"))
+            run = operand;
+        else
+            throw tools::cli::UsageError(verb + " takes a run and one of " + Joined(flags) + ", not " +
+                                         platform::kernel::QuotedPath(operand));
+    }
+    return run;
+}
+
+// The verb with its operands checked, ready to act on the machine.
+std::function<void()> ParseVerb(const std::filesystem::path& machine, const std::string& verb,
+                                const std::vector<std::string>& operands) {
+    using namespace tools::setup_machine;
+    auto none = [&] {
+        if (!operands.empty()) throw UsageError(verb + " takes no operands");
+    };
+    if (verb == "init") {
+        const bool wine = operands.size() == 1 && operands[0] == "--wine";
+        if (!operands.empty() && !wine) throw UsageError("init takes no operands but --wine");
+        return [=] {
+            Init(machine);
+            if (wine) WineSync(machine);
+        };
+    }
+    if (verb == "mount") {
+        if (operands.size() < 2) throw UsageError("mount needs a drive and a host directory or disk images");
+        return [=] { Mount(machine, operands[0], {operands.begin() + 1, operands.end()}); };
+    }
+    if (verb == "import-registry") {
+        if (operands.size() != 1) throw UsageError("import-registry needs exactly one file");
+        return [=] { ImportRegistry(machine, operands[0]); };
+    }
+    if (verb == "export-registry") {
+        if (operands.empty() || operands.size() > 2)
+            throw UsageError("export-registry needs a file and at most one key");
+        return [=] {
+            ExportRegistry(machine, operands[0], operands.size() == 2 ? std::optional(operands[1]) : std::nullopt);
+        };
+    }
+    if (verb == "wine-sync" || verb == "wine-import") {
+        none();
+        return [=] { verb == "wine-sync" ? WineSync(machine) : WineImport(machine); };
+    }
+    if (verb == "pending") {
+        none();
+        return [=] { Pending(machine); };
+    }
+    if (verb == "restart") {
+        none();
+        return [=] { Restart(machine); };
+    }
+    if (verb == "runs") {
+        none();
+        return [=] { Runs(machine); };
+    }
+    if (verb == "changes") {
+        std::string flag;
+        const std::optional<std::string> run = RunOperand(verb, operands, {"--json", "--host"}, flag);
+        const ChangesForm form = flag == "--json"   ? ChangesForm::Json
+                                 : flag == "--host" ? ChangesForm::HostPaths
+                                                    : ChangesForm::WindowsPaths;
+        const std::optional<RunNumber> number = run ? std::optional(ParseRun(*run)) : std::nullopt;
+        return [=] { Changes(machine, number, form); };
+    }
+    if (verb == "undo") {
+        std::string flag;
+        const std::optional<std::string> run = RunOperand(verb, operands, {"--force"}, flag);
+        const std::optional<RunNumber> number = run ? std::optional(ParseRun(*run)) : std::nullopt;
+        return [=] { Undo(machine, number, !flag.empty()); };
+    }
+    throw UsageError("unknown verb " + platform::kernel::QuotedPath(verb));
+}
 
 int Run(const std::vector<std::string>& args) {
     using namespace tools::setup_machine;
@@ -103,61 +202,22 @@ int Run(const std::vector<std::string>& args) {
     if (args.size() < 2) throw UsageError("a machine directory and a verb are needed");
     const std::filesystem::path machine = args[0];
     const std::string& verb = args[1];
-    const std::vector<std::string> operands(args.begin() + 2, args.end());
-    if (verb == "init") {
-        const bool wine = operands.size() == 1 && operands[0] == "--wine";
-        if (!operands.empty() && !wine) throw UsageError("init takes no operands but --wine");
-        Init(machine);
-        if (wine) WineSync(machine);
-    } else if (verb == "mount") {
-        if (operands.size() < 2) throw UsageError("mount needs a drive and a host directory or disk images");
-        try {
-            Mount(machine, operands[0], {operands.begin() + 1, operands.end()});
-        } catch (const RefusedImage& error) {
-            std::cerr << "setup-machine: " << error.what() << '\n';
-            return 2;
-        }
-    } else if (verb == "import-registry") {
-        if (operands.size() != 1) throw UsageError("import-registry needs exactly one file");
-        ImportRegistry(machine, operands[0]);
-    } else if (verb == "export-registry") {
-        if (operands.empty() || operands.size() > 2)
-            throw UsageError("export-registry needs a file and at most one key");
-        ExportRegistry(machine, operands[0], operands.size() == 2 ? std::optional(operands[1]) : std::nullopt);
-    } else if (verb == "wine-sync" || verb == "wine-import") {
-        if (!operands.empty()) throw UsageError(verb + " takes no operands");
-        verb == "wine-sync" ? WineSync(machine) : WineImport(machine);
-    } else if (verb == "pending") {
-        if (!operands.empty()) throw UsageError("pending takes no operands");
-        Pending(machine);
-    } else if (verb == "restart") {
-        if (!operands.empty()) throw UsageError("restart takes no operands");
-        Restart(machine);
-    } else if (verb == "changes" || verb == "undo") {
-        const std::string flag = verb == "changes" ? "--json" : "--force";
-        bool flagged = false;
-        std::optional<std::string> run;
-        for (const std::string& operand : operands) {
-            if (operand == flag)
-                flagged = true;
-            else if (!run && !operand.starts_with("-"))
-                run = operand;
-            else
-                throw UsageError(verb + " takes a run and " + flag + ", not " + platform::kernel::QuotedPath(operand));
-        }
-        if (verb == "changes")
-            Changes(machine, run, flagged);
-        else
-            Undo(machine, run, flagged);
-    } else {
-        throw UsageError("unknown verb " + platform::kernel::QuotedPath(verb));
-    }
+    const std::function<void()> act = ParseVerb(machine, verb, {args.begin() + 2, args.end()});
+    // The verbs that prepare a machine make it where DIR is missing; the others act on one.
+    CheckMachine(machine, verb == "init" || verb == "mount" || verb == "import-registry");
+    act();
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return tools::cli::RunToolMain("setup-machine", Usage,
-                                   [&] { return Run(std::vector<std::string>(argv + 1, argv + argc)); });
+    return tools::cli::RunToolMain("setup-machine", Usage, [&] {
+        try {
+            return Run(std::vector<std::string>(argv + 1, argv + argc));
+        } catch (const tools::setup_machine::Refusal& error) {
+            std::cerr << "setup-machine: " << error.what() << '\n';
+            return 2;
+        }
+    });
 }

@@ -158,9 +158,7 @@ TEST_F(DryRunEndings, UserWhoIsNotRootGetsTheOverlayToo) {
     if (result.stdErr.find("works on a copy of the machine") != std::string::npos)
         GTEST_SKIP() << "this system gives no user namespace with an overlay: " << result.stdErr;
     EXPECT_EQ(result.stdErr, "");
-    EXPECT_NE(result.stdOut.find("Files replaced:\n  C:\\old.txt  (" + (run_.DriveC() / "old.txt").string() + ")\n"),
-              std::string::npos)
-        << result.stdOut;
+    EXPECT_NE(result.stdOut.find("Files replaced:\n  C:\\old.txt\n"), std::string::npos) << result.stdOut;
     EXPECT_EQ(test_support::StatTree(run_.MachineDir()), before);
     EXPECT_EQ(ViewsLeft(), 0u) << "the view was left behind";
 }

@@ -50,7 +50,7 @@ protected:
     std::string C(const std::string& relative) const {
         std::string windows = relative;
         std::replace(windows.begin(), windows.end(), '/', '\\');
-        return "  C:\\" + windows + "  (" + (Machine() / "drive_c" / relative).string() + ")\n";
+        return "  C:\\" + windows + "\n";
     }
 
     RunResult DryRun(std::vector<std::string> arguments = {}) const {

@@ -75,9 +75,8 @@ TEST_F(Journal, UndoPutsEveryKindOfChangeBackExactly) {
 
     const std::string plan = PlanText(run);
     for (const std::string& line :
-         {std::string("Files created:\n  C:\\App\\NEW.TXT  (" + C("App/NEW.TXT").string() + ")\n"),
-          std::string("  C:\\App\\old.txt  (" + C("App/old.txt").string() + ")\n"),
-          std::string("Directories removed:\n  C:\\Empty  ("), std::string("Directories created:\n  C:\\Made  ("),
+         {std::string("Files created:\n  C:\\App\\NEW.TXT\n"), std::string("  C:\\App\\old.txt\n"),
+          std::string("Directories removed:\n  C:\\Empty\n"), std::string("Directories created:\n  C:\\Made\n"),
           std::string("Registry keys deleted:\n  HKEY_LOCAL_MACHINE\\Software\\Doomed\\Sub\n"),
           std::string("HKEY_LOCAL_MACHINE\\Software\\Keep \"V\": \"1\" -> \"2\"\n"),
           std::string("HKEY_LOCAL_MACHINE\\Software\\Keep \"Gone\": \"x\" -> (none)\n")}) {

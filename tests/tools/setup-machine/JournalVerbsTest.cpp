@@ -64,9 +64,11 @@ TEST_F(JournalVerbs, AScriptRunIsShownAndUndoneAndANoJournalRunIsNotRecorded) {
     RunResult changes = Tool({"changes"});
     ASSERT_EQ(changes.exitCode, 0) << changes.stdErr;
     EXPECT_TRUE(changes.stdOut.starts_with("Run 1: ")) << changes.stdOut;
-    EXPECT_NE(changes.stdOut.find("Directories created:\n  C:\\App  (" + (run_.DriveC() / "App").string() + ")\n"),
+    EXPECT_NE(changes.stdOut.find("Directories created:\n  C:\\App\n"), std::string::npos) << changes.stdOut;
+    const RunResult hostForm = Tool({"changes", "--host"});
+    EXPECT_NE(hostForm.stdOut.find("Directories created:\n  " + (run_.DriveC() / "App").string() + "\n"),
               std::string::npos)
-        << changes.stdOut;
+        << hostForm.stdOut;
     EXPECT_NE(changes.stdOut.find("Registry keys created:\n  HKEY_LOCAL_MACHINE\\Software\\Made\n"), std::string::npos)
         << changes.stdOut;
 
@@ -78,8 +80,16 @@ TEST_F(JournalVerbs, AScriptRunIsShownAndUndoneAndANoJournalRunIsNotRecorded) {
     EXPECT_EQ(undo.exitCode, 0) << undo.stdErr;
     EXPECT_FALSE(fs::exists(run_.DriveC() / "App"));
     EXPECT_EQ(Tool({"export-registry", "-", "HKEY_LOCAL_MACHINE\\Software\\Made"}).exitCode, 1);
-    const std::string headline = Tool({"changes", "1"}).stdOut;
-    EXPECT_TRUE(headline.ends_with(", undone)\nNo changes.\n")) << headline;
+    // What the undone run had changed stays on record.
+    const std::string undone = Tool({"changes", "1"}).stdOut;
+    EXPECT_NE(undone.find(", undone)\nUndone; the run had changed:\n"), std::string::npos) << undone;
+    EXPECT_NE(undone.find("Directories created:\n  C:\\App\n"), std::string::npos) << undone;
+    EXPECT_NE(undone.find("Registry keys created:\n  HKEY_LOCAL_MACHINE\\Software\\Made\n"), std::string::npos)
+        << undone;
+    const RunResult runs = Tool({"runs"});
+    EXPECT_EQ(runs.exitCode, 0) << runs.stdErr;
+    EXPECT_TRUE(runs.stdOut.starts_with("run  started                  exit  undone  script\n  1  20")) << runs.stdOut;
+    EXPECT_TRUE(runs.stdOut.ends_with(" UTC     0  yes     setup.dat\n")) << runs.stdOut;
     EXPECT_EQ(Tool({"undo"}).stdErr, "setup-machine: there is no run to undo\n");
 }
 

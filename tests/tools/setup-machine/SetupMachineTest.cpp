@@ -53,6 +53,46 @@ TEST_F(SetupMachine, HelpAndUsageErrors) {
     }
 }
 
+// A mistyped directory is never made into a machine, and a directory of other things is
+// never filled with one; the verbs that prepare a machine make it where nothing is yet.
+TEST_F(SetupMachine, VerbsRefuseADirectoryThatIsNoMachine) {
+    WriteHostFile(File("home/notes.txt"), "mine");
+    fs::create_directories(File("empty"));
+    WriteHostFile(File("share/readme.txt"), "x");
+    WriteHostFile(File("one.reg"), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\One]\r\n");
+    const test_support::Tree home = test_support::SnapshotTree(File("home"));
+    struct Case {
+        std::string directory;
+        std::vector<std::string> verb;
+        std::string message;  // empty: the verb runs
+    };
+    for (const Case& row :
+         std::vector<Case>{{"TYPO", {"pending"}, "TYPO\" does not exist (setup-machine DIR init makes a machine)"},
+                           {"TYPO", {"runs"}, "TYPO\" does not exist"},
+                           {"empty", {"changes"}, "empty\" is an empty directory, no machine"},
+                           {"home", {"init"}, "home\" is no machine directory (it holds other things)"},
+                           {"home", {"mount", "A:", File("share").string()}, "home\" is no machine directory"},
+                           {"home", {"export-registry", "-"}, "home\" is no machine directory"},
+                           {"made", {"mount", "A:", File("share").string()}, ""},
+                           {"empty", {"import-registry", File("one.reg").string()}, ""}}) {
+        std::vector<std::string> arguments = {File(row.directory).string()};
+        arguments.insert(arguments.end(), row.verb.begin(), row.verb.end());
+        const RunResult result = RunTool(run_.Root(), arguments);
+        const std::string what = testing::PrintToString(arguments);
+        if (row.message.empty()) {
+            EXPECT_EQ(result.exitCode, 0) << what << result.stdErr;
+            EXPECT_TRUE(fs::is_directory(File(row.directory) / "dosdevices")) << what;
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 2) << what;
+        EXPECT_TRUE(result.stdErr.starts_with("setup-machine: \"" + File(row.message).string()))
+            << what << result.stdErr;
+        EXPECT_EQ(std::count(result.stdErr.begin(), result.stdErr.end(), '\n'), 1) << result.stdErr;
+    }
+    EXPECT_FALSE(fs::exists(File("TYPO")));
+    EXPECT_EQ(test_support::SnapshotTree(File("home")), home);
+}
+
 TEST_F(SetupMachine, InitMakesAMachineWithAnEmptyRegistry) {
     ASSERT_EQ(Tool({"init"}).exitCode, 0);
     EXPECT_TRUE(fs::is_directory(run_.DriveC() / "windows" / "system"));

@@ -77,6 +77,7 @@ TEST_F(WineVerbs, UsageErrors) {
         EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(arguments);
         EXPECT_NE(result.stdErr.find("usage:"), std::string::npos);
     }
+    ASSERT_EQ(Tool({"init"}).exitCode, 0);
     const RunResult result = Tool({"wine-import"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.stdErr, "setup-machine: \"" + Machine("system.reg").string() + "\" does not exist\n");
