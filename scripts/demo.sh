@@ -20,7 +20,8 @@ case "${1:-}" in
 esac
 
 ./scripts/install-deps.sh
-./scripts/build.sh
+# Only what the demo runs: the engine, setup-machine and the tools that make its media.
+./scripts/build.sh --target=setup-engine --target=setup-machine --target=bunch-tool --target=demo-media
 build=$PWD/build
 engine=$build/app/setup-engine
 setup_machine=$build/tools/setup-machine/setup-machine
@@ -111,4 +112,5 @@ elif [ -f "$machine/drive_c/windows/WININIT.BAK" ]; then
 fi
 echo
 echo "The log of the setup: C:\\WINDOWS\\mvxsetup.log ($machine/drive_c/windows/mvxsetup.log)"
+echo "The programs: $engine, $setup_machine and $build/tools/bunch/bunch."
 exit "$status"

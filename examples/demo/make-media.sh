@@ -39,6 +39,8 @@ release_date="1997-06-16 12:00:00 UTC"
 member_date="1997-06-02 08:30:00 UTC"
 
 mkdir -p "$(dirname "$output")"
+# Absolute, so that the steps that work inside a disk's directory still find the stage.
+output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
 stage=$(mktemp -d "$output.new.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 disk1=$stage/disk1
@@ -124,9 +126,13 @@ find "$disk1" "$disk2" "$previous" -type f -exec touch -d "$release_date" {} +
 # local times, so mcopy runs in UTC, the machine's clock.
 xorriso -as mkisofs -quiet -J -r -V MVXDEMO1 -m .windows-label -o "$stage/disk1.iso" "$disk1" 2>/dev/null
 mkfs.fat -C -n MVXDEMO2 -i 4d565832 "$stage/disk2.img" 1440 >/dev/null
-(cd "$disk2" && find . -mindepth 1 -maxdepth 1 ! -name .windows-label -exec env TZ=UTC MTOOLS_NO_VFAT=0 \
-  mcopy -s -m -Q -i "$stage/disk2.img" {} ::/ \;)
+# One mcopy per entry of the disk; find would not stop at one that fails.
+(cd "$disk2" && for entry in *; do
+  TZ=UTC MTOOLS_NO_VFAT=0 mcopy -s -m -Q -i "$stage/disk2.img" "$entry" ::/ || exit 1
+done)
 rm -rf "$work"
+# mktemp made the stage for its owner alone; media are for every user of the machine.
+chmod 755 "$stage"
 rm -rf "$output"
 mv "$stage" "$output"
 trap - EXIT

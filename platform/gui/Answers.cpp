@@ -17,7 +17,7 @@ void AnswerSource::Reject(const std::string& message) { RejectAnswers(message); 
 void RejectAnswers(const std::string& message) {
     // Going on would answer the run wrongly without anyone noticing: nothing more is
     // answered, and the run ends before its next step, its log and files closed as always.
-    if (!rejected) std::fprintf(stderr, "setup: %s\n", message.c_str());
+    if (!rejected) std::fprintf(stderr, "setup-engine: %s\n", message.c_str());
     rejected = true;
     RequestInterrupt(1);
 }

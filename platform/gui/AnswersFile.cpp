@@ -213,7 +213,7 @@ void AnswersRecord::Save() {
         WriteAnswersFile(path_, sections_);
     } catch (const AnswersFileError& error) {
         // The run goes on; only its record is lost, and the user is told once per failure.
-        std::fprintf(stderr, "setup: %s\n", error.what());
+        std::fprintf(stderr, "setup-engine: %s\n", error.what());
     }
 }
 

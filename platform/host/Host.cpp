@@ -27,11 +27,15 @@
 #include "platform/gui/qt/QtBackend.h"
 #endif
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -47,6 +51,7 @@ public:
           journal_(std::move(journal)),
           script_(options.Script()),
           mediaNamed_(options.mediaNamed),
+          dryRun_(options.dryRun),
           machineBefore_(options.dryRun ? kernel::MachineDirectory::Machine : machineBefore) {
         try {
             if (!options.answers.empty()) replay_ = std::make_unique<gui::AnswersReplay>(options.answers);
@@ -82,11 +87,11 @@ public:
     }
 
 private:
-    static int EndMachine(int exitCode) {
+    int EndMachine(int exitCode) const {
         if (!SyncMachine()) return 1;
         if (gui::RequestedSessionEnd() != gui::SessionEnd::Restart) return exitCode;
         // A rename that failed leaves the machine short of what the run installed.
-        const bool restarted = RestartMachine();
+        const bool restarted = RestartMachine(dryRun_);
         return SyncMachine() && restarted ? exitCode : 1;
     }
 
@@ -99,7 +104,8 @@ private:
 
     // The machine starts again: its pending renames are carried out as the system's start
     // did, each failure on a line of its own, then one line for the user. False when one failed.
-    static bool RestartMachine() {
+    // A dry run restarts its view, and says so: the machine itself stays as it was.
+    static bool RestartMachine(bool dryRun) {
         const kernel::RestartResult result = kernel::RestartMachine();
         std::size_t renames = 0;
         for (const kernel::RestartAction& action : result.actions) {
@@ -109,8 +115,8 @@ private:
                 ++renames;
             }
         }
-        std::cerr << "The machine was restarted (" << renames << " pending " << (renames == 1 ? "rename" : "renames")
-                  << " carried out).\n";
+        std::cerr << (dryRun ? "The dry run's view of the machine was restarted (" : "The machine was restarted (")
+                  << renames << " pending " << (renames == 1 ? "rename" : "renames") << " carried out).\n";
         return result.Succeeded();
     }
 
@@ -145,6 +151,7 @@ private:
     std::unique_ptr<RunJournal> journal_;
     std::string script_;
     bool mediaNamed_;
+    bool dryRun_;
     kernel::MachineDirectory machineBefore_;
     std::unique_ptr<gui::AnswersReplay> replay_;
     std::unique_ptr<gui::AnswersRecord> record_;
@@ -168,18 +175,26 @@ std::unique_ptr<gui::Backend> CreateBackend(UiKind kind, int& argc, char** argv)
     return gui::CreateHeadlessBackend();
 }
 
-// The images of --drive=X:IMAGE[,IMAGE...]: every one must be a file.
+std::string DriveError(char letter, const std::string& path, const std::string& what) {
+    return "drive " + std::string(1, letter) + ": \"" + path + "\" " + what;
+}
+
+// The images of --drive=X:IMAGE[,IMAGE...]: every one must be a file the user may read.
+// A path the system refuses to reach names its cause, as a missing one does.
 std::vector<std::filesystem::path> DiskImagesOf(char letter, const std::string& list) {
     std::vector<std::filesystem::path> images;
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = list.find(',', start);
         const std::string image = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        struct stat status {};
+        if (::stat(image.c_str(), &status) != 0 && errno != ENOENT && errno != ENOTDIR)
+            throw HostOptionError(DriveError(letter, image, std::string("cannot be reached: ") + std::strerror(errno)));
+        if (!S_ISREG(status.st_mode))
+            throw HostOptionError(DriveError(letter, image, "is neither a directory nor a disk image"));
+        if (::access(image.c_str(), R_OK) != 0)
+            throw HostOptionError(DriveError(letter, image, std::string("cannot be read: ") + std::strerror(errno)));
         std::error_code error;
-        if (!std::filesystem::is_regular_file(image, error)) {
-            throw HostOptionError("drive " + std::string(1, letter) + ": \"" + image +
-                                  "\" is neither a directory nor a disk image");
-        }
         images.push_back(std::filesystem::absolute(image, error));
         if (comma == std::string::npos) return images;
         start = comma + 1;
@@ -194,11 +209,15 @@ kernel::MachineOptions MachineOptionsOf(const HostOptions& options, diskimage::I
     machine.windows = options.windows == "nt4" ? kernel::WindowsFlavor::NT4 : kernel::WindowsFlavor::Win95;
     for (char** entry = environ; *entry != nullptr; ++entry) machine.hostEnvironment.emplace_back(*entry);
     for (const auto& [letter, directory] : options.drives) {
-        std::error_code error;
-        if (!std::filesystem::is_directory(directory, error)) {
+        struct stat status {};
+        if (::stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
             images[letter] = DiskImagesOf(letter, directory.string());
             continue;
         }
+        if (::access(directory.c_str(), R_OK | X_OK) != 0)
+            throw HostOptionError(
+                DriveError(letter, directory.string(), std::string("cannot be entered: ") + std::strerror(errno)));
+        std::error_code error;
         machine.mounts[letter] = std::filesystem::absolute(directory, error);
     }
     return machine;

@@ -43,6 +43,16 @@ fs::path AnswersWithoutRestart(const DemoMachine& machine) {
     return answers;
 }
 
+// make-media.sh works in a directory of mktemp's, which only its owner may enter: the media
+// it leaves are for every user of the machine.
+TEST(DemoMedia, EveryUserMayReadThem) {
+    for (const fs::path& directory : {DemoMedia(), DemoMedia() / "disk1"}) {
+        const fs::perms permissions = fs::status(directory).permissions();
+        EXPECT_NE(permissions & fs::perms::others_exec, fs::perms::none) << directory;
+        EXPECT_NE(permissions & fs::perms::others_read, fs::perms::none) << directory;
+    }
+}
+
 TEST(DemoInstall, UnattendedRunInstallsEveryPartAndRestartsForTheLibraryInUse) {
     const DemoMachine machine;
     const std::string winIni = ReadHostFile(machine.C("windows/WIN.INI"));
@@ -206,6 +216,18 @@ TEST(DemoInstall, UnattendedRunInstallsEveryPartAndRestartsForTheLibraryInUse) {
     std::string log;
     for (const std::string& line : logLines) log += line + "\r\n";
     EXPECT_EQ(ReadHostFile(machine.C("windows/mvxsetup.log")), log);
+}
+
+// Every part chosen: the copy list goes disk by disk, so disk 2 is asked for once and disk
+// 1 never again (the answers hold one Source Disk dialog).
+TEST(DemoInstall, EveryPartChosenAsksForEachDiskOnce) {
+    const DemoMachine machine;
+    const fs::path answers = machine.Root() / "all-answers.ini";
+    e2e::WriteHostFile(answers, Replaced(ReadHostFile(DemoAnswers()), "check.114=0", "check.114=1"));
+    const e2e::RunResult result = machine.Install(answers, false);
+    ASSERT_EQ(result.exitCode, 0) << result.stdErr;
+    EXPECT_TRUE(fs::is_regular_file(machine.C("MORVANE/samples/office.cfg")));
+    EXPECT_TRUE(fs::is_regular_file(machine.C("MORVANE/guide/intro.txt")));
 }
 
 TEST(DemoInstall, ExitWithoutRestartLeavesTheLibraryPendingUntilTheMachineRestarts) {

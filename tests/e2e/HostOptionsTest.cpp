@@ -7,6 +7,9 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace e2e {
 namespace {
 
@@ -105,6 +108,48 @@ TEST_F(HostOptions, NoScriptLeavesNoMachineBehind) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.stdErr, "Fatal Error: Unable to load script: MISSING.DAT\n");
     EXPECT_TRUE(fs::is_directory(run_.MachineDir() / "drive_c"));
+}
+
+// Media the user may not reach are named with the system's reason, not taken for something
+// that is neither a directory nor an image. Root may read everything: the engine runs as
+// nobody.
+TEST_F(HostOptions, UnreachableMediaNameTheCause) {
+    if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
+    const std::string engine = test_support::EnginePath();
+    for (fs::path up = fs::path(engine).parent_path(); up != up.root_path(); up = up.parent_path()) {
+        struct stat status {};
+        if (::stat(up.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0)
+            GTEST_SKIP() << "nobody cannot reach " << engine;
+    }
+    constexpr uid_t kNobody = 65534;
+    const fs::path root = run_.Root();
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directories(root / "machine");
+    ASSERT_EQ(::chown((root / "machine").c_str(), kNobody, kNobody), 0);
+    fs::create_directories(root / "locked/media");
+    fs::create_directories(root / "private");
+    WriteHostFile(root / "secret.img", std::string(1474560, '\0'));
+    fs::permissions(root / "locked", fs::perms::owner_all);
+    fs::permissions(root / "private", fs::perms::owner_all);
+    fs::permissions(root / "secret.img", fs::perms::owner_read | fs::perms::owner_write);
+    struct Case {
+        std::string option;
+        std::string message;
+    };
+    for (const Case& row : std::vector<Case>{
+             {"--media=" + (root / "locked/media").string(),
+              "drive D: \"" + (root / "locked/media").string() + "\" cannot be reached: Permission denied\n"},
+             {"--media=" + (root / "private").string(),
+              "drive D: \"" + (root / "private").string() + "\" cannot be entered: Permission denied\n"},
+             {"--drive=A:" + (root / "secret.img").string(),
+              "drive A: \"" + (root / "secret.img").string() + "\" cannot be read: Permission denied\n"}}) {
+        const RunResult result = RunProgram("/usr/bin/setpriv",
+                                            {"--reuid=65534", "--regid=65534", "--clear-groups", engine,
+                                             "--machine=" + (root / "machine").string(), row.option, "--ui=headless"},
+                                            {.outputDirectory = root});
+        EXPECT_EQ(result.exitCode, 2) << row.option;
+        EXPECT_EQ(result.stdErr, "setup-engine: " + row.message);
+    }
 }
 
 TEST_F(HostOptions, NewMachineHasDriveCAndWindowsDirectories) {

@@ -124,9 +124,12 @@ TEST(DialogScriptRunTest, AMismatchEndsTheRunWithTheLogComplete) {
     const RunResult result = run.Run({"--answers=" + answers.string()});
     ExpectEnded(result);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(
-        result.stdErr.find("expects dialog \"CONFIRM_DEST\" in section [1], but the run shows dialog \"WELCOME\""),
-        std::string::npos)
+    const std::size_t mismatch =
+        result.stdErr.find("expects dialog \"CONFIRM_DEST\" in section [1], but the run shows dialog \"WELCOME\"");
+    ASSERT_NE(mismatch, std::string::npos) << result.stdErr;
+    // A host line, as every other one, names the program.
+    const std::size_t lineStart = result.stdErr.rfind('\n', mismatch);
+    EXPECT_EQ(result.stdErr.compare(lineStart == std::string::npos ? 0 : lineStart + 1, 14, "setup-engine: "), 0)
         << result.stdErr;
     EXPECT_EQ(e2e::ReadHostFile(run.DriveC() / "run.log"), "first\r\nsecond\r\n");
 }

@@ -51,6 +51,16 @@ TEST_F(RestartRunTest, RebootNowRestartsTheMachineAndEndsTheRun) {
     EXPECT_EQ(Log(), "before the dialog\r\n");
 }
 
+TEST_F(RestartRunTest, ADryRunRestartsItsViewAndLeavesTheMachine) {
+    const RunResult result = run.Run({"--dry-run"});
+    EXPECT_EQ(result.exitCode, 0) << result.stdErr;
+    EXPECT_EQ(result.stdErr,
+              "Dialog INSTALL_COMPLETE: 104\n"
+              "The dry run's view of the machine was restarted (1 pending rename carried out).\n");
+    EXPECT_EQ(Library(), "old");
+    EXPECT_TRUE(std::filesystem::exists(run.DriveC() / "MVX" / "NET.TMP"));
+}
+
 TEST_F(RestartRunTest, ARenameThatFailsAtTheRestartEndsTheRunWithOne) {
     run.WriteDriveCFile("windows/WININIT.INI",
                         "[Rename]\r\nC:\\MVX\\GONE.DLL=C:\\MVX\\GONE.TMP\r\nC:\\MVX\\NET.DLL=C:\\MVX\\NET.TMP\r\n");

@@ -111,7 +111,8 @@ public:
             return;
         }
         // Nothing posted, no timer and no user: nothing can ever come. Ending beats hanging.
-        std::fputs("setup: the headless run waits for a message that can never come; it cannot continue\n", stderr);
+        std::fputs("setup-engine: the headless run waits for a message that can never come; it cannot continue\n",
+                   stderr);
         std::fflush(stderr);
         MessageQueue::Current().PostQuit(1);
     }
