@@ -103,10 +103,18 @@ expect "cmd.exe under Wine reads C:\\café.txt" "$found" '^found by Wine$'
 wineserver -w
 
 echo "== the registry tests that run Wine"
-if ctest --test-dir "$build" -R 'WineRegistryWine' --output-on-failure >/tmp/wine-check-tests.log 2>&1; then
-  echo "   ok: $(grep 'tests passed' /tmp/wine-check-tests.log)"
+# They skip where Wine is missing; here Wine is installed, so a skip or no test at all fails.
+./scripts/build.sh --target=registry_tests >/tmp/wine-check-build.log 2>&1 || {
+  tail -20 /tmp/wine-check-build.log
+  echo "wine-check.sh: building the registry tests failed (log: /tmp/wine-check-build.log)" >&2
+  exit 1
+}
+if "$build/tests/platform/registry/registry_tests" --gtest_filter='WineRegistryWine.*' >/tmp/wine-check-tests.log 2>&1 &&
+  grep -q '^\[  PASSED  \] [1-9]' /tmp/wine-check-tests.log && ! grep -q '^\[  SKIPPED \]' /tmp/wine-check-tests.log; then
+  echo "   ok: $(grep '^\[  PASSED  \]' /tmp/wine-check-tests.log)"
 else
   tail -20 /tmp/wine-check-tests.log
+  echo "   FAILED: the registry tests under Wine failed, were skipped or were not found"
   failures=$((failures + 1))
 fi
 

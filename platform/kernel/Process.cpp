@@ -4,6 +4,7 @@
 #include "platform/kernel/CharCase.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/Environment.h"
+#include "platform/kernel/ExecutableImage.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/ProgramSearch.h"
 
@@ -91,8 +92,14 @@ Result<ProgramKind> ClassifyProgram(const fs::path& host) {
     do {
         length = ::pread(fd, head, sizeof head, 0);
     } while (length < 0 && errno == EINTR);
+    if (length >= 2 && head[0] == 'M' && head[1] == 'Z') {
+        // Refused as Windows' loader refuses it, before a runner is asked to start it.
+        const WinError image = CheckExecutableImage(fd);
+        ::close(fd);
+        if (image != ERROR_SUCCESS) return R::Failure(image);
+        return ProgramKind::Windows;
+    }
     ::close(fd);
-    if (length >= 2 && head[0] == 'M' && head[1] == 'Z') return ProgramKind::Windows;
     const bool elf = length == 4 && std::memcmp(head,
                                                 "\x7f"
                                                 "ELF",

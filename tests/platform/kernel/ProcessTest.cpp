@@ -136,6 +136,49 @@ TEST_F(ProcessTest, WindowsProgramRunsThroughTheRunnerWithTheHostsAndTheMachines
     EXPECT_EQ(CreateProcess("setuphlp").Error(), ERROR_FILE_NOT_FOUND);
 }
 
+// An MZ header whose new header is a PE file header with the machine and characteristics.
+std::string PeHeader(std::uint16_t machine, std::uint16_t characteristics) {
+    std::string image(0x40, '\0');
+    image[0] = 'M';
+    image[1] = 'Z';
+    image[0x3C] = 0x40;
+    std::string header("PE\0\0", 4);
+    header += std::string(20, '\0');
+    header[4] = static_cast<char>(machine & 0xFF);
+    header[5] = static_cast<char>(machine >> 8);
+    header[22] = static_cast<char>(characteristics & 0xFF);
+    header[23] = static_cast<char>(characteristics >> 8);
+    return image + header;
+}
+
+// The runner is asked only for what Windows' loader would start: a DLL, an image not marked
+// executable or one of another machine fails as CreateProcess fails (193; WinExec: 11).
+TEST_F(ProcessTest, ImagesWindowsRefusesNeverReachTheRunner) {
+    WriteScript(temporary_ / "runner/run-wine", "echo ran >> runner.txt\n");
+    SetExeRunner((temporary_ / "runner/run-wine").string());
+    struct Case {
+        const char* name;
+        std::string image;
+        bool runs;
+    };
+    for (const Case& row : std::vector<Case>{{"program.exe", PeHeader(0x014C, 0x0102), true},
+                                             {"dos.exe", "MZ\x90", true},
+                                             {"library.dll", PeHeader(0x014C, 0x2102), false},
+                                             {"object.exe", PeHeader(0x014C, 0x0100), false},
+                                             {"wide.exe", PeHeader(0x8664, 0x0022), false},
+                                             {"arm.exe", PeHeader(0x01C0, 0x0102), false}}) {
+        fs::remove(C("WORK/runner.txt"));
+        WriteHostFile(C(std::string("WORK/") + row.name), row.image);
+        WinError error = ERROR_SUCCESS;
+        RunToEnd(row.name, error);
+        EXPECT_EQ(error, row.runs ? ERROR_SUCCESS : ERROR_BAD_EXE_FORMAT) << row.name;
+        EXPECT_EQ(fs::exists(C("WORK/runner.txt")), row.runs) << row.name;
+        if (!row.runs) {
+            EXPECT_EQ(WinExec(row.name, 1), 11u) << row.name;
+        }
+    }
+}
+
 TEST_F(ProcessTest, WaitTimesOutWhileTheProgramRuns) {
     WriteScript(C("WORK/slow.sh"), "while [ ! -e stop ]; do /bin/sleep 0.01; done\nexit 3\n");
     auto process = CreateProcess("slow.sh");
