@@ -1,4 +1,5 @@
-// The REGEDIT4 .reg text format: reading it into the registry and writing the registry as it.
+// The .reg text formats (REGEDIT4, and version 5 in UTF-16): reading them into the registry
+// and writing the registry as them.
 #pragma once
 
 #include "platform/registry/LineError.h"
@@ -40,8 +41,14 @@ struct RegFileKey {
 std::optional<HKEY> RootKeyOfName(std::string_view name);
 const char* RootKeyName(HKEY root);
 
-// The keys and values of a REGEDIT4 text, in file order; RegFileError for the first bad line.
-std::vector<RegFileKey> ParseRegFile(std::string_view text);
+enum class RegFileFormat {
+    Regedit4,  // "REGEDIT4", code page 1252, as Windows 95 and NT 4.0 write it
+    Regedit5,  // "Windows Registry Editor Version 5.00", UTF-16LE, as later regedit and Wine's write it
+};
+
+// The keys and values of a .reg file of either format, in file order, texts in code page
+// 1252; RegFileError for the first bad line.
+std::vector<RegFileKey> ParseRegFile(std::string_view bytes);
 
 struct RegFileCounts {
     std::size_t keys = 0;
@@ -56,10 +63,11 @@ using RegFileProgress = std::function<void(std::size_t done, std::size_t total)>
 // Throws StoreError.
 RegFileCounts ImportRegFile(const std::vector<RegFileKey>& keys, const RegFileProgress& progress = {});
 
-// Writes REGEDIT4 text of one key with its subtree ("HKEY_LOCAL_MACHINE\Software\A"), or of
+// Writes a .reg file of one key with its subtree ("HKEY_LOCAL_MACHINE\Software\A"), or of
 // the whole registry when keyPath is empty, from one consistent view of the store. A key or
 // value whose name the format cannot hold is left out and named in the counts. Throws
 // StoreError (ERROR_FILE_NOT_FOUND for a key that does not exist).
-RegFileCounts ExportRegFile(std::ostream& out, std::string_view keyPath, const RegFileProgress& progress = {});
+RegFileCounts ExportRegFile(std::ostream& out, std::string_view keyPath, const RegFileProgress& progress = {},
+                            RegFileFormat format = RegFileFormat::Regedit4);
 
 }  // namespace platform::registry

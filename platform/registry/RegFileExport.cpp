@@ -1,11 +1,14 @@
-// Writes REGEDIT4 text as regedit does: CR LF line ends, a blank line after each key,
-// hex data wrapped with ",\" before column 80 and continued after two blanks.
+// Writes .reg files as regedit does: CR LF line ends, a blank line after each key, hex data
+// wrapped with ",\" before column 80 and continued after two blanks; version 5 in UTF-16LE,
+// string data in hex(n) as UTF-16 too.
 #include "platform/registry/RegFile.h"
 
 #include "platform/registry/KeyName.h"
+#include "platform/registry/RegFileUnicode.h"
 #include "platform/registry/RegistryAccess.h"
 
 #include <cstdio>
+#include <sstream>
 
 namespace platform::registry {
 
@@ -33,8 +36,8 @@ bool IsPlainText(const std::string& data) {
 
 class Writer {
 public:
-    Writer(std::ostream& out, RegistryStore& store, const RegFileProgress& progress)
-        : out_(out), store_(store), progress_(progress) {}
+    Writer(std::ostream& out, RegistryStore& store, const RegFileProgress& progress, RegFileFormat format)
+        : out_(out), store_(store), progress_(progress), format_(format) {}
 
     void Tree(KeyId key, const std::string& path) {
         out_ << '[' << path << ']' << kLineEnd;
@@ -79,7 +82,9 @@ private:
                 std::snprintf(prefix, sizeof prefix, "hex:");
             else
                 std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
-            HexLines(line + prefix, value.data);
+            const bool text = value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.type == REG_MULTI_SZ;
+            HexLines(line + prefix,
+                     format_ == RegFileFormat::Regedit5 && text ? Cp1252DataToUtf16(value.data) : value.data);
         }
         ++counts_.values;
     }
@@ -102,16 +107,17 @@ private:
     std::ostream& out_;
     RegistryStore& store_;
     const RegFileProgress& progress_;
+    RegFileFormat format_;
     RegFileCounts counts_;
 };
 
-}  // namespace
-
-RegFileCounts ExportRegFile(std::ostream& out, std::string_view keyPath, const RegFileProgress& progress) {
+// The text of the file in code page 1252.
+RegFileCounts WriteText(std::ostream& out, std::string_view keyPath, const RegFileProgress& progress,
+                        RegFileFormat format) {
     RegistryStore& store = CurrentStore();
     return store.InTransaction(false, [&] {
-        Writer writer(out, store, progress);
-        out << "REGEDIT4" << kLineEnd << kLineEnd;
+        Writer writer(out, store, progress, format);
+        out << (format == RegFileFormat::Regedit5 ? kRegedit5Header : "REGEDIT4") << kLineEnd << kLineEnd;
         if (keyPath.empty()) {
             for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
                 writer.Tree(*PredefinedKey(store, root, false), RootKeyName(root));
@@ -136,6 +142,17 @@ RegFileCounts ExportRegFile(std::ostream& out, std::string_view keyPath, const R
         writer.Tree(key, path);
         return writer.Counts();
     });
+}
+
+}  // namespace
+
+RegFileCounts ExportRegFile(std::ostream& out, std::string_view keyPath, const RegFileProgress& progress,
+                            RegFileFormat format) {
+    if (format == RegFileFormat::Regedit4) return WriteText(out, keyPath, progress, format);
+    std::ostringstream text;
+    const RegFileCounts counts = WriteText(text, keyPath, progress, format);
+    out << Utf16FileOf(text.view());
+    return counts;
 }
 
 }  // namespace platform::registry

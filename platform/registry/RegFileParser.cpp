@@ -1,8 +1,10 @@
 // Reads REGEDIT4 text: a "REGEDIT4" first line, [key] lines, "name"= and @= value lines
-// with quoted text, dword: and hex(n): data continued over lines ending in "\".
+// with quoted text, dword: and hex(n): data continued over lines ending in "\"; and the same
+// in the Unicode form of version 5, whose string data in hex(1), hex(2) and hex(7) is UTF-16.
 #include "platform/registry/RegFile.h"
 
 #include "platform/registry/KeyName.h"
+#include "platform/registry/RegFileUnicode.h"
 
 #include <array>
 #include <cstring>
@@ -63,11 +65,14 @@ private:
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : lines_(text) {}
+    explicit Parser(std::string text) : text_(std::move(text)), lines_(text_) {}
 
     std::vector<RegFileKey> Run() {
         std::string_view line;
-        if (!lines_.Next(line) || Trim(line) != "REGEDIT4") throw RegFileError(1, "the first line is not REGEDIT4");
+        const bool read = lines_.Next(line);
+        unicode_ = read && Trim(line) == kRegedit5Header;
+        if (!read || (Trim(line) != "REGEDIT4" && !unicode_))
+            throw RegFileError(1, "the first line is neither REGEDIT4 nor \"" + std::string(kRegedit5Header) + "\"");
         while (lines_.Next(line)) {
             const std::string_view trimmed = Trim(line);
             if (trimmed.empty() || trimmed[0] == ';') continue;
@@ -177,6 +182,9 @@ private:
                 value.type = value.type << 4 | static_cast<DWORD>(HexDigit(c));
             }
             ParseHexBytes(data.substr(close + 2), value.data);
+            const bool text = value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.type == REG_MULTI_SZ;
+            if (unicode_ && text && !Utf16DataToCp1252(std::string(value.data), value.data))
+                Fail("UTF-16 string data of an odd length or with a character outside code page 1252");
             return;
         }
         Fail("value data must be \"text\", dword:, hex: or hex(n):");
@@ -211,7 +219,9 @@ private:
         }
     }
 
+    std::string text_;
     LineReader lines_;
+    bool unicode_ = false;
     std::vector<RegFileKey> keys_;
 };
 
@@ -232,6 +242,6 @@ const char* RootKeyName(HKEY root) {
     return "";
 }
 
-std::vector<RegFileKey> ParseRegFile(std::string_view text) { return Parser(text).Run(); }
+std::vector<RegFileKey> ParseRegFile(std::string_view bytes) { return Parser(RegFileTextOf(bytes)).Run(); }
 
 }  // namespace platform::registry

@@ -174,12 +174,13 @@ void ImportRegistry(const fs::path& machine, const fs::path& file) {
     }
 }
 
-void ExportRegistry(const fs::path& machine, const fs::path& file, const std::optional<std::string>& key) {
+void ExportRegistry(const fs::path& machine, const fs::path& file, const std::optional<std::string>& key,
+                    reg::RegFileFormat format) {
     OpenMachine(machine);
     std::ostringstream text;
     reg::RegFileCounts counts;
     try {
-        counts = reg::ExportRegFile(text, key.value_or(""), ProgressLine("export-registry"));
+        counts = reg::ExportRegFile(text, key.value_or(""), ProgressLine("export-registry"), format);
     } catch (const reg::StoreError& error) {
         if (error.Error() == kernel::ERROR_FILE_NOT_FOUND)
             throw Failure(std::string(error.what()) + " in " + platform::kernel::QuotedPath(machine));

@@ -1,6 +1,7 @@
 // The verbs of setup-machine and the errors that carry their exit code.
 #pragma once
 
+#include "platform/registry/RegFile.h"
 #include "tools/cli/ToolMain.h"
 
 #include <cstdint>
@@ -35,7 +36,7 @@ void Mount(const std::filesystem::path& machine, const std::string& drive,
 void ImportRegistry(const std::filesystem::path& machine, const std::filesystem::path& file);
 // file "-" writes to standard output.
 void ExportRegistry(const std::filesystem::path& machine, const std::filesystem::path& file,
-                    const std::optional<std::string>& key);
+                    const std::optional<std::string>& key, platform::registry::RegFileFormat format);
 
 // Prints the renames that wait in WININIT.INI for the next restart, one per line:
 // "DEST <- SOURCE", or "delete SOURCE" for a NUL line.

@@ -1,5 +1,6 @@
 // setup-machine: prepares and inspects a machine directory of the setup engine.
 #include "platform/kernel/QuotedPath.h"
+#include "platform/registry/RegFile.h"
 #include "tools/cli/ToolMain.h"
 #include "tools/setup-machine/Verbs.h"
 
@@ -22,7 +23,7 @@ const char* const Usage =
     "usage: setup-machine DIR init [--wine]\n"
     "       setup-machine DIR mount X: HOSTDIR | IMAGE...\n"
     "       setup-machine DIR import-registry FILE\n"
-    "       setup-machine DIR export-registry FILE [KEY]\n"
+    "       setup-machine DIR export-registry FILE [KEY] [--format=4|5]\n"
     "       setup-machine DIR pending\n"
     "       setup-machine DIR restart\n"
     "       setup-machine DIR wine-sync\n"
@@ -52,13 +53,16 @@ const char* const Help =
     "      its disk changer, which setup-engine's Source Disk dialog turns on. An image\n"
     "      that is no usable disk is refused (exit status 2) and the drive stays as it was.\n"
     "  import-registry FILE\n"
-    "      Adds the keys and values of a REGEDIT4 file, as Windows' regedit writes it, to\n"
-    "      the registry. The whole file is one change: a bad line is reported with its\n"
-    "      number and nothing is imported.\n"
-    "  export-registry FILE [KEY]\n"
+    "      Adds the keys and values of a .reg file, as Windows' regedit writes it, to the\n"
+    "      registry: REGEDIT4 (Windows 95, NT 4.0), or \"Windows Registry Editor Version\n"
+    "      5.00\" in UTF-16LE or UTF-8 (later Windows, Wine's regedit), whose texts must be\n"
+    "      in code page 1252. The whole file is one change: a bad line is reported with\n"
+    "      its number and nothing is imported.\n"
+    "  export-registry FILE [KEY] [--format=4|5]\n"
     "      Writes the whole registry, or KEY with its subkeys (for example\n"
-    "      HKEY_LOCAL_MACHINE\\Software\\Tavrin), as a REGEDIT4 file; FILE - is standard\n"
-    "      output. Importing the file into an empty machine gives the same registry.\n"
+    "      HKEY_LOCAL_MACHINE\\Software\\Tavrin), as a REGEDIT4 file, or with --format=5\n"
+    "      as version 5.00 in UTF-16LE; FILE - is standard output. Importing the file\n"
+    "      into an empty machine gives the same registry.\n"
     "  wine-sync\n"
     "      Writes Wine's registry files from registry.db: HKEY_LOCAL_MACHINE (with\n"
     "      HKEY_CLASSES_ROOT, its Software\\Classes) as system.reg, HKEY_CURRENT_USER as\n"
@@ -153,11 +157,18 @@ std::function<void()> ParseVerb(const std::filesystem::path& machine, const std:
         return [=] { ImportRegistry(machine, operands[0]); };
     }
     if (verb == "export-registry") {
-        if (operands.empty() || operands.size() > 2)
-            throw UsageError("export-registry needs a file and at most one key");
-        return [=] {
-            ExportRegistry(machine, operands[0], operands.size() == 2 ? std::optional(operands[1]) : std::nullopt);
-        };
+        std::vector<std::string> rest = operands;
+        auto format = platform::registry::RegFileFormat::Regedit4;
+        if (!rest.empty() && rest.back().starts_with("--format=")) {
+            const std::string version = rest.back().substr(9);
+            if (version != "4" && version != "5") throw UsageError("export-registry writes --format=4 or --format=5");
+            if (version == "5") format = platform::registry::RegFileFormat::Regedit5;
+            rest.pop_back();
+        }
+        if (rest.empty() || rest.size() > 2)
+            throw UsageError("export-registry needs a file, at most one key and at most --format=4|5");
+        return
+            [=] { ExportRegistry(machine, rest[0], rest.size() == 2 ? std::optional(rest[1]) : std::nullopt, format); };
     }
     if (verb == "wine-sync" || verb == "wine-import") {
         none();

@@ -1,8 +1,10 @@
-// REGEDIT4 files: what import takes and refuses, what export writes, and round trips.
+// .reg files, REGEDIT4 and version 5: what import takes and refuses, what export writes, and
+// round trips.
 #include "RegistryFixture.h"
 #include "platform/registry/RegistryAccess.h"
 
 #include "platform/registry/RegFile.h"
+#include "tests/support/Utf16.h"
 
 #include <sstream>
 
@@ -11,11 +13,14 @@ namespace {
 
 using RegFile = RegistryFixture;
 
-std::string Export(std::string_view key = "") {
+std::string Export(std::string_view key = "", RegFileFormat format = RegFileFormat::Regedit4) {
     std::ostringstream out;
-    ExportRegFile(out, key);
+    ExportRegFile(out, key, {}, format);
     return out.str();
 }
+
+// A file as later regedit writes it: UTF-16LE after its byte-order mark.
+std::string Utf16File(std::u16string_view text) { return "\xff\xfe" + test_support::Utf16(text); }
 
 // Joins lines with CR LF, as regedit writes them.
 std::string Crlf(std::initializer_list<std::string> lines) {
@@ -44,26 +49,33 @@ TEST_P(RegFileBadLines, NameTheFirstBadLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegFileBadLines,
-    ::testing::Values(BadLine{"Windows Registry Editor Version 5.00\n", 1, "REGEDIT4"}, BadLine{"", 1, "REGEDIT4"},
-                      BadLine{"REGEDIT4\n\"a\"=\"b\"\n", 2, "before the first [key]"},
-                      BadLine{"REGEDIT4\n[HKEY_USERS\\x]\n", 2, "unknown root key \"HKEY_USERS\""},
-                      BadLine{"REGEDIT4\n[HKLM\\x]\n", 2, "unknown root key"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a\\\\b]\n", 2, "empty key name"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a\n", 2, "must end with"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=\"open\n", 3, "closing quote"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=\"a\\n\"\n", 3, "backslash"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=\"a\" x\n", 3, "after the closing quote"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=dword:123456789\n", 3, "dword:"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=dword:12g4\n", 3, "dword:"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,2x\n", 3, "hex data"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,\n", 3, "ends with a comma"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex(z):01\n", 3, "hex(n):"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,\\\n  02,\\\n  zz\n", 5, "hex data"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,\\\n", 3, "ends inside"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=-\n", 3, "value data must be"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\nv=1\n", 3, "neither"},
-                      BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n", 2,
-                              "longer than 255"}));
+    ::testing::Values(
+        BadLine{"REGEDIT5\n", 1, "REGEDIT4"}, BadLine{"", 1, "REGEDIT4"},
+        BadLine{"Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\\xe4\xb8\xad]\n", 3,
+                "U+4E2D is not in code page 1252"},
+        BadLine{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\a]\n\"v\"=\xff\n", 3, "not UTF-8"},
+        BadLine{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\a]\n\"v\"=hex(2):41,00,00\n", 3,
+                "UTF-16 string data"},
+        BadLine{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\a]\n\"v\"=hex(7):2d,4e,00,00\n", 3,
+                "UTF-16 string data"},
+        BadLine{"REGEDIT4\n\"a\"=\"b\"\n", 2, "before the first [key]"},
+        BadLine{"REGEDIT4\n[HKEY_USERS\\x]\n", 2, "unknown root key \"HKEY_USERS\""},
+        BadLine{"REGEDIT4\n[HKLM\\x]\n", 2, "unknown root key"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a\\\\b]\n", 2, "empty key name"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a\n", 2, "must end with"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=\"open\n", 3, "closing quote"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=\"a\\n\"\n", 3, "backslash"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=\"a\" x\n", 3, "after the closing quote"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=dword:123456789\n", 3, "dword:"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=dword:12g4\n", 3, "dword:"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,2x\n", 3, "hex data"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,\n", 3, "ends with a comma"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex(z):01\n", 3, "hex(n):"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,\\\n  02,\\\n  zz\n", 5, "hex data"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=hex:01,\\\n", 3, "ends inside"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\n\"v\"=-\n", 3, "value data must be"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\a]\nv=1\n", 3, "neither"},
+        BadLine{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\n", 2, "longer than 255"}));
 
 TEST_F(RegFile, ABadLineLeavesTheRegistryUnchanged) {
     const std::string before = Export();
@@ -91,6 +103,35 @@ TEST_F(RegFile, ImportTakesWhatRegeditWrites) {
     EXPECT_EQ(Read(key, "BLOB"), std::string("\x00\x01\x02\xff", 4));
     ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Classes\\.mvx", 0, KEY_READ, &key), 0u);
     EXPECT_EQ(Read(key, ""), std::string(1, '\0'));
+}
+
+// Version 5 as later Windows and Wine's regedit write it: the file in UTF-16LE, string data
+// in hex(2) and hex(7) in UTF-16 too; the registry keeps code page 1252.
+TEST_F(RegFile, ImportTakesWhatLaterRegeditWrites) {
+    const std::string file = Utf16File(
+        u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Caf\u00e9]\r\n"
+        u"\"Name\"=\"na\u00efve \u20ac\"\r\n"
+        u"\"Path\"=hex(2):25,00,57,00,49,00,4e,00,44,00,49,00,52,00,25,00,00,00\r\n"
+        u"\"List\"=hex(7):61,00,00,00,ac,20,00,00,00,00\r\n\"N\"=dword:00000010\r\n\"B\"=hex:01,02\r\n");
+    const RegFileCounts counts = ImportRegFile(ParseRegFile(file));
+    EXPECT_EQ(counts.values, 5u);
+    HKEY key = 0;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Caf\xe9", 0, KEY_READ, &key), 0u);
+    DWORD type = 0;
+    EXPECT_EQ(Read(key, "Name", &type), std::string("na\xefve \x80\0", 8));
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(Read(key, "Path", &type), std::string("%WINDIR%\0", 9));
+    EXPECT_EQ(type, REG_EXPAND_SZ);
+    EXPECT_EQ(Read(key, "List", &type), std::string("a\0\x80\0\0", 5));
+    EXPECT_EQ(type, REG_MULTI_SZ);
+    EXPECT_EQ(Read(key, "B"), std::string("\x01\x02", 2));
+    // UTF-8, with or without its byte-order mark, is read the same way.
+    for (const std::string& utf8 : {std::string("\xef\xbb\xbf"), std::string()}) {
+        const auto keys =
+            ParseRegFile(utf8 + "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Caf\xc3\xa9]\n");
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys[0].names, std::vector<std::string>{"Caf\xe9"});
+    }
 }
 
 TEST_F(RegFile, ExportWritesRegeditFormat) {
@@ -157,6 +198,17 @@ TEST_F(RegFile, ExportThenImportReproducesTheRegistry) {
     std::filesystem::remove_all(MachineDir());
     OpenMachine(kernel::WindowsFlavor::Win95);
     ImportRegFile(ParseRegFile(exported));
+    EXPECT_EQ(Export(), exported);
+
+    // The same registry through version 5: a UTF-16 file that reads back as it was.
+    const std::string unicode = Export("", RegFileFormat::Regedit5);
+    EXPECT_TRUE(unicode.starts_with(Utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n")))
+        << unicode.substr(0, 80);
+    EXPECT_NE(unicode.find(test_support::Utf16(u"[HKEY_LOCAL_MACHINE\\Software\\M\u00e9lange")), std::string::npos);
+    CloseRegistry();
+    std::filesystem::remove_all(MachineDir());
+    OpenMachine(kernel::WindowsFlavor::Win95);
+    ImportRegFile(ParseRegFile(unicode));
     EXPECT_EQ(Export(), exported);
 }
 
