@@ -5,7 +5,8 @@
 # demo's keys; a key Wine adds comes back with wine-import; a script run with
 # --exe-runner=wine starts Wine's reg.exe, which sees the script's key and writes one the
 # script then reads; a file the engine names in code page 1252 (C:\café.txt) is found by
-# a program under Wine; last, the registry tests that need Wine run.
+# a program under Wine; Wine's regedit export imports; last, the registry tests that need
+# Wine run.
 #
 #   scripts/wine-check.sh
 #
@@ -14,7 +15,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 case "${1:-}" in
-  --help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   "") ;;
   *) echo "usage: scripts/wine-check.sh (see --help)" >&2; exit 2 ;;
 esac
@@ -73,6 +74,14 @@ wineserver -w
 "$setup_machine" "$machine" wine-import
 exported=$("$setup_machine" "$machine" export-registry - 'HKEY_LOCAL_MACHINE\Software\Tavrin\Mavrex\Client' | tr -d '\r')
 expect "AddedUnderWine in registry.db" "$exported" '^"AddedUnderWine"="yes"$'
+
+echo "== what Wine's regedit exports (version 5, UTF-16) imports into registry.db"
+export_file=$(mktemp)
+wine regedit /E "$(winepath -w "$export_file" 2>/dev/null)" 'HKEY_LOCAL_MACHINE\Software\Tavrin' >/dev/null 2>&1
+wineserver -w
+imported=$("$setup_machine" "$machine" import-registry "$export_file" 2>&1) || imported="failed: $imported"
+rm -f "$export_file"
+expect "import-registry of regedit /E" "$imported" '^setup-machine: imported [1-9]'
 
 echo "== setup-engine --exe-runner=wine: a program the script starts"
 media=$(mktemp -d)
