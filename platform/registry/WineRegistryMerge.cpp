@@ -42,7 +42,7 @@ struct Side {
     }
 
     void Add(const WineKey& key, bool keepInexact) {
-        if (!IsAnsiExact(key.path)) {
+        if (!RegistryCanName(key.path)) {
             if (keepInexact) order.push_back({"", &key});
             return;
         }
@@ -90,7 +90,7 @@ ValueIndex Index(const WineKey* key) {
     ValueIndex index;
     if (key == nullptr) return index;
     for (const WineValue& value : key->values)
-        if (IsAnsiExact(value.name)) index[Identity(value.name)] = &value;
+        if (RegistryCanName(value.name)) index[Identity(value.name)] = &value;
     return index;
 }
 
@@ -154,7 +154,7 @@ public:
             if (key == nullptr) continue;
             for (const WineValue& value : key->values) {
                 // Values that the registry cannot name stay as Wine's file holds them.
-                if (!IsAnsiExact(value.name)) {
+                if (!RegistryCanName(value.name)) {
                     merged.values.push_back(value);
                     continue;
                 }
@@ -204,6 +204,17 @@ private:
 };
 
 }  // namespace
+
+bool SameForRegistry(const WineRegistryFile& a, const WineRegistryFile& b) {
+    const Side first = SideOf(a.keys, false);
+    const Side second = SideOf(b.keys, false);
+    if (first.keys.size() != second.keys.size()) return false;
+    return std::all_of(first.keys.begin(), first.keys.end(), [&](const auto& entry) {
+        const WineKey* other = second.Find(entry.first);
+        return other != nullptr && UnchangedInRegistry(entry.second, *other) &&
+               UnchangedInRegistry(*other, entry.second);
+    });
+}
 
 std::uint64_t UnixSecondsOfFileTime(std::uint64_t fileTime) {
     return fileTime < kFileTimeOf1970 ? 0 : (fileTime - kFileTimeOf1970) / kFileTimePerSecond;

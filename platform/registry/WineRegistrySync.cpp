@@ -140,7 +140,7 @@ private:
         }
         std::map<std::string, ValueEntry> wanted;
         for (const WineValue& value : key.values) {
-            if (!IsAnsiExact(value.name)) continue;
+            if (!RegistryCanName(value.name)) continue;
             const std::string name = AnsiOfWine(value.name);
             wanted[FoldName(name)] = {0, name, value.type, AnsiDataOfWine(value.type, value.data)};
         }
@@ -152,7 +152,7 @@ private:
             ++changes;
         }
         for (const WineValue& value : key.values) {
-            if (!IsAnsiExact(value.name)) continue;
+            if (!RegistryCanName(value.name)) continue;
             const ValueEntry& want = wanted.at(RegistryIdentity(value.name));
             const auto old = held.find(RegistryIdentity(value.name));
             if (old != held.end() && old->second.type == want.type && old->second.data == want.data) continue;
@@ -231,10 +231,15 @@ WineExchange Exchange(WinePrecedence precedence, bool writeWineFiles) {
             if (exchange.theirs) WriteWineFile(exchange.state, WriteWineRegistry(*exchange.theirs));
         return counts;
     }
-    for (const RootExchange& exchange : exchanges) {
-        const std::string text = WriteWineRegistry(exchange.merged);
-        if (WriteWineFile(exchange.file, text)) ++counts.filesWritten;
+    for (RootExchange& exchange : exchanges) {
         counts.keysInFiles += exchange.merged.keys.size();
+        // Nothing of the registry's to carry: Wine's file stays byte for byte as Wine wrote
+        // it, even where this writer would list a key or a value differently.
+        if (exchange.theirs && SameForRegistry(*exchange.theirs, exchange.merged)) {
+            exchange.merged = *exchange.theirs;
+            continue;
+        }
+        if (WriteWineFile(exchange.file, WriteWineRegistry(exchange.merged))) ++counts.filesWritten;
     }
     const fs::path defaultUser = machine / kDefaultUserFile;
     if (!fs::exists(defaultUser, error)) {

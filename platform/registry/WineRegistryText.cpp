@@ -36,7 +36,9 @@ std::u16string WineOfAnsi(std::string_view text) {
     return wide;
 }
 
-bool IsAnsiExact(std::u16string_view text) { return WineOfAnsi(AnsiOfWine(text)) == text; }
+bool RegistryCanName(std::u16string_view text) {
+    return text.find_first_of(u"\r\n") == std::u16string_view::npos && WineOfAnsi(AnsiOfWine(text)) == text;
+}
 
 std::string RegistryIdentity(std::u16string_view name) { return FoldName(AnsiOfWine(name)); }
 

@@ -11,8 +11,10 @@ namespace platform::registry {
 // Characters that code page 1252 lacks become '?'.
 std::string AnsiOfWine(std::u16string_view text);
 std::u16string WineOfAnsi(std::string_view text);
-// Whether the name survives the way through code page 1252 unchanged.
-bool IsAnsiExact(std::u16string_view text);
+// Whether the registry can hold the name (a key path or a value name) as it is: it survives
+// the way through code page 1252 unchanged and holds no line break, which no .reg file can
+// hold. Other names stay in Wine's files alone.
+bool RegistryCanName(std::u16string_view text);
 // The form a Wine key path or value name is compared in: the registry's folded name.
 std::string RegistryIdentity(std::u16string_view name);
 

@@ -1,6 +1,7 @@
 // The exchange between registry.db and Wine's registry files of a machine.
 #include "RegistryFixture.h"
 
+#include "platform/registry/RegFile.h"
 #include "platform/registry/StoreError.h"
 #include "platform/registry/WineRegistryFile.h"
 #include "platform/registry/WineRegistrySync.h"
@@ -8,6 +9,7 @@
 #include "tests/support/Utf16.h"
 
 #include <cstring>
+#include <sstream>
 
 namespace platform::registry::testing {
 namespace {
@@ -222,6 +224,58 @@ TEST_F(WineRegistrySync, AnExistingPrefixIsImportedOnFirstUseAndKeepsWhatTheRegi
         }
     }
     EXPECT_EQ(system.arch, "win64");
+}
+
+// Names with a line break stay in Wine's files, as names outside the code page do: no .reg
+// file could hold them. A file the registry sees no differently from the merge (a key listed
+// twice, value names that differ only in case) is left byte for byte as Wine wrote it.
+TEST_F(WineRegistrySync, WineImportLeavesWinesFileAndTheNamesTheRegistryCannotHold) {
+    const std::string wine =
+        "WINE REGISTRY Version 2\n"
+        ";; All keys relative to REGISTRY\\\\Machine\n"
+        "\n"
+        "#arch=win64\n"
+        "\n"
+        "[Software\\\\Classes] 1797394231\n"
+        "#time=1dd8d136463e0a0\n"
+        "\n"
+        "[Software\\\\Dup] 1797394231\n"
+        "#time=1dd8d136463e0a0\n"
+        "\"A\"=\"upper\"\n"
+        "\"a\"=\"lower\"\n"
+        "\n"
+        "[Software\\\\Lines] 1797394231\n"
+        "#time=1dd8d136463e0a0\n"
+        "\"two\\nlines\"=\"x\"\n"
+        "\"Plain\"=\"y\"\n"
+        "\n"
+        "[Software\\\\Line\\nBreak] 1797394231\n"
+        "#time=1dd8d136463e0a0\n"
+        "\"v\"=\"z\"\n"
+        "\n"
+        "[Software\\\\Dup] 1797394231\n"
+        "#time=1dd8d136463e0a0\n"
+        "\"Second\"=\"listing\"\n";
+    CloseRegistry();
+    fs::remove(MachineDir() / "registry.db");
+    WriteText("system.reg", wine);
+    ASSERT_TRUE(ImportWineRegistryOnFirstUse());
+    ExchangeWineRegistry(WinePrecedence::WineFiles);
+    EXPECT_EQ(ReadText("system.reg"), wine);
+
+    EXPECT_EQ(ReadAt(HKEY_LOCAL_MACHINE, "Software\\Lines", "Plain"), std::string("y", 2));
+    EXPECT_EQ(ReadAt(HKEY_LOCAL_MACHINE, "Software\\Dup", "Second"), std::string("listing", 8));
+    std::ostringstream exported;
+    const RegFileCounts counts = ExportRegFile(exported, "HKEY_LOCAL_MACHINE\\Software");
+    EXPECT_TRUE(counts.skipped.empty()) << counts.skipped.front();
+    EXPECT_EQ(exported.str().find("Break"), std::string::npos) << exported.str();
+    EXPECT_EQ(exported.str().find("two"), std::string::npos) << exported.str();
+
+    // A change of the registry's still reaches the file.
+    SetAt(HKEY_LOCAL_MACHINE, "Software\\Lines", "Plain", "changed");
+    ExchangeWineRegistry(WinePrecedence::WineFiles);
+    EXPECT_NE(ReadText("system.reg").find("\"Plain\"=\"changed\""), std::string::npos);
+    EXPECT_NE(ReadText("system.reg").find("\"two\\nlines\"=\"x\""), std::string::npos);
 }
 
 TEST_F(WineRegistrySync, ARemovedWineFileIsWrittenAnewAndDeletesNothing) {
