@@ -94,7 +94,7 @@ private:
             key.time = Hex64(line.substr(6));
         } else if (line.starts_with("#class=\"")) {
             std::string_view rest = line.substr(8);
-            key.keyClass = String(rest, '"');
+            key.keyClass = String(rest, '"', kMaxValueDataSize / 2, "a class longer than 1 MiB");
             if (!TrimLeft(rest).empty()) Fail("text after the class");
         } else if (line == "#link") {
             key.link = true;
@@ -113,7 +113,7 @@ private:
     void Key(std::string_view line) {
         std::string_view rest = line.substr(1);
         WineKey key;
-        key.path = String(rest, ']');
+        key.path = String(rest, ']', (kMaxKeyNameLength + 1) * kMaxKeyDepth, "a key path longer than 512 names");
         CheckPath(key.path);
         rest = TrimLeft(rest);
         if (!rest.empty()) {
@@ -145,8 +145,7 @@ private:
             rest.remove_prefix(1);
         } else {
             rest.remove_prefix(1);
-            value.name = String(rest, '"');
-            if (value.name.size() > kMaxValueNameLength) Fail("a value name longer than 16383 characters");
+            value.name = String(rest, '"', kMaxValueNameLength, "a value name longer than 16383 characters");
         }
         rest = TrimLeft(rest);
         if (rest.empty() || rest.front() != '=') Fail("no \"=\" after the value's name");
@@ -207,10 +206,10 @@ private:
     }
 
     void TextData(std::string_view rest, WineValue& value) {
-        std::u16string text = String(rest, '"');
+        // One unit less than the limit: the terminating NUL comes on top.
+        std::u16string text = String(rest, '"', kMaxValueDataSize / 2 - 1, "a value larger than 1 MiB");
         if (!TrimLeft(rest).empty()) Fail("text after the value");
         text += u'\0';
-        if (text.size() * 2 > kMaxValueDataSize) Fail("a value larger than 1 MiB");
         for (char16_t unit : text) {
             value.data += static_cast<char>(unit & 0xFF);
             value.data += static_cast<char>(unit >> 8);
@@ -249,11 +248,13 @@ private:
 
     // A string up to the unescaped terminator, with Wine's escapes: \a \b \e \f \n \r \t \v,
     // \x and up to four hex digits, up to three octal digits, and "\" before any other
-    // character for itself. Other bytes are UTF-8. rest is left after the terminator.
-    std::u16string String(std::string_view& rest, char terminator) {
+    // character for itself. Other bytes are UTF-8. rest is left after the terminator. A string
+    // longer than limit units fails with tooLong as soon as it is, not once it is decoded.
+    std::u16string String(std::string_view& rest, char terminator, std::size_t limit, const char* tooLong) {
         std::u16string out;
         std::size_t i = 0;
         for (;;) {
+            if (out.size() > limit) Fail(tooLong);
             if (i >= rest.size()) Fail("a text without its closing " + std::string(1, terminator));
             const unsigned char c = static_cast<unsigned char>(rest[i]);
             if (c == static_cast<unsigned char>(terminator)) break;
