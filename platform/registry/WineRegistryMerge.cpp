@@ -139,6 +139,17 @@ bool Present(const WineKey* base, const WineKey* ours, const WineKey* theirs) {
     return !UnchangedInRegistry(*ours, *base);
 }
 
+// Whether a key lies below one of the keys named (by identity): a key the registry cannot
+// name goes with the deleted key it lies under.
+bool BelowAny(std::u16string_view path, const std::set<std::string>& keys) {
+    if (keys.empty()) return false;
+    for (std::size_t end = path.find(u'\\'); end != std::u16string_view::npos; end = path.find(u'\\', end + 1)) {
+        const std::u16string_view ancestor = path.substr(0, end);
+        if (RegistryCanName(ancestor) && keys.contains(Identity(ancestor))) return true;
+    }
+    return false;
+}
+
 class Merger {
 public:
     Merger(WinePrecedence precedence, std::uint64_t now) : precedence_(precedence), now_(now) {}
@@ -234,6 +245,7 @@ WineMergeResult MergeWineRegistry(const WineRegistryFile* theirs, const WineRegi
 
     std::map<std::string, WineKey> present;
     std::set<std::string> parents;
+    std::set<std::string> deleted;
     for (const Side::Entry& entry : order) {
         if (entry.passthrough != nullptr) {
             parents.insert(Identity(ParentPath(entry.passthrough->path)));
@@ -242,7 +254,10 @@ WineMergeResult MergeWineRegistry(const WineRegistryFile* theirs, const WineRegi
         const WineKey* baseKey = b.Find(entry.identity);
         const WineKey* oursKey = o.Find(entry.identity);
         const WineKey* theirsKey = t.Find(entry.identity);
-        if (!Present(baseKey, oursKey, theirsKey)) continue;
+        if (!Present(baseKey, oursKey, theirsKey)) {
+            if (baseKey != nullptr) deleted.insert(entry.identity);
+            continue;
+        }
         WineKey key = merger.Key(baseKey, oursKey, theirsKey);
         parents.insert(Identity(ParentPath(key.path)));
         present.emplace(entry.identity, std::move(key));
@@ -268,7 +283,7 @@ WineMergeResult MergeWineRegistry(const WineRegistryFile* theirs, const WineRegi
     }
     for (const Side::Entry& entry : order) {
         if (entry.passthrough != nullptr) {
-            result.file.keys.push_back(*entry.passthrough);
+            if (!BelowAny(entry.passthrough->path, deleted)) result.file.keys.push_back(*entry.passthrough);
             continue;
         }
         const auto found = present.find(entry.identity);

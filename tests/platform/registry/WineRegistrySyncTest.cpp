@@ -278,6 +278,34 @@ TEST_F(WineRegistrySync, WineImportLeavesWinesFileAndTheNamesTheRegistryCannotHo
     EXPECT_NE(ReadText("system.reg").find("\"two\\nlines\"=\"x\""), std::string::npos);
 }
 
+// Deleting a key deletes its whole tree on Wine's side too, the subkeys whose names the
+// registry cannot hold included.
+TEST_F(WineRegistrySync, ADeletedKeyTakesItsSubkeysTheRegistryCannotNameAlong) {
+    CloseRegistry();
+    fs::remove(MachineDir() / "registry.db");
+    WriteText("system.reg",
+              "WINE REGISTRY Version 2\n"
+              ";; All keys relative to REGISTRY\\\\Machine\n"
+              "\n"
+              "[Software\\\\Classes] 1797394231\n"
+              "\n"
+              "[Software\\\\Old] 1797394231\n"
+              "\"v\"=\"1\"\n"
+              "\n"
+              "[Software\\\\Old\\\\\\x3a9mega] 1797394231\n"
+              "\"w\"=\"2\"\n"
+              "\n"
+              "[Software\\\\Other\\\\\\x3a9] 1797394231\n"
+              "\"x\"=\"3\"\n");
+    ASSERT_TRUE(ImportWineRegistryOnFirstUse());
+    ASSERT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Old"), 0u);
+    ExchangeWineRegistry(WinePrecedence::Registry);
+    const WineRegistryFile system = Parse("system.reg");
+    EXPECT_EQ(Find(system, u"Software\\Old"), nullptr);
+    EXPECT_EQ(Find(system, u"Software\\Old\\\u03a9mega"), nullptr);
+    EXPECT_NE(Find(system, u"Software\\Other\\\u03a9"), nullptr);
+}
+
 TEST_F(WineRegistrySync, ARemovedWineFileIsWrittenAnewAndDeletesNothing) {
     SetAt(HKEY_LOCAL_MACHINE, "Software\\G", "v", "1");
     ExchangeWineRegistry(WinePrecedence::Registry);
