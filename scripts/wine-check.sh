@@ -2,9 +2,9 @@
 # Checks that a machine the engine made is a working Wine prefix: installs Wine (Debian's
 # wine64) when it is missing, runs the demo installation unattended into ./machine, writes
 # its registry as Wine's files (setup-machine wine-sync) and asks Wine's reg tool for the
-# demo's keys; a key Wine adds comes back with wine-import; a script run with
-# --exe-runner=wine starts Wine's reg.exe, which sees the script's key and writes one the
-# script then reads; a file the engine names in code page 1252 (C:\café.txt) is found by
+# demo's keys; the demo's program runs under Wine; a key Wine adds comes back with
+# wine-import; a script run with --exe-runner=wine starts Wine's reg.exe, which sees the
+# script's key and writes one the script then reads; a file the engine names in code page 1252 (C:\café.txt) is found by
 # a program under Wine; Wine's regedit export imports; last, the registry tests that need
 # Wine run.
 #
@@ -74,6 +74,11 @@ wineserver -w
 "$setup_machine" "$machine" wine-import
 exported=$("$setup_machine" "$machine" export-registry - 'HKEY_LOCAL_MACHINE\Software\Tavrin\Mavrex\Client' | tr -d '\r')
 expect "AddedUnderWine in registry.db" "$exported" '^"AddedUnderWine"="yes"$'
+
+echo "== WINEPREFIX=./machine wine 'C:\\MORVANE\\mvxclnt.exe': the demo's program runs"
+found=$(wine 'C:\MORVANE\mvxclnt.exe' 2>/dev/null | tr -d '\r') || found=""
+expect "mvxclnt.exe writes its version" "$found" '^mvxclnt.exe 2.0.0.0$'
+wineserver -w
 
 echo "== what Wine's regedit exports (version 5, UTF-16) imports into registry.db"
 export_file=$(mktemp)

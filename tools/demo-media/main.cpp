@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -20,8 +21,10 @@ const char* const Usage = "usage: demo-media dll|exe OUTPUT VERSION\n";
 const char* const Help =
     "Writes OUTPUT, a PE32 image (a DLL or a program) whose version resource holds the\n"
     "file and product version VERSION, four numbers a.b.c.d (for example 2.0.0.0).\n"
-    "The image holds nothing but its headers and the version resource: enough for\n"
-    "vercopy to compare versions, not a program that runs.\n"
+    "A DLL holds nothing but its headers and the version resource: enough for vercopy\n"
+    "to compare versions. A program (exe) runs on a 32-bit Windows or under Wine: a\n"
+    "console program that writes its name and version (\"mvxclnt.exe 2.0.0.0\") and\n"
+    "exits with 0.\n"
     "\n"
     "Exit status: 0 when the file is written, 1 when it cannot be, 2 for a command line\n"
     "that is not usable.\n";
@@ -58,8 +61,10 @@ int main(int argc, char** argv) {
     fields.fileVersionMS = fields.productVersionMS = (std::uint32_t{(*parts)[0]} << 16) | (*parts)[1];
     fields.fileVersionLS = fields.productVersionLS = (std::uint32_t{(*parts)[2]} << 16) | (*parts)[3];
     fields.fileType = kind == "dll" ? 2 : 1;  // VFT_DLL, VFT_APP
-    const auto image =
-        peimage::BuildPe(peimage::BuildVersionResource(fields, platform::version::VersionLayout::Wide32), false);
+    const auto resource = peimage::BuildVersionResource(fields, platform::version::VersionLayout::Wide32);
+    const std::string name = std::filesystem::path(argv[2]).filename().string();
+    const auto image = kind == "dll" ? peimage::BuildPe(resource, false)
+                                     : peimage::BuildConsoleProgram(resource, name + " " + argv[3] + "\r\n");
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
     if (!out.flush()) {

@@ -1,6 +1,7 @@
 // Builds the images field by field, as a linker and a resource compiler lay them out.
 #include "tools/peimage/ImageBuilder.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tools::peimage {
@@ -228,6 +229,86 @@ Image BuildPe(const std::vector<std::uint8_t>& versionResource, bool pe32Plus) {
     Put32(out, image.resourceSection + 16, static_cast<std::uint32_t>(out.size() - image.resourceStart));
     Put32(out, image.resourceSection + 20, static_cast<std::uint32_t>(image.resourceStart));
     Put32(out, image.resourceSection + 36, 0x40000040);
+    return image;
+}
+
+Image BuildConsoleProgram(const std::vector<std::uint8_t>& versionResource, std::string_view output) {
+    constexpr std::uint32_t ImageBase = 0x400000;
+    constexpr std::uint32_t TextRva = 0x1000;
+    constexpr std::size_t TextFile = 0x200;
+    // The .text section of BuildPe's layout, one file block: code, text, imports.
+    constexpr std::uint32_t TextRoom = 0x200;
+    constexpr std::uint32_t OutputRva = TextRva + 0x40;
+    constexpr std::uint32_t WrittenRva = TextRva + 0xFC;
+    constexpr std::uint32_t DescriptorRva = TextRva + 0x100;  // KERNEL32's, then the empty one
+    constexpr std::uint32_t LookupRva = DescriptorRva + 40;   // three names and the end, twice:
+    constexpr std::uint32_t AddressRva = LookupRva + 16;      // the lookup table and the IAT
+    constexpr std::uint32_t NamesRva = AddressRva + 16;
+    Image image = BuildPe(versionResource, false);
+    std::vector<std::uint8_t>& out = image.bytes;
+    if (output.size() > 0xB0) output = output.substr(0, 0xB0);
+
+    // The file header: an executable without relocations, not a DLL.
+    Put16(out, image.newHeader + 22, 0x0103);
+    const std::size_t opt = image.optionalHeader;
+    Put32(out, opt + 4, TextRoom);            // SizeOfCode
+    Put32(out, opt + 20, TextRva);            // BaseOfCode
+    Put32(out, opt + 28, ImageBase);          // ImageBase
+    Put16(out, opt + 40, 4);                  // MajorOperatingSystemVersion
+    Put16(out, opt + 48, 4);                  // MajorSubsystemVersion
+    Put16(out, opt + 68, 3);                  // Subsystem: console
+    Put32(out, opt + 72, 0x100000);           // SizeOfStackReserve
+    Put32(out, opt + 76, 0x1000);             // SizeOfStackCommit
+    Put32(out, opt + 80, 0x100000);           // SizeOfHeapReserve
+    Put32(out, opt + 84, 0x1000);             // SizeOfHeapCommit
+    Put32(out, opt + 96 + 8, DescriptorRva);  // the import directory
+    Put32(out, opt + 96 + 12, 40);
+    Put32(out, opt + 96 + 12 * 8, AddressRva);  // the IAT
+    Put32(out, opt + 96 + 12 * 8 + 4, 16);
+    const std::size_t textHeader = image.resourceSection - 40;
+    Put32(out, textHeader + 8, TextRoom);     // VirtualSize
+    Put32(out, textHeader + 36, 0xE0000060);  // code and data, read, write (the IAT), execute
+
+    auto file = [&](std::uint32_t rva) { return TextFile + (rva - TextRva); };
+    auto va = [&](std::uint32_t rva) { return ImageBase + rva; };
+    std::fill(out.begin() + TextFile, out.begin() + TextFile + TextRoom, 0);
+
+    // push -11; call [GetStdHandle]; push 0; push &written; push length; push text; push eax;
+    // call [WriteFile]; push 0; call [ExitProcess]
+    std::vector<std::uint8_t> code = {0x6A, 0xF5, 0xFF, 0x15};
+    Append32(code, va(AddressRva));
+    code.insert(code.end(), {0x6A, 0x00, 0x68});
+    Append32(code, va(WrittenRva));
+    code.push_back(0x68);
+    Append32(code, static_cast<std::uint32_t>(output.size()));
+    code.push_back(0x68);
+    Append32(code, va(OutputRva));
+    code.insert(code.end(), {0x50, 0xFF, 0x15});
+    Append32(code, va(AddressRva + 4));
+    code.insert(code.end(), {0x6A, 0x00, 0xFF, 0x15});
+    Append32(code, va(AddressRva + 8));
+    std::copy(code.begin(), code.end(), out.begin() + file(TextRva));
+    std::copy(output.begin(), output.end(), out.begin() + file(OutputRva));
+
+    // The hint/name entries, then the library's name.
+    std::uint32_t at = NamesRva;
+    std::vector<std::uint32_t> names;
+    for (std::string_view name : {"GetStdHandle", "WriteFile", "ExitProcess"}) {
+        names.push_back(at);
+        std::copy(name.begin(), name.end(), out.begin() + file(at + 2));
+        at += static_cast<std::uint32_t>(2 + name.size() + 1);
+        at += at % 2;
+    }
+    const std::uint32_t libraryRva = at;
+    const std::string_view library = "KERNEL32.dll";
+    std::copy(library.begin(), library.end(), out.begin() + file(libraryRva));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        Put32(out, file(LookupRva) + 4 * i, names[i]);
+        Put32(out, file(AddressRva) + 4 * i, names[i]);
+    }
+    Put32(out, file(DescriptorRva), LookupRva);  // OriginalFirstThunk
+    Put32(out, file(DescriptorRva) + 12, libraryRva);
+    Put32(out, file(DescriptorRva) + 16, AddressRva);  // FirstThunk
     return image;
 }
 

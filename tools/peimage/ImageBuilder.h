@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tools::peimage {
@@ -55,6 +56,10 @@ struct Image {
 };
 
 Image BuildPe(const std::vector<std::uint8_t>& versionResource, bool pe32Plus);
+// A PE32 console program for the i386 that writes output to its standard output and exits
+// with 0 (through KERNEL32's GetStdHandle, WriteFile and ExitProcess), with the version
+// resource of BuildPe.
+Image BuildConsoleProgram(const std::vector<std::uint8_t>& versionResource, std::string_view output);
 Image BuildNe(const std::vector<std::uint8_t>& versionResource);
 
 void Put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value);

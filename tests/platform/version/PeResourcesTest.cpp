@@ -1,14 +1,21 @@
 // Damaged and hostile PE images: every case gives no version, without a read outside the
 // image and without an endless walk.
+#include "platform/kernel/ExecutableImage.h"
+#include "platform/kernel/UniqueFd.h"
 #include "platform/version/MemoryByteSource.h"
 #include "platform/version/PeResources.h"
 #include "platform/version/VersionResource.h"
+#include "tests/support/HostFile.h"
+#include "tests/support/TemporaryDirectory.h"
 #include "tools/peimage/ImageBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
+
+#include <fcntl.h>
 
 namespace platform::version::test {
 namespace {
@@ -23,6 +30,24 @@ TEST(PeResourcesTest, FindsTheVersionData) {
         ASSERT_TRUE(range);
         EXPECT_EQ(range->offset, image.versionData);
         EXPECT_EQ(range->size, resource.size());
+    }
+}
+
+// The demo's programs: their version reads as a DLL's does, and they are what Windows'
+// loader starts (an i386 executable, not a DLL), which a DLL of BuildPe is not.
+TEST(PeResourcesTest, AConsoleProgramKeepsItsVersionAndIsAProgram) {
+    const auto resource = BuildVersionResource(VersionFields{}, VersionLayout::Wide32);
+    const Image program = BuildConsoleProgram(resource, "mvxclnt.exe 2.0.0.0\r\n");
+    const auto range = FindPeVersionResource(MemoryByteSource(program.bytes), program.newHeader);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->size, resource.size());
+    for (const auto& [bytes, verdict] : {std::pair{program.bytes, kernel::ERROR_SUCCESS},
+                                         std::pair{BuildPe(resource, false).bytes, kernel::ERROR_BAD_EXE_FORMAT}}) {
+        test_support::TemporaryDirectory directory("version-test");
+        const std::filesystem::path file = directory.Path() / "image.exe";
+        test_support::WriteHostFile(file, std::string(bytes.begin(), bytes.end()));
+        const kernel::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        EXPECT_EQ(kernel::CheckExecutableImage(fd.Get()), verdict);
     }
 }
 
