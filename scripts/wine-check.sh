@@ -75,6 +75,11 @@ wineserver -w
 exported=$("$setup_machine" "$machine" export-registry - 'HKEY_LOCAL_MACHINE\Software\Tavrin\Mavrex\Client' | tr -d '\r')
 expect "AddedUnderWine in registry.db" "$exported" '^"AddedUnderWine"="yes"$'
 
+echo "== WIN.INI's [windows] as Wine keeps it in the registry (IniFileMapping)"
+found=$(wine reg query 'HKCU\Software\Microsoft\Windows NT\CurrentVersion\Windows' /v load 2>/dev/null | tr -d '\r') || found=""
+expect "load= of WIN.INI" "$found" 'load *REG_SZ *C:\\MORVANE\\mvxmon.exe$'
+wineserver -w
+
 echo "== WINEPREFIX=./machine wine 'C:\\MORVANE\\mvxclnt.exe': the demo's program runs"
 found=$(wine 'C:\MORVANE\mvxclnt.exe' 2>/dev/null | tr -d '\r') || found=""
 expect "mvxclnt.exe writes its version" "$found" '^mvxclnt.exe 2.0.0.0$'

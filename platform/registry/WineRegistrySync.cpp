@@ -6,6 +6,7 @@
 #include "platform/kernel/FileReplacement.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/QuotedPath.h"
+#include "platform/registry/IniFileMapping.h"
 #include "platform/registry/KeyName.h"
 #include "platform/registry/RegistryAccess.h"
 #include "platform/registry/WineRegistryText.h"
@@ -200,6 +201,8 @@ WineExchange Exchange(WinePrecedence precedence, bool writeWineFiles) {
         if (exchange.theirs) exchange.base = ReadWineFile(exchange.state);
         exchanges.push_back(std::move(exchange));
     }
+    // The mapped sections of the INI files are the registry's as well before the merge.
+    if (writeWineFiles) IniSectionsToRegistry();
 
     WineExchange counts;
     const std::uint64_t now = NowFileTime();
@@ -250,6 +253,8 @@ WineExchange Exchange(WinePrecedence precedence, bool writeWineFiles) {
     // The state is written last: until it is, the next exchange compares with the older one
     // and finds the same changes again.
     for (const RootExchange& exchange : exchanges) WriteWineFile(exchange.state, WriteWineRegistry(exchange.merged));
+    // What Wine's side changed in mapped keys reaches the INI files the scripts read.
+    RegistryToIniSections();
     return counts;
 }
 

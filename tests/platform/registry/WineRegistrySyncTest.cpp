@@ -1,6 +1,7 @@
 // The exchange between registry.db and Wine's registry files of a machine.
 #include "RegistryFixture.h"
 
+#include "platform/profile/ProfileFunctions.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/StoreError.h"
 #include "platform/registry/WineRegistryFile.h"
@@ -304,6 +305,32 @@ TEST_F(WineRegistrySync, ADeletedKeyTakesItsSubkeysTheRegistryCannotNameAlong) {
     EXPECT_EQ(Find(system, u"Software\\Old"), nullptr);
     EXPECT_EQ(Find(system, u"Software\\Old\\\u03a9mega"), nullptr);
     EXPECT_NE(Find(system, u"Software\\Other\\\u03a9"), nullptr);
+}
+
+// Sections that Wine keeps in the registry, as the machine's IniFileMapping names them: the
+// scripts' lines of WIN.INI reach their keys in Wine's files, and what a program under Wine
+// writes there comes back to the INI file the scripts read.
+TEST_F(WineRegistrySync, MappedSectionsOfWinIniTravelToTheirKeysAndBack) {
+    SetAt(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\IniFileMapping\\win.ini", "windows",
+          "USR:Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows");
+    SetAt(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\IniFileMapping\\win.ini", "Mail",
+          "#SYS:Microsoft\\Mail");
+    ASSERT_TRUE(profile::WriteProfileStringA("windows", "load", "C:\\MORVANE\\mvxmon.exe"));
+    ASSERT_TRUE(profile::WriteProfileStringA("Mail", "MAPI", "1"));
+    ASSERT_TRUE(profile::WriteProfileStringA("Unmapped", "x", "y"));
+    ExchangeWineRegistry(WinePrecedence::Registry);
+    const WineRegistryFile user = Parse("user.reg");
+    const WineKey* windows = Find(user, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows");
+    ASSERT_NE(Value(windows, u"load"), nullptr) << ReadText("user.reg");
+    EXPECT_EQ(Value(windows, u"load")->data, Utf16Text(u"C:\\MORVANE\\mvxmon.exe"));
+    EXPECT_NE(Find(Parse("system.reg"), u"Software\\Microsoft\\Mail"), nullptr);
+    EXPECT_EQ(ReadText("user.reg").find("Unmapped"), std::string::npos);
+
+    EditLine("user.reg", "\"load\"=\"C:\\\\MORVANE\\\\mvxmon.exe\"", "\"load\"=\"C:\\\\WINE\\\\started.exe\"");
+    ExchangeWineRegistry(WinePrecedence::WineFiles);
+    char line[64] = {};
+    profile::GetProfileStringA("windows", "load", "", line, sizeof line);
+    EXPECT_STREQ(line, "C:\\WINE\\started.exe");
 }
 
 TEST_F(WineRegistrySync, ARemovedWineFileIsWrittenAnewAndDeletesNothing) {
