@@ -76,6 +76,9 @@ exported=$("$setup_machine" "$machine" export-registry - 'HKEY_LOCAL_MACHINE\Sof
 expect "AddedUnderWine in registry.db" "$exported" '^"AddedUnderWine"="yes"$'
 
 echo "== WIN.INI's [windows] as Wine keeps it in the registry (IniFileMapping)"
+# Wine's first start wrote IniFileMapping into its files; the import above brought it in,
+# and the next exchange carries the mapped sections.
+"$setup_machine" "$machine" wine-sync >/dev/null
 found=$(wine reg query 'HKCU\Software\Microsoft\Windows NT\CurrentVersion\Windows' /v load 2>/dev/null | tr -d '\r') || found=""
 expect "load= of WIN.INI" "$found" 'load *REG_SZ *C:\\MORVANE\\mvxmon.exe$'
 wineserver -w
