@@ -7,6 +7,7 @@
 #include "platform/registry/WineRegistryText.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -26,19 +27,28 @@ std::u16string ParentPath(std::u16string_view path) {
     return end == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, end));
 }
 
-// One side's keys by identity, completed with the parents that its listed keys imply.
+// One side's keys by identity, completed with the parents that its listed keys imply. A key
+// listed once is pointed to where it lies; only implied parents and keys listed twice are
+// made here, so that a large file is not held twice over.
 struct Side {
     struct Entry {
         std::string identity;
         // A key of Wine's file whose path the registry cannot name: it stays as it is.
         const WineKey* passthrough = nullptr;
     };
-    std::map<std::string, WineKey> keys;
+    // The key where it lies, or the one made here for it.
+    struct Held {
+        const WineKey* listed = nullptr;
+        WineKey* made = nullptr;
+        const WineKey* Get() const { return made != nullptr ? made : listed; }
+    };
+    std::map<std::string, Held> keys;
+    std::deque<WineKey> made;
     std::vector<Entry> order;
 
     const WineKey* Find(const std::string& identity) const {
         const auto found = keys.find(identity);
-        return found == keys.end() ? nullptr : &found->second;
+        return found == keys.end() ? nullptr : found->second.Get();
     }
 
     void Add(const WineKey& key, bool keepInexact) {
@@ -47,20 +57,25 @@ struct Side {
             return;
         }
         for (std::size_t end = key.path.find(u'\\'); end != std::u16string::npos; end = key.path.find(u'\\', end + 1)) {
-            WineKey parent;
-            parent.path = key.path.substr(0, end);
-            const std::string identity = Identity(parent.path);
-            if (keys.try_emplace(identity, std::move(parent)).second) order.push_back({identity, nullptr});
+            const std::u16string_view parentPath = std::u16string_view(key.path).substr(0, end);
+            const std::string identity = Identity(parentPath);
+            if (keys.contains(identity)) continue;
+            WineKey& parent = made.emplace_back();
+            parent.path = parentPath;
+            keys.emplace(identity, Held{nullptr, &parent});
+            order.push_back({identity, nullptr});
         }
         const std::string identity = Identity(key.path);
-        const auto [found, inserted] = keys.try_emplace(identity, key);
+        const auto [found, inserted] = keys.try_emplace(identity, Held{&key, nullptr});
         if (inserted) {
             order.push_back({identity, nullptr});
             return;
         }
         // A key listed twice (or after a subkey implied it): its lines add to the key, as
         // Wine reads them.
-        WineKey& existing = found->second;
+        Held& held = found->second;
+        if (held.made == nullptr) held.made = &made.emplace_back(*held.listed);
+        WineKey& existing = *held.made;
         existing.modified = key.modified;
         if (key.time) existing.time = key.time;
         if (key.keyClass) existing.keyClass = key.keyClass;
@@ -222,8 +237,8 @@ bool SameForRegistry(const WineRegistryFile& a, const WineRegistryFile& b) {
     if (first.keys.size() != second.keys.size()) return false;
     return std::all_of(first.keys.begin(), first.keys.end(), [&](const auto& entry) {
         const WineKey* other = second.Find(entry.first);
-        return other != nullptr && UnchangedInRegistry(entry.second, *other) &&
-               UnchangedInRegistry(*other, entry.second);
+        return other != nullptr && UnchangedInRegistry(*entry.second.Get(), *other) &&
+               UnchangedInRegistry(*other, *entry.second.Get());
     });
 }
 
@@ -295,9 +310,10 @@ WineMergeResult MergeWineRegistry(const WineRegistryFile* theirs, const WineRegi
             continue;
         result.file.keys.push_back(key);
     }
+    // The last use of the merged keys: they move, so a large registry is not held once more.
     for (const Side::Entry& entry : order) {
         const auto found = entry.passthrough == nullptr ? present.find(entry.identity) : present.end();
-        if (found != present.end()) result.registry.push_back(found->second);
+        if (found != present.end()) result.registry.push_back(std::move(found->second));
     }
     std::stable_sort(result.registry.begin(), result.registry.end(), [](const WineKey& a, const WineKey& c) {
         return std::count(a.path.begin(), a.path.end(), u'\\') < std::count(c.path.begin(), c.path.end(), u'\\');
