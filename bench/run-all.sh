@@ -4,8 +4,8 @@
 #   bench/run-all.sh [--quick] [--help]
 # It builds once in Release (setup-engine, setup-machine, the benchmark programs, the bunch
 # and demo-media tools), installs the peers and tools that are missing with apt-get when it
-# runs as root (bash, dash, ncompress, mscompress, strace; dosfstools, mtools and xorriso for
-# the demo's media), then runs, reusing their scripts:
+# runs as root (bash, dash, ncompress, mscompress, strace, time; dosfstools, mtools and xorriso
+# for the demo's media), then runs, reusing their scripts:
 #   bench/run-loop.sh         the interpreter against bash and dash, the window against headless
 #   bench/run-bunch.sh        LZW decoding and encoding against ncompress, one member of a big archive
 #   bench/run-copy.sh         the copy run against cp -r (time, processor time, system calls), the window's
@@ -15,6 +15,7 @@
 #   bench/run-dry-run.sh      a dry run of the demo on a machine of 200,000 extra files against a new machine
 #   bench/run-lz.sh           SZDD expansion of the LZ library against msexpand
 #   bench/run-registry.sh     10,000 registry values (no peer: reported)
+#   bench/run-wine-registry.sh  wine-import of Wine's first-start registry and of a large one (reported)
 #   bench/run-profile.sh      2,000 INI writes and the closing sync (no peer; goal 1 s)
 #   bench/run-dialog-wait.sh  processor time while a dialog waits
 # and says which it skipped and why. Each script's whole report goes to a log beside the
@@ -54,7 +55,7 @@ SKIPPED=()
 # A tool, the package that brings it, the benchmarks that need it.
 PEERS=("bash bash loop" "dash dash loop" "compress ncompress bunch" "uncompress ncompress bunch"
     "msexpand mscompress copy,lz" "mscompress mscompress copy,lz,dryrun" "strace strace copy"
-    "mkfs.fat dosfstools dryrun" "mcopy mtools dryrun" "xorriso xorriso dryrun")
+    "mkfs.fat dosfstools dryrun" "mcopy mtools dryrun" "xorriso xorriso dryrun" "/usr/bin/time time wine-registry")
 missing_packages() {
     local entry tool package
     for entry in "${PEERS[@]}"; do
@@ -135,6 +136,7 @@ run_bench journal run-journal.sh
 run_bench dryrun run-dry-run.sh
 run_bench lz run-lz.sh
 run_bench registry run-registry.sh
+run_bench wine-registry run-wine-registry.sh
 run_bench profile run-profile.sh
 run_bench dialog run-dialog-wait.sh
 
