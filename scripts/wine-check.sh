@@ -85,7 +85,7 @@ wineserver -w
 
 echo "== WINEPREFIX=./machine wine 'C:\\MORVANE\\mvxclnt.exe': the demo's program runs"
 found=$(wine 'C:\MORVANE\mvxclnt.exe' 2>/dev/null | tr -d '\r') || found=""
-expect "mvxclnt.exe writes its version" "$found" '^mvxclnt.exe 2.0.0.0$'
+expect "mvxclnt.exe writes its version" "$found" '^Morvane Demo Client 2.0.0.0$'
 wineserver -w
 
 echo "== what Wine's regedit exports (version 5, UTF-16) imports into registry.db"

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -18,13 +17,17 @@ namespace peimage = tools::peimage;
 
 const char* const Usage = "usage: demo-media dll|exe OUTPUT VERSION\n";
 
+// What a program prints before its version; the same for every program, so that two
+// programs of one version are the same bytes.
+constexpr std::string_view kProduct = "Morvane Demo Client";
+
 const char* const Help =
     "Writes OUTPUT, a PE32 image (a DLL or a program) whose version resource holds the\n"
     "file and product version VERSION, four numbers a.b.c.d (for example 2.0.0.0).\n"
     "A DLL holds nothing but its headers and the version resource: enough for vercopy\n"
     "to compare versions. A program (exe) runs on a 32-bit Windows or under Wine: a\n"
-    "console program that writes its name and version (\"mvxclnt.exe 2.0.0.0\") and\n"
-    "exits with 0.\n"
+    "console program that writes the product and its version (\"Morvane Demo Client\n"
+    "2.0.0.0\") and exits with 0.\n"
     "\n"
     "Exit status: 0 when the file is written, 1 when it cannot be, 2 for a command line\n"
     "that is not usable.\n";
@@ -62,9 +65,9 @@ int main(int argc, char** argv) {
     fields.fileVersionLS = fields.productVersionLS = (std::uint32_t{(*parts)[2]} << 16) | (*parts)[3];
     fields.fileType = kind == "dll" ? 2 : 1;  // VFT_DLL, VFT_APP
     const auto resource = peimage::BuildVersionResource(fields, platform::version::VersionLayout::Wide32);
-    const std::string name = std::filesystem::path(argv[2]).filename().string();
-    const auto image = kind == "dll" ? peimage::BuildPe(resource, false)
-                                     : peimage::BuildConsoleProgram(resource, name + " " + argv[3] + "\r\n");
+    const auto image = kind == "dll"
+                           ? peimage::BuildPe(resource, false)
+                           : peimage::BuildConsoleProgram(resource, std::string(kProduct) + " " + argv[3] + "\r\n");
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
     if (!out.flush()) {

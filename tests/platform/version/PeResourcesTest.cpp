@@ -37,7 +37,7 @@ TEST(PeResourcesTest, FindsTheVersionData) {
 // loader starts (an i386 executable, not a DLL), which a DLL of BuildPe is not.
 TEST(PeResourcesTest, AConsoleProgramKeepsItsVersionAndIsAProgram) {
     const auto resource = BuildVersionResource(VersionFields{}, VersionLayout::Wide32);
-    const Image program = BuildConsoleProgram(resource, "mvxclnt.exe 2.0.0.0\r\n");
+    const Image program = BuildConsoleProgram(resource, "Morvane Demo Client 2.0.0.0\r\n");
     const auto range = FindPeVersionResource(MemoryByteSource(program.bytes), program.newHeader);
     ASSERT_TRUE(range);
     EXPECT_EQ(range->size, resource.size());
