@@ -5,9 +5,13 @@
 
 #include <thread>
 
+#include <chrono>
+
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,8 +194,8 @@ TEST_F(FileTest, CopyToMovesEveryByteOfAFileOrAPipe) {
         return ReadHostFile(destinationPath);
     };
     // Sizes around the slice, so that the last slice is short, whole, or empty.
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
-                             std::size_t{3 * 65536 + 17}}) {
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536}, std::size_t{3 * 65536 + 17}}) {
         SCOPED_TRACE(size);
         const std::string content = Pattern(size);
         const std::string suffix = std::to_string(size);
@@ -210,6 +214,52 @@ TEST_F(FileTest, CopyToMovesEveryByteOfAFileOrAPipe) {
         EXPECT_EQ(copyInSlices(fifo, temporary_ / ("pipe" + suffix)), content);
         writer.join();
     }
+}
+
+// Windows media hold files and directories only. What else a drive holds (a pipe without
+// a writer, a socket, a device that never ends) is not there for a reader: the open fails as
+// for a missing file, at once, and a plain file beside them still opens.
+TEST_F(FileTest, ReadingWhatIsNoFileIsRefusedWithoutWaiting) {
+    options_.mounts['X'] = "/dev";
+    Reopen();
+    ASSERT_EQ(::mkfifo(D("fifo").c_str(), 0600), 0);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = D("socket").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    WriteHostFile(D("plain.txt"), "plain");
+    // An open that waits for a writer of the pipe gets one after a while, so that the test
+    // fails instead of hanging.
+    std::thread unblock([this] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const int writer = ::open(D("fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ::close(writer);
+        }
+    });
+    for (const char* path : {"D:\\fifo", "D:\\socket", "X:\\zero", "X:\\null"}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        for (std::uint32_t disposition : {OPEN_EXISTING, OPEN_ALWAYS}) {
+            auto file = File::Create(path, GENERIC_READ, disposition);
+            ASSERT_FALSE(file);
+            EXPECT_EQ(file.Error(), ERROR_FILE_NOT_FOUND);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+    auto plain = File::Create("D:\\plain.txt", GENERIC_READ, OPEN_EXISTING);
+    ASSERT_TRUE(plain);
+    char text[8] = {};
+    auto read = plain->Read(text, sizeof text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(text, *read), "plain");
+    unblock.join();
+    ::close(socket);
 }
 
 TEST_F(FileTest, MoveKeepsTheHandle) {
