@@ -99,7 +99,12 @@ protected:
 
     // The old destination is all the directory holds.
     void ExpectOldDestinationAlone() const {
-        EXPECT_EQ(ReadHostFile(C("App/big.bin")), "old content");
+        const std::string old = "old content";
+        // A new file in its place is far too large to be read for the comparison.
+        if (fs::file_size(C("App/big.bin")) == old.size())
+            EXPECT_EQ(ReadHostFile(C("App/big.bin")), old);
+        else
+            ADD_FAILURE() << "the old destination was replaced";
         for (const auto& entry : fs::directory_iterator(C("App")))
             EXPECT_EQ(entry.path().filename(), "big.bin") << "left-over " << entry.path();
     }
