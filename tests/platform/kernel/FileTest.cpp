@@ -2,10 +2,12 @@
 #include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/File.h"
-
-#include <thread>
+#include "platform/kernel/PathResolution.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -232,14 +234,22 @@ TEST_F(FileTest, ReadingWhatIsNoFileIsRefusedWithoutWaiting) {
     socketPath.copy(address.sun_path, socketPath.size());
     ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     WriteHostFile(D("plain.txt"), "plain");
-    // An open that waits for a writer of the pipe gets one after a while, so that the test
+    // An open that waits for a writer of a pipe gets one now and then, so that the test
     // fails instead of hanging.
-    std::thread unblock([this] {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        const int writer = ::open(D("fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (writer >= 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            ::close(writer);
+    std::jthread unblock([this](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any stopped;
+        std::unique_lock lock(mutex);
+        // Woken at once by the stop at the test's end.
+        while (!stopped.wait_for(lock, stop, std::chrono::seconds(2), [] { return false; }) && !stop.stop_requested()) {
+            for (const char* name : {"fifo", "swapped.txt"}) {
+                struct stat status {};
+                if (::lstat(D(name).c_str(), &status) != 0 || !S_ISFIFO(status.st_mode)) continue;
+                const int writer = ::open(D(name).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (writer < 0) continue;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ::close(writer);
+            }
         }
     });
     for (const char* path : {"D:\\fifo", "D:\\socket", "X:\\zero", "X:\\null"}) {
@@ -252,13 +262,24 @@ TEST_F(FileTest, ReadingWhatIsNoFileIsRefusedWithoutWaiting) {
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
+    // A file swapped for a pipe after the look is not waited for either.
+    WriteHostFile(D("swapped.txt"), "plain");
+    auto resolved = ResolvePath("D:\\swapped.txt");
+    ASSERT_TRUE(resolved);
+    fs::remove(D("swapped.txt"));
+    ASSERT_EQ(::mkfifo(D("swapped.txt").c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    auto swapped = File::Open(*resolved, GENERIC_READ, OPEN_EXISTING);
+    ASSERT_FALSE(swapped);
+    EXPECT_EQ(swapped.Error(), ERROR_FILE_NOT_FOUND);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+
     auto plain = File::Create("D:\\plain.txt", GENERIC_READ, OPEN_EXISTING);
     ASSERT_TRUE(plain);
     char text[8] = {};
     auto read = plain->Read(text, sizeof text);
     ASSERT_TRUE(read);
     EXPECT_EQ(std::string(text, *read), "plain");
-    unblock.join();
     ::close(socket);
 }
 
