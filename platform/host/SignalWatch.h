@@ -17,8 +17,8 @@ void CatchEndingSignals();
 bool EndingSignalCame();
 
 // Holds SIGINT, SIGTERM and SIGHUP back until a SignalWatch takes them: a dry run builds its
-// view first, and a signal that comes meanwhile then ends the run through the shut-down that
-// removes the view instead of stopping the view half made.
+// view first (the copy that stands in for one looks for a held signal and stops early), and
+// the signal then ends the run through the shut-down that removes the view.
 void HoldEndingSignals();
 
 // Wakes the message loop for a signal while the backend is installed: a signal handler may
