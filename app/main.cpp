@@ -3,13 +3,25 @@
 #include "app/SetupSubsystems.h"
 #include "engine/SetupApp.h"
 #include "platform/host/Host.h"
+#include "platform/host/SignalWatch.h"
+#include "platform/host/TestSignal.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <new>
 
+namespace {
+
+// A signal ends the run with 1, at whatever moment it came.
+int ExitCode(int code) { return platform::host::EndingSignalCame() ? 1 : code; }
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using platform::host::HostOptionError;
+    // Before anything else: no moment of the process is left to a signal's default action.
+    platform::host::CatchEndingSignals();
+    platform::host::RaiseTestSignalAt("start");
     const char* machineVariable = std::getenv("SETUP_MACHINE");
     platform::host::HostOptions options;
     std::unique_ptr<platform::host::Host> host;
@@ -18,12 +30,12 @@ int main(int argc, char** argv) {
                                                    machineVariable != nullptr ? machineVariable : "");
         if (options.help) {
             std::cout << platform::host::HostUsage();
-            return 0;
+            return ExitCode(0);
         }
         host = platform::host::StartHost(options, argc, argv);
     } catch (const HostOptionError& error) {
         std::cerr << "setup-engine: " << error.what() << "\n";
-        return 2;
+        return ExitCode(2);
     }
     int exitCode = 0;
     try {
@@ -35,5 +47,8 @@ int main(int argc, char** argv) {
         std::cerr << "setup-engine: out of memory\n";
         exitCode = 1;
     }
-    return host->EndRun(exitCode);
+    exitCode = host->EndRun(exitCode);
+    host.reset();
+    platform::host::RaiseTestSignalAt("end");
+    return ExitCode(exitCode);
 }

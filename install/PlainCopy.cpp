@@ -2,6 +2,7 @@
 
 #include "engine/Diagnostics.h"
 #include "engine/Path.h"
+#include "platform/kernel/EndRequest.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/kernel/PathResolution.h"
 #include "resources/ResourceIds.h"
@@ -50,10 +51,12 @@ bool PlainCopy::Init(const std::string& source, const std::string& destination) 
         fileSize = static_cast<std::int64_t>(facts->size);
         sourceTime_ = facts->lastWrite;
         smallFile_ = facts->regular && facts->size <= kSliceSize;
+        sourceSize_ = facts->regular ? std::optional<std::uint64_t>(facts->size) : std::nullopt;
     } else {
         fileSize = 0;
         sourceTime_.reset();
         smallFile_ = false;
+        sourceSize_.reset();
     }
     fileDone = false;
     return true;
@@ -91,6 +94,10 @@ bool PlainCopy::CopiedFromMemory() {
 }
 
 int PlainCopy::Ended() {
+    if (givenUp_) {
+        CloseFiles();
+        return 0;
+    }
     if (failedSide_) {
         if (*failedSide_ == kernel::File::CopySide::Read)
             Fail(resources::IDS_ERROR_READING_FILE, sourceName);
@@ -105,6 +112,11 @@ int PlainCopy::Ended() {
 void PlainCopy::Transfer(const std::atomic<bool>& stop) {
     std::size_t slice = kSliceSize;
     while (!stop.load(std::memory_order_relaxed)) {
+        // A signal ends the run: the file is given up at once, not finished first.
+        if (kernel::EndRequested()) {
+            givenUp_ = true;
+            return;
+        }
         kernel::File::CopySide side = kernel::File::CopySide::Read;
         const auto start = std::chrono::steady_clock::now();
         auto copied = sourceHandle_.CopyTo(destHandle_->Content(), slice, &side);
@@ -112,7 +124,13 @@ void PlainCopy::Transfer(const std::atomic<bool>& stop) {
             failedSide_ = side;
             return;
         }
-        if (*copied == 0) return;
+        if (*copied == 0) {
+            // A file that ends short of the size it had when it was opened was cut while it
+            // was copied: what came is not the file.
+            const auto transferred = static_cast<std::uint64_t>(transferred_.load(std::memory_order_relaxed));
+            if (sourceSize_ && transferred < *sourceSize_) failedSide_ = kernel::File::CopySide::Read;
+            return;
+        }
         transferred_.fetch_add(static_cast<std::int64_t>(*copied), std::memory_order_relaxed);
         slice = NextSlice(slice, std::chrono::steady_clock::now() - start);
     }

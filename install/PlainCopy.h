@@ -39,7 +39,8 @@ public:
 private:
     // Closes both files; the destination's new content is dropped unless it was committed.
     void CloseFiles();
-    // On the disk thread: the data in slices until the end of the source, a failure or stop.
+    // On the disk thread: the data in slices until the end of the source, a failure, stop,
+    // or a signal that ends the run.
     void Transfer(const std::atomic<bool>& stop);
     // Copies a small file whose data the host holds in memory; false when the disk thread
     // is to copy (the rest of) it.
@@ -54,9 +55,13 @@ private:
     bool smallFile_ = false;
     std::vector<char> buffer_;
     std::unique_ptr<DestinationFile> destHandle_;
-    // Written by the transfer: the bytes so far, and the side that failed.
+    // The size of a plain file when it was opened: the least that its copy reads.
+    std::optional<std::uint64_t> sourceSize_;
+    // Written by the transfer: the bytes so far, the side that failed, and whether a signal
+    // made it give the file up.
     std::atomic<std::int64_t> transferred_{0};
     std::optional<platform::kernel::File::CopySide> failedSide_;
+    bool givenUp_ = false;
     // Last: cancelled and waited for before the files close.
     DiskTask transfer_;
 };

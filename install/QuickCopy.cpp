@@ -22,6 +22,8 @@ int QuickCopy(const std::string& source, const std::string& destination) {
         copy.ReportFailure();
         return 1;
     }
+    // Given up for a signal: the run ends now, and the old destination stays.
+    if (!copy.fileDone) return 1;
     engine::LogPrint("Copied %s to %s (%s bytes)\n", {source, destination, std::to_string(copy.bytesCopied)});
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "engine/SetupApp.h"
 #include "install/CopyList.h"
 #include "platform/host/Host.h"
+#include "platform/host/SignalWatch.h"
 
 #include <QCoreApplication>
 
@@ -60,6 +61,8 @@ void PrintReport(const bench::StallReport& report) {
 
 int main(int argc, char** argv) {
     using platform::host::HostOptionError;
+    // As in setup-engine: a signal ends the timed run through its shut-down.
+    platform::host::CatchEndingSignals();
     const char* machineVariable = std::getenv("SETUP_MACHINE");
     platform::host::HostOptions options;
     std::unique_ptr<platform::host::Host> host;

@@ -8,6 +8,7 @@
 #include "platform/host/DisplayProbe.h"
 #include "platform/host/RunJournal.h"
 #include "platform/host/SignalWatch.h"
+#include "platform/host/TestSignal.h"
 #include "platform/host/WineRunner.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/MachineDirectory.h"
@@ -67,7 +68,8 @@ public:
         signals_ = std::make_unique<SignalWatch>();
     }
     ~RunningHost() override {
-        // The watch wakes the backend, so it ends before the backend goes.
+        // The watch wakes the backend, so it ends before the backend goes; the signals stay
+        // caught until the process ends.
         signals_.reset();
         gui::InstallAnswerRecorder(nullptr);
         gui::InstallAnswerSource(nullptr);
@@ -76,20 +78,27 @@ public:
 
     // What the run wrote reaches the disk before the restart works off its renames and
     // before the exit code reports success; a machine whose disk failed does not restart.
+    // A signal in these steps lets them finish (half a restart would leave the machine
+    // neither before nor after it) and makes the exit code 1.
     int EndRun(int exitCode) override {
+        RaiseTestSignalAt("closing");
         // The journal records how the run left the machine, the restart's renames included.
-        const int code = EndMachine(exitCode);
-        journal_->End(code);
+        const int code = SignalledCode(EndMachine(exitCode));
+        RaiseTestSignalAt("journal");
+        journal_->End(SignalledCode(code));
         // The journal's record of the run reaches the disk with what the run wrote.
         const bool synced = SyncMachine();
         if (code != 0) ReportMissingScript();
-        return synced ? code : 1;
+        return synced ? SignalledCode(code) : 1;
     }
 
 private:
+    static int SignalledCode(int code) { return EndingSignalCame() ? 1 : code; }
+
     int EndMachine(int exitCode) const {
         if (!SyncMachine()) return 1;
         if (gui::RequestedSessionEnd() != gui::SessionEnd::Restart) return exitCode;
+        RaiseTestSignalAt("restart");
         // A rename that failed leaves the machine short of what the run installed.
         const bool restarted = RestartMachine(dryRun_);
         return SyncMachine() && restarted ? exitCode : 1;

@@ -3,6 +3,7 @@
 #include "platform/dryrun/DryRunView.h"
 #include "platform/dryrun/ViewError.h"
 #include "platform/host/SignalWatch.h"
+#include "platform/host/TestSignal.h"
 #include "platform/journal/ChangeReport.h"
 #include "platform/journal/JournalError.h"
 #include "platform/journal/JournalLock.h"
@@ -17,9 +18,12 @@ namespace platform::host {
 
 void RunJournal::LockJournal(const std::filesystem::path& machineDirectory) {
     if (lock_) return;
+    RaiseTestSignalAt("journal-lock");
     try {
+        // A signal ends the wait: the run never started, and ends with 1.
         lock_ = std::make_unique<journal::JournalLock>(machineDirectory, std::cerr,
-                                                       "setup-engine: waiting for another run on this machine to end");
+                                                       "setup-engine: waiting for another run on this machine to end",
+                                                       EndingSignalCame);
     } catch (const journal::JournalError& error) {
         throw HostOptionError(error.what());
     }

@@ -2,6 +2,7 @@
 
 #include "platform/gui/Backend.h"
 #include "platform/gui/Interrupt.h"
+#include "platform/kernel/EndRequest.h"
 
 #include <array>
 #include <cerrno>
@@ -16,9 +17,10 @@ namespace platform::host {
 namespace {
 
 constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
-// The handler's way to the waker thread: a byte per signal, and 0 to end the thread.
+// The handler's way to the waker thread: a byte per signal, and 0 to end the thread. Open
+// until the process ends, as the handler is in place until then; a byte that comes before
+// the waker runs waits in the pipe for it.
 int wakePipe[2] = {-1, -1};
-struct sigaction previous[kSignals.size()];
 
 // Set by the first signal; a second one ends the process at once.
 volatile std::sig_atomic_t signalled = 0;
@@ -34,6 +36,8 @@ void OnSignal(int signal) {
     const int savedErrno = errno;
     // Like a confirmed cancel: nothing is asked, the run ends with 1 through its shut-down.
     gui::RequestInterrupt(1);
+    // A copy of one large file gives it up instead of finishing it first.
+    kernel::RequestEnd();
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
     errno = savedErrno;
@@ -48,19 +52,30 @@ sigset_t EndingSignals() {
 
 }  // namespace
 
+void CatchEndingSignals() {
+    // Without the pipe the handler still ends the run; only the wake of an idle loop is lost.
+    if (wakePipe[0] < 0 && ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kSignals) ::sigaction(signal, &action, nullptr);
+}
+
+bool EndingSignalCame() { return signalled != 0; }
+
 void HoldEndingSignals() {
     const sigset_t held = EndingSignals();
     ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
 }
 
 SignalWatch::SignalWatch() {
-    if (::pipe2(wakePipe, O_CLOEXEC) != 0) return;
-    waker_ = std::thread([this] { WakeLoop(); });
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &action, &previous[i]);
+    if (wakePipe[0] >= 0) {
+        // The waker blocks in its reads; the handler never does in its write.
+        const int flags = ::fcntl(wakePipe[0], F_GETFL);
+        if (flags >= 0) ::fcntl(wakePipe[0], F_SETFL, flags & ~O_NONBLOCK);
+        waker_ = std::thread([this] { WakeLoop(); });
+    }
     // A signal held back since HoldEndingSignals ends the run now.
     const sigset_t held = EndingSignals();
     ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
@@ -68,13 +83,9 @@ SignalWatch::SignalWatch() {
 
 SignalWatch::~SignalWatch() {
     if (!waker_.joinable()) return;
-    for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &previous[i], nullptr);
     const char stop = 0;
     [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &stop, 1);
     waker_.join();
-    ::close(wakePipe[0]);
-    ::close(wakePipe[1]);
-    wakePipe[0] = wakePipe[1] = -1;
 }
 
 void SignalWatch::WakeLoop() {

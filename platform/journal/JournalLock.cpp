@@ -8,13 +8,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace platform::journal {
 
 namespace fs = std::filesystem;
 
-JournalLock::JournalLock(const fs::path& machineDirectory, std::ostream& messages, const std::string& waiting) {
+namespace {
+
+// How often a wait that may be given up looks again.
+constexpr auto kWaitStep = std::chrono::milliseconds(50);
+
+}  // namespace
+
+JournalLock::JournalLock(const fs::path& machineDirectory, std::ostream& messages, const std::string& waiting,
+                         const std::function<bool()>& giveUp) {
     const fs::path directory = JournalDatabase::DirectoryOf(machineDirectory);
     std::error_code error;
     fs::create_directories(directory, error);
@@ -25,7 +35,18 @@ JournalLock::JournalLock(const fs::path& machineDirectory, std::ostream& message
     if (errno == EWOULDBLOCK) {
         messages << waiting << std::endl;
         int result;
-        while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {}
+        if (giveUp) {
+            // A blocking flock would sleep through the request to end (the system restarts it).
+            while ((result = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+                if (giveUp()) {
+                    ::close(fd_);
+                    throw JournalError("gave up waiting for another run on this machine to end");
+                }
+                std::this_thread::sleep_for(kWaitStep);
+            }
+        } else {
+            while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {}
+        }
         if (result == 0) return;
     }
     const int saved = errno;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -12,8 +13,10 @@ namespace platform::journal {
 class JournalLock {
 public:
     // Takes the lock, making the journal's directory when it is missing. When another process
-    // holds it, writes the waiting line to messages and waits for it. Throws JournalError.
-    JournalLock(const std::filesystem::path& machineDirectory, std::ostream& messages, const std::string& waiting);
+    // holds it, writes the waiting line to messages and waits for it, until giveUp (looked at
+    // a few times a second) says the wait is to end. Throws JournalError, also when it gave up.
+    JournalLock(const std::filesystem::path& machineDirectory, std::ostream& messages, const std::string& waiting,
+                const std::function<bool()>& giveUp = {});
     ~JournalLock();
     JournalLock(const JournalLock&) = delete;
     JournalLock& operator=(const JournalLock&) = delete;

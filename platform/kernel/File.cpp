@@ -55,10 +55,30 @@ bool DirectoryRemoved(int directory) {
     return copy->Commit();
 }
 
+// Windows media hold files and directories only: a pipe, a device or a socket there would
+// block an open or a read, or never end (a FIFO without a writer, /dev/zero). Reading one is
+// refused as reading a file that is not there is.
+bool ReadsOtherThanAFile(const struct stat& status, bool write) {
+    return !write && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
+// Takes back the O_NONBLOCK that opened a source, once the open has found a plain file there;
+// the opened entry may have been swapped for something else since the look.
+[[nodiscard]] WinError KeepPlainFile(int fd) {
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) return WinErrorFromErrno(errno);
+    if (!S_ISREG(opened.st_mode)) return ERROR_FILE_NOT_FOUND;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return WinErrorFromErrno(errno);
+    return ERROR_SUCCESS;
+}
+
 // The entry at name in a directory held open, as CreateFile opens it once it has been looked
-// at: exists and status say what the look found.
+// at: exists and status say what the look found. With filesOnly (a Windows path) only a
+// plain file is opened for reading.
 Result<int> OpenEntry(const SharedFd& directory, const std::string& name, const fs::path& host, bool exists,
-                      bool isLink, const struct stat& status, std::uint32_t access, std::uint32_t disposition) {
+                      bool isLink, const struct stat& status, std::uint32_t access, std::uint32_t disposition,
+                      bool filesOnly) {
     using R = Result<int>;
     const bool write = (access & GENERIC_WRITE) != 0;
     const bool read = (access & GENERIC_READ) != 0;
@@ -68,6 +88,7 @@ Result<int> OpenEntry(const SharedFd& directory, const std::string& name, const 
     bool created = !exists;
     if (exists) {
         if (S_ISDIR(status.st_mode)) return R::Failure(ERROR_ACCESS_DENIED);
+        if (filesOnly && ReadsOtherThanAFile(status, write)) return R::Failure(ERROR_FILE_NOT_FOUND);
         if (disposition == CREATE_NEW) return R::Failure(ERROR_FILE_EXISTS);
         const bool changes = write || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
         // The read-only attribute holds for every user, root included.
@@ -93,6 +114,9 @@ Result<int> OpenEntry(const SharedFd& directory, const std::string& name, const 
     // have become one since.
     int flags = O_CLOEXEC | O_NOFOLLOW;
     flags |= write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
+    // A FIFO put in place since the look must not hold the open up.
+    const bool plainFileOnly = filesOnly && !write;
+    if (plainFileOnly) flags |= O_NONBLOCK;
     switch (disposition) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
@@ -110,6 +134,12 @@ Result<int> OpenEntry(const SharedFd& directory, const std::string& name, const 
         if (error == ENOENT && DirectoryRemoved(at)) return R::Failure(ERROR_PATH_NOT_FOUND);
         if (error == ELOOP) return R::Failure(ERROR_ACCESS_DENIED);
         return R::Failure(WinErrorFromErrno(error));
+    }
+    if (plainFileOnly) {
+        if (const WinError error = KeepPlainFile(fd); error != ERROR_SUCCESS) {
+            ::close(fd);
+            return R::Failure(error);
+        }
     }
     if (created && (flags & O_CREAT) != 0) NoteNameAdded(at, name);
     return fd;
@@ -158,7 +188,7 @@ Result<File> File::Open(const ResolvedPath& resolved, std::uint32_t access, std:
             (void)::fstatat(resolved.DirectoryFd(), resolved.name.c_str(), &status, AT_SYMLINK_NOFOLLOW);
     }
     auto fd = OpenEntry(resolved.targetDirectory, resolved.targetName, resolved.host, exists, resolved.isLink, status,
-                        access, disposition);
+                        access, disposition, true);
     if (!fd) return Result<File>::Failure(fd.Error());
     return File(*fd);
 }
@@ -180,7 +210,7 @@ Result<File> File::CreateHost(const fs::path& hostPath, std::uint32_t access, st
         char buffer[PATH_MAX];
         if (::realpath(hostPath.c_str(), buffer) != nullptr) return CreateHost(buffer, access, disposition);
     }
-    auto fd = OpenEntry(held, name, hostPath, exists, false, status, access, disposition);
+    auto fd = OpenEntry(held, name, hostPath, exists, false, status, access, disposition, false);
     if (!fd) return Result<File>::Failure(fd.Error());
     return File(*fd);
 }

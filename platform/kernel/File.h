@@ -35,7 +35,8 @@ public:
     ~File();
 
     // CreateFileA on a Windows path. Opening for writing a file that a host process
-    // holds open fails with ERROR_SHARING_VIOLATION.
+    // holds open fails with ERROR_SHARING_VIOLATION. Opening for reading what is no file
+    // (a pipe, a device, a socket) fails with ERROR_FILE_NOT_FOUND, without waiting.
     [[nodiscard]] static Result<File> Create(const std::string& windowsPath, std::uint32_t access,
                                              std::uint32_t disposition);
     // The same on a path resolved before: what was looked at is what is opened.
@@ -43,8 +44,7 @@ public:
                                            std::uint32_t disposition);
     // An entry of a directory held open, with open(2) flags and the mode of a file it
     // creates; a link there is not followed.
-    [[nodiscard]] static Result<File> OpenAt(int directory, const std::string& name, int flags,
-                                             unsigned mode = 0666);
+    [[nodiscard]] static Result<File> OpenAt(int directory, const std::string& name, int flags, unsigned mode = 0666);
     // The same on a host path, for the tools that work outside any machine.
     [[nodiscard]] static Result<File> CreateHost(const std::filesystem::path& hostPath, std::uint32_t access,
                                                  std::uint32_t disposition);

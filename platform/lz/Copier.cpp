@@ -23,7 +23,9 @@ std::int32_t CopyUnchanged(SourceReader& source, CopySink& sink) {
             return sink.Failed() == CopySink::Failure::TooLong ? LZERROR_BADVALUE : LZERROR_WRITE;
     }
     if (source.Failed() == SourceReader::Failure::NoMemory) return LZERROR_GLOBALLOC;
-    return source.Failed() == SourceReader::Failure::None ? 0 : LZERROR_READ;
+    if (source.Failed() != SourceReader::Failure::None) return LZERROR_READ;
+    // A file that ends short of the size it had at the start was cut while it was copied.
+    return size && source.Position() < *size ? LZERROR_READ : 0;
 }
 
 // The control lives as long as one copy; the reader must not keep it.

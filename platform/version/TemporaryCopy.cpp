@@ -1,5 +1,6 @@
 #include "platform/version/TemporaryCopy.h"
 
+#include "platform/kernel/EndRequest.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/version/InstallErrors.h"
@@ -50,14 +51,22 @@ std::uint32_t TemporaryCopy::Create(const std::string& sourcePath, const std::st
     if (!copy) return VIF_CANNOTCREATE | CauseBits(copy.Error());
     path_ = path;
 
+    // A source that ends short of this size was cut while it was copied.
+    auto size = source->Size();
+    if (!size) return VIF_CANNOTREADSRC | CauseBits(size.Error());
+    std::uint64_t copied = 0;
     std::vector<char> buffer(CopyBufferSize);
     for (;;) {
+        // A signal ends the run: the copy is given up (and removed) instead of finished.
+        if (kernel::EndRequested()) return VIF_CANNOTREADSRC;
         auto read = source->Read(buffer.data(), buffer.size());
         if (!read) return VIF_CANNOTREADSRC | CauseBits(read.Error());
         if (*read == 0) break;
         auto written = copy->Write(buffer.data(), *read);
         if (!written) return VIF_CANNOTCREATE | CauseBits(written.Error());
+        copied += *read;
     }
+    if (copied < *size) return VIF_CANNOTREADSRC;
     // A time that cannot be set loses no data, so it does not fail the install.
     if (auto time = source->LastWriteTime()) (void)copy->SetLastWriteTime(*time);
     if (kernel::WinError error = copy->Flush()) return VIF_CANNOTCREATE | CauseBits(error);

@@ -17,7 +17,8 @@ public:
 
     // Copies the source into a new file of the directory with a name no file there has,
     // keeping the source's last-write time, flushed to the disk. 0 on success, else the
-    // VerInstallFileA bits: VIF_CANNOTREADSRC when the source cannot be opened or read,
+    // VerInstallFileA bits: VIF_CANNOTREADSRC when the source cannot be opened or read
+    // whole (it ended short of its size at the start, or a signal ended the run meanwhile),
     // VIF_CANNOTCREATE when the copy cannot be created or written, with the cause
     // (VIF_OUTOFSPACE, VIF_ACCESSVIOLATION, ...).
     std::uint32_t Create(const std::string& sourcePath, const std::string& directory);

@@ -33,16 +33,17 @@ const std::vector<std::string> kCopyFilesOnly = {"Copy Files"};
 
 class QtCopyDialog : public QtCopyRun {};
 
-// Two pipes of 8 MiB behind a small file; each pipe ends only once the bar has been seen
-// moving within it, so both names and a growing bar are certainly on screen at some time.
-// The pipes are a slow medium (64 KiB a millisecond): a slice of the run, a few milliseconds,
-// takes a small part of a file, so the bar is seen well before a pipe holds its 8 MiB.
+// Two slow files of 8 MiB behind a small file; each is released only once the bar has been
+// seen moving within it, so both names and a growing bar are certainly on screen at some time.
+// Until then each read waits 20 ms: a slice of the run (a quarter of a megabyte) moves the
+// bar, and the next slice waits.
 TEST_F(QtCopyDialog, ShowsTheFileBeingCopiedAndAGrowingBar) {
-    constexpr std::uint64_t kPipeSize = 8 * 1024 * 1024;
-    constexpr std::chrono::milliseconds kSlowMedium(1);
+    if (const std::string reason = SlowFile::Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+    constexpr std::uint64_t kFileSize = 8 * 1024 * 1024;
+    constexpr std::chrono::milliseconds kSlowMedium(20);
     Media("readme.txt", std::string(1000, 'r'));
-    FifoFeeder& first = Fifo("first.bin", kSlowMedium);
-    FifoFeeder& second = Fifo("second.bin", kSlowMedium);
+    SlowFile& first = Slow("first.bin", kFileSize, kSlowMedium);
+    SlowFile& second = Slow("second.bin", kFileSize, kSlowMedium);
     Media("instinfo.ini", "[files]\nreadme.txt=1000\nfirst.bin=8388608\nsecond.bin=8388608\n");
     struct Sample {
         CopyDialogView view;
@@ -56,12 +57,12 @@ TEST_F(QtCopyDialog, ShowsTheFileBeingCopiedAndAGrowingBar) {
                                  if (dialog == nullptr) return;
                                  const CopyDialogView view = ViewOf(*dialog);
                                  samples.push_back({view, VisibleDialogs()});
-                                 if (view.from == "D:\\first.bin" && view.barPosition > 0) first.EndAt(kPipeSize);
-                                 if (view.from == "D:\\second.bin" && view.barPosition > 50) second.EndAt(kPipeSize);
+                                 if (view.from == "D:\\first.bin" && view.barPosition > 0) first.Release();
+                                 if (view.from == "D:\\second.bin" && view.barPosition > 50) second.Release();
                              });
     EXPECT_EQ(exitCode, 0);
 
-    // The first pipe is half of the expected bytes: its part of the bar ends at 50.
+    // The first slow file is half of the expected bytes: its part of the bar ends at 50.
     bool firstMoving = false;
     bool secondMoving = false;
     std::uint32_t previous = 0;
@@ -98,36 +99,38 @@ TEST_F(QtCopyDialog, ShowsTheFileBeingCopiedAndAGrowingBar) {
     EXPECT_EQ(boxes_[0].text, "SETUP: Copied");
     EXPECT_EQ(boxes_[0].dialogsBehind, std::vector<std::string>{});
     EXPECT_EQ(ReadHostFile(C("App/readme.txt")), std::string(1000, 'r'));
-    EXPECT_TRUE(ReadHostFile(C("App/first.bin")) == FifoFeeder::Content(kPipeSize)) << "first.bin";
-    EXPECT_TRUE(ReadHostFile(C("App/second.bin")) == FifoFeeder::Content(kPipeSize)) << "second.bin";
+    EXPECT_TRUE(ReadHostFile(C("App/first.bin")) == SlowFile::Content(kFileSize)) << "first.bin";
+    EXPECT_TRUE(ReadHostFile(C("App/second.bin")) == SlowFile::Content(kFileSize)) << "second.bin";
     EXPECT_EQ(Names(C("App")), (std::vector<std::string>{"first.bin", "readme.txt", "second.bin"}));
 }
 
-// A medium that holds its data back (a pipe that gets a chunk only every 600 ms): the run
-// waits for it on the disk thread, and the window's loop goes on meanwhile. A run that read
-// on the window's thread would hold the loop up for most of each pause.
+// A medium that holds its data back (each read of the file waits 600 ms): the run waits for
+// it on the disk thread, and the window's loop goes on meanwhile. A run that read on the
+// window's thread would hold the loop up for each pause.
 TEST_F(QtCopyDialog, LoopGoesOnWhileTheMediumHoldsItsDataBack) {
+    if (const std::string reason = SlowFile::Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
     constexpr std::chrono::milliseconds kSlowMedium(600);
-    constexpr std::uint64_t kChunks = 3 * 64 * 1024;
-    FifoFeeder& pipe = Fifo("slow.bin", kSlowMedium);
+    // Larger than a slice: a small file the host holds in memory is read on the window's thread.
+    constexpr std::uint64_t kFileSize = 3 * 256 * 1024;
+    SlowFile& slow = Slow("slow.bin", kFileSize, kSlowMedium);
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> lastLook;
     Clock::duration longestGap{};
     const int exitCode = Run({"copy 'slow.bin' 'C:\\App\\'", "docopies"}, [&] {
-        // From the start of the copy run: its first step already reads the pipe.
+        // From the start of the copy run: its first step already reads the file.
         if (CopyDialog() == nullptr) return;
         const Clock::time_point now = Clock::now();
         if (lastLook) longestGap = std::max(longestGap, now - *lastLook);
         lastLook = now;
         // Two pauses of the medium have passed during the run.
-        if (pipe.Written() >= kChunks) pipe.End();
+        if (slow.Reads() >= 2) slow.Release();
     });
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(lastLook.has_value());
     // Half a pause: far above what a loaded machine adds, far below a loop held up by the read.
     EXPECT_LT(longestGap, kSlowMedium / 2);
-    EXPECT_GE(pipe.Written(), kChunks);
-    EXPECT_TRUE(ReadHostFile(C("App/slow.bin")) == FifoFeeder::Content(pipe.Written()));
+    EXPECT_GE(slow.Reads(), 2u);
+    EXPECT_TRUE(ReadHostFile(C("App/slow.bin")) == SlowFile::Content(kFileSize));
 }
 
 struct OptionsCase {
@@ -142,21 +145,23 @@ void PrintTo(const OptionsCase& options, std::ostream* out) { *out << options.co
 class QtCopyDialogOptions : public QtCopyRun, public ::testing::WithParamInterface<OptionsCase> {};
 
 TEST_P(QtCopyDialogOptions, ShowOnlyWhatTheyAsk) {
-    FifoFeeder& pipe = Fifo("pipe.bin");
-    Media("instinfo.ini", "[files]\npipe.bin=1048576\n");
+    if (const std::string reason = SlowFile::Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+    constexpr std::uint64_t kFileSize = 1024 * 1024;
+    SlowFile& slow = Slow("slow.bin", kFileSize, std::chrono::milliseconds(20));
+    Media("instinfo.ini", "[files]\nslow.bin=1048576\n");
     std::vector<CopyDialogView> views;
     std::vector<std::vector<std::string>> dialogs;
-    int inPipe = 0;
-    const int exitCode = Run({"copy 'pipe.bin' 'C:\\App\\'", GetParam().command}, [&] {
+    int inSlowFile = 0;
+    const int exitCode = Run({"copy 'slow.bin' 'C:\\App\\'", GetParam().command}, [&] {
         install::CopyFilesDialog* dialog = CopyDialog();
         if (dialog == nullptr) return;
         views.push_back(ViewOf(*dialog));
         dialogs.push_back(VisibleDialogs());
-        // A few looks while the run is certainly copying, then the pipe may end.
-        if (views.back().from == "D:\\pipe.bin" && ++inPipe == 3) pipe.End();
+        // A few looks while the run is certainly copying, then the file may come at once.
+        if (views.back().from == "D:\\slow.bin" && ++inSlowFile == 3) slow.Release();
     });
     EXPECT_EQ(exitCode, 0);
-    EXPECT_GE(inPipe, 3);
+    EXPECT_GE(inSlowFile, 3);
     const std::vector<std::string> expectedDialogs =
         GetParam().dialogShown ? kCopyFilesOnly : std::vector<std::string>{};
     for (std::size_t i = 0; i < views.size(); ++i) {
@@ -165,7 +170,7 @@ TEST_P(QtCopyDialogOptions, ShowOnlyWhatTheyAsk) {
         EXPECT_EQ(views[i].barVisible, GetParam().barShown);
         EXPECT_EQ(dialogs[i], expectedDialogs);
     }
-    EXPECT_TRUE(ReadHostFile(C("App/pipe.bin")) == FifoFeeder::Content(pipe.Written()));
+    EXPECT_TRUE(ReadHostFile(C("App/slow.bin")) == SlowFile::Content(kFileSize));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QtCopyDialogOptions,
@@ -185,25 +190,28 @@ void PrintTo(const CancelCase& cancel, std::ostream* out) { *out << "answer " <<
 
 class QtCopyDialogCancel : public QtCopyRun, public ::testing::WithParamInterface<CancelCase> {};
 
-// Cancel is pressed while the run is in the middle of the pipe.
+// Cancel is pressed while the run is in the middle of the slow file, whose reads still come
+// (each after 20 ms): the run that ends waits for the read under way.
 TEST_P(QtCopyDialogCancel, AsksAndFollowsTheAnswer) {
+    if (const std::string reason = SlowFile::Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+    constexpr std::uint64_t kFileSize = 8 * 1024 * 1024;
     Media("a.txt", "a");
-    FifoFeeder& pipe = Fifo("pipe.bin");
+    SlowFile& slow = Slow("slow.bin", kFileSize, std::chrono::milliseconds(20));
     Media("c.txt", "c");
     answers_ = {GetParam().answer};
     bool pressed = false;
-    const int exitCode = Run({"set CANCEL 'setup'", "copy 'a.txt' 'C:\\App\\'", "copy 'pipe.bin' 'C:\\App\\'",
+    const int exitCode = Run({"set CANCEL 'setup'", "copy 'a.txt' 'C:\\App\\'", "copy 'slow.bin' 'C:\\App\\'",
                               "copy 'c.txt' 'C:\\App\\'", "docopies", "mkdir 'C:\\after'"},
                              [&] {
                                  install::CopyFilesDialog* dialog = CopyDialog();
-                                 if (pressed || dialog == nullptr || ViewOf(*dialog).from != "D:\\pipe.bin") return;
+                                 if (pressed || dialog == nullptr || ViewOf(*dialog).from != "D:\\slow.bin") return;
                                  pressed = true;
                                  QWidget* window = gui::WidgetOf(dialog);
                                  QWidget* cancel = ControlWidget(*window, gui::IDCANCEL);
                                  EXPECT_NE(cancel, nullptr);
                                  if (cancel != nullptr) QTest::mouseClick(cancel, Qt::LeftButton);
                                  // The question has been answered; a run that goes on can finish now.
-                                 pipe.End();
+                                 slow.Release();
                              });
     EXPECT_TRUE(pressed);
     EXPECT_EQ(exitCode, GetParam().exitCode);
@@ -212,13 +220,12 @@ TEST_P(QtCopyDialogCancel, AsksAndFollowsTheAnswer) {
     EXPECT_EQ(boxes_[0].dialogsBehind, kCopyFilesOnly);
 
     if (GetParam().runGoesOn) {
-        const std::uint64_t piped = pipe.Written();
-        EXPECT_TRUE(ReadHostFile(C("App/pipe.bin")) == FifoFeeder::Content(piped));
+        EXPECT_TRUE(ReadHostFile(C("App/slow.bin")) == SlowFile::Content(kFileSize));
         EXPECT_EQ(ReadHostFile(C("App/c.txt")), "c");
         EXPECT_TRUE(fs::is_directory(C("after")));
         EXPECT_EQ(LogLines(), (std::vector<std::string>{
                                   "Copied D:\\a.txt to C:\\App\\a.txt (1 bytes)",
-                                  "Copied D:\\pipe.bin to C:\\App\\pipe.bin (" + std::to_string(piped) + " bytes)",
+                                  "Copied D:\\slow.bin to C:\\App\\slow.bin (" + std::to_string(kFileSize) + " bytes)",
                                   "Copied D:\\c.txt to C:\\App\\c.txt (1 bytes)",
                               }));
     } else {

@@ -56,7 +56,7 @@ void QtCopyRun::SetUp() {
 }
 
 void QtCopyRun::TearDown() {
-    feeders_.clear();
+    slowFiles_.clear();
     fs::remove_all(root_);
 }
 
@@ -68,9 +68,9 @@ void QtCopyRun::Disk2(const std::string& relative, const std::string& content) c
     WriteFile(Disk2(relative), content);
 }
 
-FifoFeeder& QtCopyRun::Fifo(const std::string& relative, std::chrono::milliseconds pause) {
-    feeders_.push_back(std::make_unique<FifoFeeder>(Media(relative), pause));
-    return *feeders_.back();
+SlowFile& QtCopyRun::Slow(const std::string& relative, std::uint64_t size, std::chrono::milliseconds pause) {
+    slowFiles_.push_back(std::make_unique<SlowFile>(Media(relative), size, pause));
+    return *slowFiles_.back();
 }
 
 std::vector<std::string> QtCopyRun::LogLines() const {
@@ -140,7 +140,7 @@ void QtCopyRun::AnswerBox() {
 
 void QtCopyRun::GiveUp() {
     ADD_FAILURE() << "the run did not end";
-    for (const auto& feeder : feeders_) feeder->End();
+    for (const auto& slowFile : slowFiles_) slowFile->Release();
     app_->RequestExit();
     gui::PostQuitMessage(1);
 }

@@ -3,7 +3,7 @@
 // at the windows between the run's slices, and message boxes answered as a user answers them.
 #pragma once
 
-#include "FifoFeeder.h"
+#include "SlowFile.h"
 
 #include <gtest/gtest.h>
 #include <QString>
@@ -62,9 +62,10 @@ protected:
     std::filesystem::path Disk2(const std::string& relative) const { return root_ / "disk2" / relative; }
     void Disk2(const std::string& relative, const std::string& content) const;
     std::filesystem::path C(const std::string& relative) const { return root_ / "machine" / "drive_c" / relative; }
-    // A named pipe on the media that the run cannot finish copying before the test ends it;
-    // the pause makes it a slow medium (FifoFeeder).
-    FifoFeeder& Fifo(const std::string& relative, std::chrono::milliseconds pause = {});
+    // A file on the media that the run cannot finish copying before the test releases it:
+    // each read waits for the pause (SlowFile). Tests that make one skip where
+    // SlowFile::Unavailable() says why there is none.
+    SlowFile& Slow(const std::string& relative, std::uint64_t size, std::chrono::milliseconds pause);
     // The lines of the run's log file.
     std::vector<std::string> LogLines() const;
 
@@ -89,7 +90,7 @@ private:
     void GiveUp();
 
     std::filesystem::path root_;
-    std::vector<std::unique_ptr<FifoFeeder>> feeders_;
+    std::vector<std::unique_ptr<SlowFile>> slowFiles_;
 };
 
 }  // namespace install::test

@@ -47,11 +47,13 @@ struct SourceDiskView {
 
 class QtSourceDiskDialog : public QtCopyRun {};
 
-// The run starts in a pipe, so that the user can move the Copy Files dialog away from the
+// The run starts in a slow file, held until released, so that the user can move the Copy Files dialog away from the
 // middle of the screen before the missing file is reached: centred on the screen would then
 // not pass for centred on that dialog.
 TEST_F(QtSourceDiskDialog, OpensOverTheCopyDialogAndTheRunGoesOnFromTheTypedDirectory) {
-    FifoFeeder& pipe = Fifo("first.bin");
+    if (const std::string reason = SlowFile::Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+    constexpr std::uint64_t kFileSize = 1024 * 1024;
+    SlowFile& slow = Slow("first.bin", kFileSize, std::chrono::minutes(1));
     Disk2("two.txt", "two");
     Media("instinfo.ini", "[disks]\ntwo.txt=Installation Disk 2\n");
     QPoint moveTo;
@@ -68,11 +70,10 @@ TEST_F(QtSourceDiskDialog, OpensOverTheCopyDialogAndTheRunGoesOnFromTheTypedDire
                 moved = true;
                 return;
             }
-            // Only once the run has opened the pipe: opening one without a writer waits for ever.
             install::CopyFilesDialog* running = CopyDialog();
             if (copyDialog != nullptr && copyDialog->pos() == moveTo && running != nullptr &&
                 ViewOf(*running).from == "D:\\first.bin")
-                pipe.End();
+                slow.Release();
             QWidget* sourceDisk = VisibleWindow("Source Disk");
             if (sourceDisk == nullptr) return;
             views.push_back({Centre(sourceDisk), Centre(copyDialog),
@@ -105,13 +106,12 @@ TEST_F(QtSourceDiskDialog, OpensOverTheCopyDialogAndTheRunGoesOnFromTheTypedDire
     EXPECT_EQ(view.source, "D:\\");
 
     EXPECT_EQ(ReadHostFile(C("App/two.txt")), "two");
-    EXPECT_TRUE(ReadHostFile(C("App/first.bin")) == FifoFeeder::Content(pipe.Written()));
-    EXPECT_EQ(LogLines(),
-              (std::vector<std::string>{
-                  "Copied D:\\first.bin to C:\\App\\first.bin (" + std::to_string(pipe.Written()) + " bytes)",
-                  "Copied A:\\two.txt to C:\\App\\two.txt (3 bytes)",
-                  "SRC A:\\",
-              }));
+    EXPECT_TRUE(ReadHostFile(C("App/first.bin")) == SlowFile::Content(kFileSize));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "Copied D:\\first.bin to C:\\App\\first.bin (" + std::to_string(kFileSize) + " bytes)",
+                              "Copied A:\\two.txt to C:\\App\\two.txt (3 bytes)",
+                              "SRC A:\\",
+                          }));
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 #include "tests/support/MachineFixture.h"
 
 #include "platform/kernel/File.h"
+#include "platform/kernel/PathResolution.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,8 +196,8 @@ TEST_F(FileTest, CopyToMovesEveryByteOfAFileOrAPipe) {
         return ReadHostFile(destinationPath);
     };
     // Sizes around the slice, so that the last slice is short, whole, or empty.
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
-                             std::size_t{3 * 65536 + 17}}) {
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536}, std::size_t{3 * 65536 + 17}}) {
         SCOPED_TRACE(size);
         const std::string content = Pattern(size);
         const std::string suffix = std::to_string(size);
@@ -210,6 +216,71 @@ TEST_F(FileTest, CopyToMovesEveryByteOfAFileOrAPipe) {
         EXPECT_EQ(copyInSlices(fifo, temporary_ / ("pipe" + suffix)), content);
         writer.join();
     }
+}
+
+// Windows media hold files and directories only. What else a drive holds (a pipe without
+// a writer, a socket, a device that never ends) is not there for a reader: the open fails as
+// for a missing file, at once, and a plain file beside them still opens.
+TEST_F(FileTest, ReadingWhatIsNoFileIsRefusedWithoutWaiting) {
+    options_.mounts['X'] = "/dev";
+    Reopen();
+    ASSERT_EQ(::mkfifo(D("fifo").c_str(), 0600), 0);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = D("socket").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    WriteHostFile(D("plain.txt"), "plain");
+    // An open that waits for a writer of a pipe gets one now and then, so that the test
+    // fails instead of hanging.
+    std::jthread unblock([this](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any stopped;
+        std::unique_lock lock(mutex);
+        // Woken at once by the stop at the test's end.
+        while (!stopped.wait_for(lock, stop, std::chrono::seconds(2), [] { return false; }) && !stop.stop_requested()) {
+            for (const char* name : {"fifo", "swapped.txt"}) {
+                struct stat status {};
+                if (::lstat(D(name).c_str(), &status) != 0 || !S_ISFIFO(status.st_mode)) continue;
+                const int writer = ::open(D(name).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (writer < 0) continue;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ::close(writer);
+            }
+        }
+    });
+    for (const char* path : {"D:\\fifo", "D:\\socket", "X:\\zero", "X:\\null"}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        for (std::uint32_t disposition : {OPEN_EXISTING, OPEN_ALWAYS}) {
+            auto file = File::Create(path, GENERIC_READ, disposition);
+            ASSERT_FALSE(file);
+            EXPECT_EQ(file.Error(), ERROR_FILE_NOT_FOUND);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+    // A file swapped for a pipe after the look is not waited for either.
+    WriteHostFile(D("swapped.txt"), "plain");
+    auto resolved = ResolvePath("D:\\swapped.txt");
+    ASSERT_TRUE(resolved);
+    fs::remove(D("swapped.txt"));
+    ASSERT_EQ(::mkfifo(D("swapped.txt").c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    auto swapped = File::Open(*resolved, GENERIC_READ, OPEN_EXISTING);
+    ASSERT_FALSE(swapped);
+    EXPECT_EQ(swapped.Error(), ERROR_FILE_NOT_FOUND);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+
+    auto plain = File::Create("D:\\plain.txt", GENERIC_READ, OPEN_EXISTING);
+    ASSERT_TRUE(plain);
+    char text[8] = {};
+    auto read = plain->Read(text, sizeof text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(text, *read), "plain");
+    ::close(socket);
 }
 
 TEST_F(FileTest, MoveKeepsTheHandle) {

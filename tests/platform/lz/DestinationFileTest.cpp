@@ -1,7 +1,6 @@
 // A destination reaches its place whole or not at all, even when the copying process is killed.
 #include "platform/lz/LzExpand.h"
 
-#include "FifoFeeder.h"
 #include "tests/platform/lz/LzMachine.h"
 
 #include <chrono>
@@ -34,18 +33,18 @@ protected:
 
 TEST_F(DestinationFileTest, KilledCopyLeavesTheOldDestination) {
     WriteHostFile(C("dest.txt"), "old");
-    FifoFeeder feeder(D("feed.dat"));
+    // Under 2 GiB, which LZCopy would refuse before it starts.
+    WriteLongFile(D("feed.dat"), "", 1536ull * 1024 * 1024);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Copies until killed: the pipe never ends.
+        // Copies until killed: the file takes seconds.
         OFSTRUCT of;
         const int source = LZOpenFileA("D:\\feed.dat", &of, OF_READ);
         const int destination = LZOpenFileA("C:\\dest.txt", &of, OF_CREATE);
         LZCopy(source, destination);
         ::_exit(source >= 0 && destination >= 0 ? 0 : 1);
     }
-    feeder.Start("", std::string(64 * 1024, 'n'));
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (TemporarySize() < 2 * 1024 * 1024 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
@@ -54,7 +53,6 @@ TEST_F(DestinationFileTest, KilledCopyLeavesTheOldDestination) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    feeder.Stop();
     EXPECT_EQ(ReadHostFile(C("dest.txt")), "old");
 
     // The stray temporary file keeps no later copy from its place.

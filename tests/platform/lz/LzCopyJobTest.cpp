@@ -3,7 +3,6 @@
 
 #include "platform/lz/LzExpand.h"
 
-#include "FifoFeeder.h"
 #include "tests/platform/lz/LzMachine.h"
 
 #include <chrono>
@@ -32,14 +31,15 @@ protected:
         return job.BytesWritten() >= bytes;
     }
 
-    // An SZDD stream of 1 GiB of literals that a feeder writes for as long as it runs.
-    static void FeedEndlessSzdd(FifoFeeder& feeder) {
-        std::string body;
+    // An SZDD file of 1 GiB that takes many seconds to expand: literals, then zeros, which
+    // are matches of three bytes each.
+    static void WriteLongSzdd(const fs::path& path) {
+        std::string head = SzddHeader(1u << 30);
         for (int i = 0; i < 8192; ++i)
-            body +=
+            head +=
                 "\xFF"
                 "literals";
-        feeder.Start(SzddHeader(1u << 30), body);
+        WriteLongFile(path, head, 1u << 30);
     }
 };
 
@@ -108,8 +108,7 @@ TEST_F(LzCopyJobTest, FailuresAreItsResult) {
 
 TEST_F(LzCopyJobTest, DestroyingAnUnfinishedJobLeavesTheDestination) {
     WriteHostFile(C("dest.txt"), "old");
-    FifoFeeder feeder(D("feed.xx_"));
-    FeedEndlessSzdd(feeder);
+    WriteLongSzdd(D("feed.xx_"));
     const int source = Open("D:\\feed.xx_", OF_READ);
     const int destination = Open("C:\\dest.txt", OF_CREATE);
     auto job = std::make_unique<LzCopyJob>(source, destination);
@@ -122,15 +121,13 @@ TEST_F(LzCopyJobTest, DestroyingAnUnfinishedJobLeavesTheDestination) {
     EXPECT_TRUE(HiddenNames(C()).empty()) << "the temporary file goes with the job";
     LZClose(source);
     LZClose(destination);
-    feeder.Stop();
     EXPECT_EQ(ReadHostFile(C("dest.txt")), "old");
     EXPECT_TRUE(HiddenNames(C()).empty());
 }
 
 TEST_F(LzCopyJobTest, ClosingAHandleStopsTheJob) {
     WriteHostFile(C("dest.txt"), "old");
-    FifoFeeder feeder(D("feed.xx_"));
-    FeedEndlessSzdd(feeder);
+    WriteLongSzdd(D("feed.xx_"));
     const int source = Open("D:\\feed.xx_", OF_READ);
     const int destination = Open("C:\\dest.txt", OF_CREATE);
     LzCopyJob job(source, destination);
@@ -150,12 +147,10 @@ TEST_F(LzCopyJobTest, ClosingAHandleStopsTheJob) {
     EXPECT_EQ(other.Result(), LZERROR_BADINHANDLE);
     LZClose(second);
     EXPECT_FALSE(fs::exists(C("second.txt")));
-    feeder.Stop();
 }
 
 TEST_F(LzCopyJobTest, HandleInUseByAJobIsRefusedToAnotherCopy) {
-    FifoFeeder feeder(D("feed.xx_"));
-    FeedEndlessSzdd(feeder);
+    WriteLongSzdd(D("feed.xx_"));
     WriteHostFile(D("small.txt"), "small");
     const int source = Open("D:\\feed.xx_", OF_READ);
     const int destination = Open("C:\\dest.txt", OF_CREATE);
@@ -171,7 +166,6 @@ TEST_F(LzCopyJobTest, HandleInUseByAJobIsRefusedToAnotherCopy) {
     LZClose(source);
     LZClose(destination);
     ASSERT_TRUE(job.WaitFor(5s));
-    feeder.Stop();
     EXPECT_EQ(ReadHostFile(C("other.txt")), "small");
     EXPECT_FALSE(fs::exists(C("dest.txt")));
 }

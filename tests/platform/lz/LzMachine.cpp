@@ -74,6 +74,11 @@ std::string LzMachine::Msexpand(const fs::path& file) const {
     return content;
 }
 
+void LzMachine::WriteLongFile(const std::filesystem::path& path, const std::string& head, std::uint64_t size) {
+    WriteHostFile(path, head);
+    std::filesystem::resize_file(path, size);
+}
+
 std::string LzMachine::SzddHeader(std::uint32_t length, char algorithm) {
     std::string header("SZDD\x88\xF0\x27\x33", 8);
     header += algorithm;

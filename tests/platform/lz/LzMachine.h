@@ -32,6 +32,10 @@ protected:
     static std::string SzddHeader(std::uint32_t length, char algorithm = 'A');
     static std::string LiteralSzdd(const std::string& data);
 
+    // A source whose copy takes seconds: head, then zeros up to size in a sparse tail, whose
+    // holes read at once but are written out as data.
+    static void WriteLongFile(const std::filesystem::path& path, const std::string& head, std::uint64_t size);
+
     // Deterministic contents: random bytes, and a repetitive text.
     static std::string RandomBytes(std::size_t size, std::uint32_t seed);
     static std::string RepetitiveText(std::size_t size);
