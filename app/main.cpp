@@ -1,6 +1,7 @@
 // setup-engine: runs an installation script on an emulated Windows machine.
 #include "app/CommandTable.h"
 #include "app/SetupSubsystems.h"
+#include "buildinfo/Version.h"
 #include "engine/SetupApp.h"
 #include "platform/host/Host.h"
 
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
                                                    machineVariable != nullptr ? machineVariable : "");
         if (options.help) {
             std::cout << platform::host::HostUsage();
+            return 0;
+        }
+        if (options.version) {
+            std::cout << buildinfo::VersionLine("setup-engine");
             return 0;
         }
         host = platform::host::StartHost(options, argc, argv);
