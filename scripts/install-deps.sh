@@ -4,6 +4,8 @@
 # (scripts/package.sh: dpkg-shlibdeps of dpkg-dev, file, lintian).
 set -eu
 packages="cmake g++ make ninja-build mold pkg-config qt6-base-dev libmspack-dev mscompress libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev liblnk-utils libarchive-dev dosfstools mtools xorriso"
+# The completion test runs the package's bash completion with bash-completion's helpers.
+packages="$packages bash-completion"
 if [ "${1:-}" = "--package" ]; then
   packages="$packages dpkg-dev file lintian"
 fi
