@@ -30,7 +30,13 @@ restore() {
   for directory in $hidden; do mv "$clone/$directory.hidden" "$clone/$directory"; done
   hidden=""
 }
-trap 'status=$?; restore; rm -rf "$work"; [ "$status" -eq 0 ] || echo "package-check.sh: failed" >&2' EXIT
+on_exit() {
+  status=$?
+  restore
+  rm -rf "$work"
+  [ "$status" -eq 0 ] || echo "package-check.sh: failed" >&2
+}
+trap on_exit EXIT
 trap 'exit 1' HUP INT TERM
 # apt's download user reads the package from here.
 chmod 755 "$work"

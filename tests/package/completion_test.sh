@@ -35,8 +35,9 @@ items() {
     inside && /^  [^ ]/ { print $1 }' | sed 's/=.*/=/' | sort -u
 }
 
+words() { printf '%s' "$1" | tr '\n' ' '; }
 expect_same() {  # expect_same WHAT EXPECTED OFFERED
-  [ "$2" = "$3" ] || fail "$1: --help lists [$(echo $2)], the completion offers [$(echo $3)]"
+  [ "$2" = "$3" ] || fail "$1: --help lists [$(words "$2")], the completion offers [$(words "$3")]"
 }
 
 for pair in "$@"; do
