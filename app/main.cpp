@@ -1,6 +1,7 @@
 // setup-engine: runs an installation script on an emulated Windows machine.
 #include "app/CommandTable.h"
 #include "app/SetupSubsystems.h"
+#include "buildinfo/Version.h"
 #include "engine/SetupApp.h"
 #include "platform/host/Host.h"
 #include "platform/host/SignalWatch.h"
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
         if (options.help) {
             std::cout << platform::host::HostUsage();
             return ExitCode(0);
+        }
+        if (options.version) {
+            std::cout << buildinfo::VersionLine("setup-engine");
+            return 0;
         }
         host = platform::host::StartHost(options, argc, argv);
     } catch (const HostOptionError& error) {

@@ -42,6 +42,9 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments, const st
         }
         if (name == "help") {
             options.help = true;
+        } else if (name == "version") {
+            if (hasValue) throw HostOptionError("option --version takes no value");
+            options.version = true;
         } else if (name == "machine") {
             options.machine = Required(name, value, hasValue);
         } else if (name == "media") {
@@ -115,9 +118,13 @@ std::vector<std::string> HostOptions::ScriptSwitches() const {
 std::string HostUsage() {
     return "usage: setup-engine [host options] [script] [/NAME:value | -NAME:value ...]\n"
            "\n"
-           "Runs an installation script (default D:\\setup.dat) on an emulated Windows machine.\n"
+           "Runs an installation script on an emulated Windows machine.\n"
            "\n"
-           "host options:\n"
+           "The script (default D:\\setup.dat) shows its dialogs in a window or runs unattended;\n"
+           "the machine is a directory laid out like a Wine prefix. The script's own arguments,\n"
+           "/NAME:value or -NAME:value, set its variables.\n"
+           "\n"
+           "Options:\n"
            "  --machine=DIR         the machine directory, created with drive C: when missing\n"
            "                        (default $SETUP_MACHINE, else ./machine)\n"
            "  --media=DIR           mounted as D:, where the program runs as D:\\SETUP.EXE\n"
@@ -149,12 +156,35 @@ std::string HostUsage() {
            "                        SETUP_DRY_RUN_VIEW=copy to choose the copy)\n"
            "  --no-journal          do not record the run in the machine's change journal\n"
            "                        (setup-machine DIR changes, undo)\n"
-           "  --help                this text\n"
+           "  --help                shows this help\n"
+           "  --version             shows the program's name and version\n"
            "\n"
-           "exit code: 0 after exit, 1 after a fatal error or a cancel, 2 when the options or the\n"
-           "machine are unusable.\n"
+           "Environment:\n"
+           "  SETUP_MACHINE         the machine directory when --machine is not given\n"
+           "  SETUP_DRY_RUN_VIEW    copy: the view of a dry run is a copy, not an overlay\n"
+           "\n"
+           "Exit status:\n"
+           "  0   after exit\n"
+           "  1   after a fatal error or a cancel\n"
+           "  2   when the options or the machine are unusable\n"
            "A restart from the script's closing dialog ends the run with 0 after carrying out the\n"
-           "machine's pending renames, as setup-machine DIR restart does.\n";
+           "machine's pending renames, as setup-machine DIR restart does.\n"
+           "\n"
+           "Files:\n"
+           "  DIR/drive_c           drive C: of the machine DIR\n"
+           "  DIR/registry.db       its registry\n"
+           "  DIR/journal/journal.db  its change journal (setup-machine DIR runs, changes, undo)\n"
+           "\n"
+           "Examples:\n"
+           "  setup-engine --machine=./machine --media=/media/cdrom --ui=headless\n"
+           "      Installs from the CD unattended: every box takes its default button.\n"
+           "  setup-engine --machine=./machine --drive=A:disk1.img,disk2.img --record=run.ini\n"
+           "      Installs from two floppy images in drive A: and writes the answers given.\n"
+           "  setup-engine --machine=./machine --dry-run --ui=headless --answers=run.ini\n"
+           "      Shows what the run would change, answering from run.ini.\n"
+           "\n"
+           "See also:\n"
+           "  setup-machine(1), bunch(1), screenshots(1)\n";
 }
 
 }  // namespace platform::host

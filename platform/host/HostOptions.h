@@ -32,6 +32,7 @@ struct HostOptions {
     // The command that shows help: started with the help file's host path and the context.
     std::string helpViewer;
     bool help = false;
+    bool version = false;
     // Whether the run is recorded in the machine's change journal (--no-journal: not).
     bool journal = true;
     // Run against a throwaway view of the machine and print the change plan.

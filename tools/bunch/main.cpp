@@ -1,4 +1,5 @@
 // bunch: makes, lists, unpacks and tests bunch archives.
+#include "buildinfo/Version.h"
 #include "tools/bunch/Commands.h"
 
 #include <iostream>
@@ -12,11 +13,15 @@ const char* const Usage =
     "       bunch list ARCHIVE\n"
     "       bunch extract ARCHIVE DIR [MEMBER...]\n"
     "       bunch test ARCHIVE\n"
-    "       bunch --help\n";
+    "       bunch --help | --version\n";
 
 const char* const Help =
     "Makes and reads the setup engine's bunch archives.\n"
     "\n"
+    "A bunch archive holds files of installation media, each member compressed with\n"
+    "LZW or stored plain; the script command unbunch of setup-engine unpacks them.\n"
+    "\n"
+    "Commands:\n"
     "  create ARCHIVE [--stored] FILE...\n"
     "      Writes ARCHIVE with one member per FILE, named by the file's name and\n"
     "      dated with its modification time. Members are LZW-compressed, or stored\n"
@@ -31,8 +36,23 @@ const char* const Help =
     "  test ARCHIVE\n"
     "      Decodes every member and says which one is damaged and where.\n"
     "\n"
-    "Exit status: 0 when the archive is whole and the work is done, 1 for a damaged\n"
-    "archive or a failed file operation, 2 for a command line that is not usable.\n";
+    "Options:\n"
+    "  --help      shows this help\n"
+    "  --version   shows the program's name and version\n"
+    "\n"
+    "Exit status:\n"
+    "  0   the archive is whole and the work is done\n"
+    "  1   a damaged archive or a failed file operation\n"
+    "  2   a command line that is not usable\n"
+    "\n"
+    "Examples:\n"
+    "  bunch create disk1/lib.bch mvxnet.dll mvxui.dll\n"
+    "      Packs two libraries into one archive of the first disk.\n"
+    "  bunch extract disk1/lib.bch /tmp/lib MVXNET.DLL\n"
+    "      Unpacks one member into /tmp/lib.\n"
+    "\n"
+    "See also:\n"
+    "  setup-engine(1), setup-machine(1)\n";
 
 int Run(const std::vector<std::string>& args) {
     using namespace tools::bunch;
@@ -40,6 +60,10 @@ int Run(const std::vector<std::string>& args) {
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << Usage << '\n' << Help;
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << buildinfo::VersionLine("bunch");
         return 0;
     }
     if (command == "create") {

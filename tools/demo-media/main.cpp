@@ -1,5 +1,6 @@
 // demo-media: writes a small PE32 program or DLL that carries a version resource, for the
 // demo installation's media (examples/demo/make-media.sh).
+#include "buildinfo/Version.h"
 #include "tools/peimage/ImageBuilder.h"
 
 #include <array>
@@ -49,6 +50,10 @@ std::optional<std::array<std::uint16_t, 4>> ParseVersion(const std::string& text
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << buildinfo::VersionLine("demo-media");
+        return 0;
+    }
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
         std::cout << Usage << '\n' << Help;
         return 0;

@@ -1,4 +1,5 @@
 // setup-rc: compiles the program's resource script into C++ data for the build.
+#include "buildinfo/Version.h"
 #include "tools/rc/RcScript.h"
 
 #include <fstream>
@@ -18,6 +19,10 @@ bool WriteFile(const char* path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << buildinfo::VersionLine("setup-rc");
+        return 0;
+    }
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
         std::cout << "usage: setup-rc SCRIPT.rc OUTPUT.cpp [IDS.h]\n"
                      "Compiles a resource script (STRINGTABLE, DIALOG, ICON and file resources of named\n"

@@ -4,6 +4,7 @@
 // dialog is opened by its own class and filled from a media directory and script variables.
 #include "app/CommandTable.h"
 #include "app/SetupSubsystems.h"
+#include "buildinfo/Version.h"
 #include "engine/SetupApp.h"
 #include "engine/VariableTable.h"
 #include "platform/gui/Dialog.h"
@@ -33,13 +34,15 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: screenshots DIR [--media=MEDIA] [/NAME:value | -NAME:value ...]\n"
-    "       (DIR comes before the variables: an absolute DIR begins with \"/\" too)\n"
+    "\n"
+    "Draws the main window and every dialog of setup-engine as PNG images.\n"
     "\n"
     "Writes DIR/main-window.png (the main window at 1024 x 768, its picture drawn) and one\n"
     "DIR/<template>.png per dialog template of the program (\"#108\" is written 108.png),\n"
     "each dialog opened by the class the engine opens it with and filled as the engine\n"
     "fills it, over the main window. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM\n"
-    "says otherwise; DIR is created when missing.\n"
+    "says otherwise; DIR is created when missing. DIR comes before the variables: an\n"
+    "absolute DIR begins with \"/\" too.\n"
     "\n"
     "What the dialogs show comes from a media directory (drive D:) and script variables:\n"
     "  the options dialogs   the components of [<edition>.opts] in instinfo.ini with their\n"
@@ -53,17 +56,31 @@ constexpr const char kUsage[] =
     "  #109 (Source Disk)    the first file in [disks] of instinfo.ini on another disk than\n"
     "                        the first file, with its disk title\n"
     "\n"
+    "The machine is a new one in a temporary directory, removed at the end. A message box\n"
+    "the engine shows (media that does not fit a dialog) is written to standard error.\n"
+    "\n"
+    "Options:\n"
     "  --media=MEDIA   the directory holding setup.dat and instinfo.ini (the first disk of\n"
     "                  a product, e.g. the demo's disk1); default: a built-in sample\n"
     "  /NAME:value     sets a script variable, as setup-engine takes it (texts use them);\n"
     "                  unless given, DST is C:\\MORVANE, SRC D:\\, MAILDIR C:\\PELIMAR\n"
-    "  --help          this text\n"
+    "  --help          shows this help\n"
+    "  --version       shows the program's name and version\n"
     "\n"
-    "The machine is a new one in a temporary directory, removed at the end. A message box\n"
-    "the engine shows (media that does not fit a dialog) is written to standard error.\n"
+    "Environment:\n"
+    "  QT_QPA_PLATFORM   the Qt platform that draws (default offscreen)\n"
     "\n"
-    "exit code: 0 when every image was written and no box was shown, 1 otherwise, 2 for a\n"
-    "wrong command line or a media directory without setup.dat.\n";
+    "Exit status:\n"
+    "  0   every image was written and no box was shown\n"
+    "  1   otherwise\n"
+    "  2   a wrong command line or a media directory without setup.dat\n"
+    "\n"
+    "Examples:\n"
+    "  screenshots shots --media=build/examples/demo/disk1\n"
+    "      Draws the dialogs as the demo's first disk fills them into ./shots.\n"
+    "\n"
+    "See also:\n"
+    "  setup-engine(1)\n";
 
 struct CommandLine {
     fs::path directory;
@@ -177,6 +194,10 @@ bool TakeScreenshots(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::fputs(buildinfo::VersionLine("screenshots").c_str(), stdout);
+        return 0;
+    }
     if (argc == 2 && std::string(argv[1]) == "--help") {
         std::fputs(kUsage, stdout);
         return 0;

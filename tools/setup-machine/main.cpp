@@ -1,4 +1,5 @@
 // setup-machine: prepares and inspects a machine directory of the setup engine.
+#include "buildinfo/Version.h"
 #include "platform/kernel/QuotedPath.h"
 #include "platform/registry/RegFile.h"
 #include "tools/cli/ToolMain.h"
@@ -31,15 +32,18 @@ const char* const Usage =
     "       setup-machine DIR runs\n"
     "       setup-machine DIR changes [RUN] [--json | --host]\n"
     "       setup-machine DIR undo [RUN] [--force]\n"
-    "       setup-machine --help\n";
+    "       setup-machine --help | --version\n";
 
 const char* const Help =
+    "Prepares and inspects a machine directory of the setup engine.\n"
+    "\n"
     "Prepares the machine directory DIR that setup-engine installs onto (a directory laid\n"
     "out like a Wine prefix), reads and writes its registry and restarts it. init,\n"
     "mount and import-registry, which prepare a machine, make one where DIR is missing or\n"
     "empty; the other verbs refuse a DIR that is no machine, and every verb refuses a DIR\n"
     "that holds other things than a machine (exit status 2).\n"
     "\n"
+    "Verbs:\n"
     "  init [--wine]\n"
     "      Creates drive C: with C:\\WINDOWS and its system directory, and the registry\n"
     "      (registry.db) with HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER and HKEY_CLASSES_ROOT.\n"
@@ -113,9 +117,33 @@ const char* const Help =
     "      and leaves those as they are. Nothing is reached through a symbolic link. Waits\n"
     "      while a run or another undo of DIR holds its journal.\n"
     "\n"
-    "Exit status: 0 when the work is done, 1 for bad input or a failed operation, 2 for\n"
-    "a command line that is not usable, a DIR that is no machine and a disk image that\n"
-    "mount refuses.\n";
+    "Options:\n"
+    "  --help      shows this help\n"
+    "  --version   shows the program's name and version\n"
+    "\n"
+    "Files:\n"
+    "  DIR/drive_c                drive C: of the machine\n"
+    "  DIR/dosdevices             the machine's drives, links to host directories\n"
+    "  DIR/registry.db            the machine's registry\n"
+    "  DIR/journal/journal.db     the change journal of the runs of setup-engine\n"
+    "  DIR/system.reg, user.reg   Wine's registry files (init --wine, wine-sync)\n"
+    "\n"
+    "Exit status:\n"
+    "  0   the work is done\n"
+    "  1   bad input or a failed operation\n"
+    "  2   a command line that is not usable, a DIR that is no machine and a disk image\n"
+    "      that mount refuses\n"
+    "\n"
+    "Examples:\n"
+    "  setup-machine ./machine init\n"
+    "      Makes a new machine in ./machine.\n"
+    "  setup-machine ./machine export-registry - 'HKEY_LOCAL_MACHINE\\Software'\n"
+    "      Shows one key of the machine's registry with its subkeys.\n"
+    "  setup-machine ./machine undo\n"
+    "      Puts back what the newest run of setup-engine changed.\n"
+    "\n"
+    "See also:\n"
+    "  setup-engine(1), bunch(1)\n";
 
 // The run of changes or undo that the operands name, and whether the verb's one flag was given.
 std::optional<std::string> RunOperand(const std::string& verb, const std::vector<std::string>& operands,
@@ -208,6 +236,10 @@ int Run(const std::vector<std::string>& args) {
     using namespace tools::setup_machine;
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << Usage << '\n' << Help;
+        return 0;
+    }
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << buildinfo::VersionLine("setup-machine");
         return 0;
     }
     if (args.size() < 2) throw UsageError("a machine directory and a verb are needed");

@@ -1,4 +1,5 @@
 // wmfgen: writes the main window's picture, a placeable Windows metafile.
+#include "buildinfo/Version.h"
 #include "tools/wmfgen/BackgroundPicture.h"
 
 #include <fstream>
@@ -6,6 +7,10 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << buildinfo::VersionLine("wmfgen");
+        return 0;
+    }
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
         std::cout << "usage: wmfgen OUTPUT.wmf\n"
                      "Writes the background picture of the setup's main window (a blue gradient of\n"

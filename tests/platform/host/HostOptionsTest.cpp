@@ -22,6 +22,7 @@ std::string Describe(const HostOptions& options) {
     text += " record=" + options.record.string();
     text += " help-viewer=" + options.helpViewer;
     text += " help=" + std::to_string(options.help);
+    text += " version=" + std::to_string(options.version);
     text += " script-arguments=";
     for (const std::string& argument : options.scriptArguments) text += "[" + argument + "]";
     return text;
@@ -40,6 +41,7 @@ TEST(HostOptionsTest, DefaultsWithoutArgumentsOrEnvironment) {
     EXPECT_EQ(options.record, fs::path());
     EXPECT_EQ(options.helpViewer, "");
     EXPECT_FALSE(options.help);
+    EXPECT_FALSE(options.version);
     EXPECT_TRUE(options.scriptArguments.empty());
 }
 
@@ -91,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"Record", {"--record=/tmp/rec.ini"}, [](HostOptions& o) { o.record = "/tmp/rec.ini"; }},
         OptionCase{"HelpViewer", {"--help-viewer=xdg-open"}, [](HostOptions& o) { o.helpViewer = "xdg-open"; }},
         OptionCase{"Help", {"--help"}, [](HostOptions& o) { o.help = true; }},
+        OptionCase{"Version", {"--version"}, [](HostOptions& o) { o.version = true; }},
         OptionCase{"HelpAmongOthers",
                    {"--ui=gui", "--help", "x.dat"},
                    [](HostOptions& o) {
@@ -167,13 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ExeRunnerEmpty", {"--exe-runner="}, {"--exe-runner"}},
         BadCase{"AnswersEmpty", {"--answers="}, {"--answers"}}, BadCase{"RecordEmpty", {"--record"}, {"--record"}},
         BadCase{"HelpViewerEmpty", {"--help-viewer="}, {"--help-viewer"}},
-        BadCase{"NoProgmanWithValue", {"--no-progman=yes"}, {"--no-progman"}}),
+        BadCase{"NoProgmanWithValue", {"--no-progman=yes"}, {"--no-progman"}},
+        BadCase{"VersionWithValue", {"--version=2"}, {"--version"}}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(HostOptionsTest, UsageNamesEveryOption) {
     const std::string usage = HostUsage();
     for (const char* option : {"--machine=", "--media=", "--drive=", "--ui=", "--windows=", "--exe-runner=",
-                               "--no-progman", "--answers=", "--record=", "--help-viewer=", "--help"}) {
+                               "--no-progman", "--answers=", "--record=", "--help-viewer=", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("$SETUP_MACHINE"), std::string::npos);
