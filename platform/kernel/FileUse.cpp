@@ -91,9 +91,38 @@ FileBelow& BelowHook() {
     return hook;
 }
 
+HolderScan& ScanHook() {
+    static HolderScan hook;
+    return hook;
+}
+
 }  // namespace
 
 void SetFileBelow(FileBelow hook) { BelowHook() = std::move(hook); }
+
+void SetHolderScan(HolderScan scan) { ScanHook() = std::move(scan); }
+
+bool ScanHolders(const HolderQuery& query) {
+    struct stat file {};
+    file.st_dev = query.device;
+    file.st_ino = query.inode;
+    struct stat below {};
+    below.st_dev = query.belowDevice;
+    below.st_ino = query.belowInode;
+    DirPtr proc(::opendir("/proc"), ::closedir);
+    if (!proc) return false;
+    std::vector<std::string> processes;
+    while (dirent* entry = ::readdir(proc.get())) {
+        if (IsNumber(entry->d_name)) processes.push_back(std::string("/proc/") + entry->d_name);
+    }
+    for (const std::string& process : processes) {
+        if (HoldsOpen(process, file) || (query.hasBelow && HoldsOpen(process, below))) return true;
+    }
+    for (const std::string& process : processes) {
+        if (HoldsMapped(process, file, query.canonicalPath)) return true;
+    }
+    return false;
+}
 
 bool HostFileInUse(int directory, const std::string& name, const struct stat& status) {
     struct stat below {};
@@ -104,22 +133,17 @@ bool HostFileInUse(int directory, const std::string& name, const struct stat& st
     char buffer[PATH_MAX];
     const std::string procLink = "/proc/self/fd/" + std::to_string(directory);
     const ssize_t length = ::readlink(procLink.c_str(), buffer, sizeof buffer - 1);
-    const std::string canonicalPath =
-        length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) + "/" + name : "";
-
-    DirPtr proc(::opendir("/proc"), ::closedir);
-    if (!proc) return false;
-    std::vector<std::string> processes;
-    while (dirent* entry = ::readdir(proc.get())) {
-        if (IsNumber(entry->d_name)) processes.push_back(std::string("/proc/") + entry->d_name);
+    HolderQuery query;
+    query.device = status.st_dev;
+    query.inode = status.st_ino;
+    query.hasBelow = hasBelow;
+    query.belowDevice = below.st_dev;
+    query.belowInode = below.st_ino;
+    if (length > 0) query.canonicalPath = std::string(buffer, static_cast<std::size_t>(length)) + "/" + name;
+    if (ScanHook()) {
+        if (const std::optional<bool> answer = ScanHook()(query)) return *answer;
     }
-    for (const std::string& process : processes) {
-        if (HoldsOpen(process, status) || (hasBelow && HoldsOpen(process, below))) return true;
-    }
-    for (const std::string& process : processes) {
-        if (HoldsMapped(process, status, canonicalPath)) return true;
-    }
-    return false;
+    return ScanHolders(query);
 }
 
 }  // namespace platform::kernel

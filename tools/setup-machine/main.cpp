@@ -1,9 +1,11 @@
 // setup-machine: prepares and inspects a machine directory of the setup engine.
 #include "platform/kernel/QuotedPath.h"
 #include "tools/cli/ToolMain.h"
+#include "tools/setup-machine/VerbConfinement.h"
 #include "tools/setup-machine/Verbs.h"
 
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,8 @@ const char* const Usage =
     "       setup-machine DIR wine-import\n"
     "       setup-machine DIR changes [RUN] [--json]\n"
     "       setup-machine DIR undo [RUN] [--force]\n"
-    "       setup-machine --help\n";
+    "       setup-machine --help\n"
+    "options, anywhere: --no-confine, --allow-write=DIR\n";
 
 const char* const Help =
     "Prepares the machine directory DIR that setup-engine installs onto (a directory laid\n"
@@ -91,11 +94,18 @@ const char* const Help =
     "      and leaves those as they are. Nothing is reached through a symbolic link. Waits\n"
     "      while a run or another undo of DIR holds its journal.\n"
     "\n"
+    "Each verb confines itself where the kernel offers Landlock: it writes only beneath DIR,\n"
+    "to the file export-registry names and beneath each --allow-write=DIR, and reads DIR, its\n"
+    "drives, the files it is given and the system; a journal entry or a WININIT.INI line that\n"
+    "names anything else is refused by the kernel as well (access denied, one line per path).\n"
+    "--no-confine turns that off.\n"
+    "\n"
     "Exit status: 0 when the work is done, 1 for bad input or a failed operation, 2 for\n"
     "a command line that is not usable and for a disk image that mount refuses.\n";
 
-int Run(const std::vector<std::string>& args) {
+int Run(std::vector<std::string> args) {
     using namespace tools::setup_machine;
+    const ConfineOptions confine = TakeConfineOptions(args);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << Usage << '\n' << Help;
         return 0;
@@ -104,6 +114,11 @@ int Run(const std::vector<std::string>& args) {
     const std::filesystem::path machine = args[0];
     const std::string& verb = args[1];
     const std::vector<std::string> operands(args.begin() + 2, args.end());
+    static const std::set<std::string> kVerbs = {"init",      "mount",       "import-registry", "export-registry",
+                                                 "wine-sync", "wine-import", "pending",         "restart",
+                                                 "changes",   "undo"};
+    // A mistyped verb makes no machine directory.
+    if (kVerbs.contains(verb)) ConfineVerb(machine, verb, operands, confine);
     if (verb == "init") {
         const bool wine = operands.size() == 1 && operands[0] == "--wine";
         if (!operands.empty() && !wine) throw UsageError("init takes no operands but --wine");
