@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the demo need, when missing.
 set -eu
-packages="cmake g++ make ninja-build mold pkg-config qt6-base-dev libmspack-dev mscompress libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev liblnk-utils libarchive-dev dosfstools mtools xorriso"
+packages="cmake g++ make ninja-build mold pkg-config qt6-base-dev libmspack-dev mscompress libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev liblnk-utils libarchive-dev dosfstools mtools xorriso xvfb"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"

@@ -63,7 +63,8 @@ Confinement::Outcome Confinement::Apply() const {
     // No TCP at all but the ports granted: the run installs files, and what it starts has no
     // business reaching the network (or listening on it).
     const std::uint64_t handledNet = abi >= 4 ? net_access::BindTcp | net_access::ConnectTcp : 0;
-    const std::uint64_t scoped = abi >= 6 ? scope::AbstractUnixSocket | scope::Signal : 0;
+    std::uint64_t scoped = abi >= 6 ? scope::AbstractUnixSocket | scope::Signal : 0;
+    if (abstractSockets_) scoped &= ~scope::AbstractUnixSocket;
     try {
         Ruleset ruleset(abi, handledFs, handledNet, scoped);
         for (const Rule& rule : rules_) {

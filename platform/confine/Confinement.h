@@ -41,9 +41,13 @@ public:
     // Paths that do not exist are left out when the confinement is applied.
     void Allow(const std::filesystem::path& path, Grant grant);
     void AllowConnect(std::uint16_t port);
+    // Lets the run reach abstract Unix sockets made outside it. The X client library tries
+    // the display's abstract socket first and gives up when that is refused.
+    void AllowAbstractSockets() { abstractSockets_ = true; }
 
     const std::vector<Rule>& Rules() const { return rules_; }
     const std::vector<std::uint16_t>& Ports() const { return ports_; }
+    bool AbstractSockets() const { return abstractSockets_; }
     // Whether the confinement lets the run write at `path` (absolute, lexically normal).
     bool Writable(const std::filesystem::path& path) const;
 
@@ -54,6 +58,7 @@ public:
 private:
     std::vector<Rule> rules_;
     std::vector<std::uint16_t> ports_;
+    bool abstractSockets_ = false;
 };
 
 }  // namespace platform::confine

@@ -107,6 +107,7 @@ Confinement RunConfinement(const RunSettings& settings, const HostSurroundings& 
     AllowOutputFiles(confinement, settings.outputFiles);
     for (const fs::path& path : settings.readable) confinement.Allow(Absolute(path), Grant::Read);
     if (settings.wine) confinement.Allow(WineServerDirectory(host.uid), Grant::Write);
+    if (settings.window && !host.display.empty()) confinement.AllowAbstractSockets();
     AllowSystem(confinement, host);
     return confinement;
 }

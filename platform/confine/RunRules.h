@@ -35,6 +35,8 @@ struct RunSettings {
     std::vector<std::filesystem::path> allowWrite;
     // Windows programs run by Wine, whose server keeps its sockets in /tmp/.wine-<uid>.
     bool wine = false;
+    // The run may show its window on the display.
+    bool window = false;
 };
 
 // The TCP port of an X display on the network ("host:1" is 6001); 0 for a local display.

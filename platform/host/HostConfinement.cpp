@@ -62,6 +62,7 @@ void ConfineRun(const HostOptions& options, const fs::path& machine, const fs::p
     if (!options.record.empty()) settings.outputFiles.push_back(options.record);
     const confine::HostSurroundings host = confine::HostSurroundings::Current();
     settings.wine = IsWineRunner(options.exeRunner);
+    settings.window = options.ui != UiKind::Headless;
     // Wine's server makes its directory in /tmp, where the run cannot make it once confined;
     // Wine wants it the user's own, mode 0700.
     if (settings.wine) ::mkdir(confine::WineServerDirectory(host.uid).c_str(), 0700);

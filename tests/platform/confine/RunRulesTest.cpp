@@ -73,6 +73,17 @@ TEST(RunConfinement, WritesGoOnlyWhereTheRunNeedsThem) {
     EXPECT_FALSE(Mentions(confinement, "/tmp"));
     EXPECT_FALSE(Mentions(confinement, "/tmp/.wine-1000"));
     EXPECT_EQ(confinement.Ports(), std::vector<std::uint16_t>{6002});
+    EXPECT_FALSE(confinement.AbstractSockets());
+}
+
+TEST(RunConfinement, AWindowOnADisplayReachesAbstractSockets) {
+    platform::confine::RunSettings settings;
+    settings.machine = "/srv/m";
+    settings.window = true;
+    EXPECT_TRUE(platform::confine::RunConfinement(settings, Host()).AbstractSockets());
+    platform::confine::HostSurroundings noDisplay = Host();
+    noDisplay.display.clear();
+    EXPECT_FALSE(platform::confine::RunConfinement(settings, noDisplay).AbstractSockets());
 }
 
 TEST(RunConfinement, WineGetsItsServerDirectory) {
