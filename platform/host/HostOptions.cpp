@@ -146,15 +146,15 @@ std::string HostUsage() {
            "\n"
            "exit code: 0 after exit, 1 after a fatal error or a cancel, 2 when the options or the\n"
            "machine are unusable.\n"
+           "A restart from the script's closing dialog ends the run with 0 after carrying out the\n"
+           "machine's pending renames, as setup-machine DIR restart does.\n"
            "\n"
            "Where the kernel offers Landlock, the run confines itself before the script's first\n"
            "line, and every program it starts inherits that: it writes only beneath the machine,\n"
            "the run's temporary directory, the directory of --record's file and each\n"
            "--allow-write; it reads the media, the drives, the answers file and the system's\n"
            "read-only trees; started programs get no TCP but the X display's port. A refused\n"
-           "access is error 5 (access denied), and one line per path on standard error.\n"
-           "A restart from the script's closing dialog ends the run with 0 after carrying out the\n"
-           "machine's pending renames, as setup-machine DIR restart does.\n";
+           "access is error 5 (access denied), and one line per path on standard error.\n";
 }
 
 }  // namespace platform::host
