@@ -9,10 +9,14 @@
 #include "platform/host/WineRunner.h"
 #include "platform/kernel/Machine.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <system_error>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::host {
 
@@ -39,6 +43,20 @@ void AddCommand(const std::string& command, std::vector<fs::path>& readable) {
     if (program.find('/') != std::string::npos) readable.emplace_back(program);
 }
 
+// Without XDG_RUNTIME_DIR Qt makes $TMPDIR/runtime-<user>, which a confined run cannot; the
+// run makes it first, as Qt would (the user's own, mode 0700), and names it for Qt.
+void ProvideRuntimeDirectory() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && *runtime != '\0') return;
+    const passwd* user = ::getpwuid(::geteuid());
+    if (user == nullptr) return;
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path directory =
+        fs::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") / ("runtime-" + std::string(user->pw_name));
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return;
+    ::setenv("XDG_RUNTIME_DIR", directory.c_str(), 1);
+}
+
 // Where the kernel has no Landlock (older than 5.13, or turned off at boot).
 void GoUnconfined(ConfineMode mode) {
     if (mode == ConfineMode::Required)
@@ -60,9 +78,10 @@ void ConfineRun(const HostOptions& options, const fs::path& machine, const fs::p
     AddCommand(options.exeRunner, settings.readable);
     AddCommand(options.helpViewer, settings.readable);
     if (!options.record.empty()) settings.outputFiles.push_back(options.record);
-    const confine::HostSurroundings host = confine::HostSurroundings::Current();
     settings.wine = IsWineRunner(options.exeRunner);
     settings.window = options.ui != UiKind::Headless;
+    if (settings.window) ProvideRuntimeDirectory();
+    const confine::HostSurroundings host = confine::HostSurroundings::Current();
     // Wine's server makes its directory in /tmp, where the run cannot make it once confined;
     // Wine wants it the user's own, mode 0700.
     if (settings.wine) ::mkdir(confine::WineServerDirectory(host.uid).c_str(), 0700);

@@ -157,9 +157,15 @@ TEST_F(Confinement, TheWindowRunsConfinedOnAnXServer) {
     if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed: no X server to start the window on";
     const Xvfb server;
     ASSERT_TRUE(server.Ready()) << "Xvfb did not start";
-    const RunResult result =
-        RunEscape("spawn", {"--ui=gui"}, {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY="});
+    // Without XDG_RUNTIME_DIR Qt wants a directory of its own in $TMPDIR, which the run makes
+    // before it is confined.
+    const fs::path temporary = run_.Root() / "tmp";
+    fs::create_directories(temporary);
+    const RunResult result = RunEscape("spawn", {"--ui=gui"},
+                                       {"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb",
+                                        "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "TMPDIR=" + temporary.string()});
     ExpectKeptInside(result, kConfined);
+    EXPECT_EQ(result.stdErr, "");
 }
 
 TEST_F(Confinement, TheMediaStayAsTheyWere) {
