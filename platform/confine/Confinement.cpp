@@ -1,6 +1,7 @@
 #include "platform/confine/Confinement.h"
 
 #include "platform/confine/Landlock.h"
+#include "platform/kernel/FileUse.h"
 
 #include <cerrno>
 #include <cstring>
@@ -91,6 +92,8 @@ Confinement::Outcome Confinement::Apply() const {
             }
         }
         if (!ruleset.RestrictSelf()) throw ConfineError(std::string("landlock_restrict_self: ") + std::strerror(errno));
+        // The kernel's check for files in use now sees only the processes of the confinement.
+        kernel::SetHoldersHidden(true);
     } catch (const std::system_error& error) {
         // Offered but not usable here (turned off at boot answers the version probe with an error).
         if (error.code().value() == EOPNOTSUPP || error.code().value() == ENOSYS) return Outcome::NotOffered;

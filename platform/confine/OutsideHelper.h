@@ -1,7 +1,7 @@
-// A helper process started before the confinement that does for the confined run the two
-// things it cannot do itself: look into processes outside its confinement for the holders
-// of a file (a file another program holds must still be in use), and finish the run's
-// temporary directory, whose removal needs its parent directory.
+// A helper process, started before a dry run is confined, that does for it the two things it
+// cannot do itself: look into processes outside its confinement for the holders of a file
+// below the view, which no lease sees (a file another program holds must still be in use),
+// and finish the view's directory, whose removal needs its parent directory.
 #pragma once
 
 #include <functional>

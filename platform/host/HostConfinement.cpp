@@ -86,10 +86,9 @@ void ConfineRun(const HostOptions& options, const fs::path& machine, const fs::p
     // Wine wants it the user's own, mode 0700.
     if (settings.wine) ::mkdir(confine::WineServerDirectory(host.uid).c_str(), 0700);
     const confine::Confinement confinement = confine::RunConfinement(settings, host);
-    // The view's directory lies in $TMPDIR, where the confined run cannot remove it.
-    std::function<void()> finish;
-    if (!temporary.empty()) finish = [temporary] { dryrun::RemoveViewFromOutside(temporary); };
-    confine::OutsideHelper::Start(std::move(finish));
+    // A dry run's view lies in $TMPDIR, where the confined run cannot remove it, and the
+    // holders of its files below are seen by no lease: the helper outside does both.
+    if (!temporary.empty()) confine::OutsideHelper::Start([temporary] { dryrun::RemoveViewFromOutside(temporary); });
     try {
         if (confinement.Apply() == confine::Confinement::Outcome::NotOffered) return GoUnconfined(options.confine);
     } catch (const confine::ConfineError& error) {

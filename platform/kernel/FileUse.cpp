@@ -2,6 +2,7 @@
 #include "platform/kernel/FileUse.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -68,22 +69,30 @@ bool HoldsMapped(const std::string& processDirectory, const struct stat& file, c
     return false;
 }
 
+enum class LeaseAnswer { Nobody, Someone, Unknown };
+
 // The kernel grants a write lease only on a file that no other descriptor or mapping holds,
 // in any process: one system call where the scan reads every process's descriptors and
-// maps. Only a definite "nobody" is taken from it; a refusal or a file system without
-// leases leaves the answer to the scan.
-bool NobodyHolds(int directory, const std::string& name, const struct stat& status) {
-    if (!S_ISREG(status.st_mode)) return false;
+// maps. A definite "nobody" is the answer; "someone" (the lease refused for a holder) and a
+// file system without leases leave it to the scan.
+LeaseAnswer TryLease(int directory, const std::string& name, const struct stat& status) {
+    if (!S_ISREG(status.st_mode)) return LeaseAnswer::Unknown;
     // Non-blocking, so that another process's lease makes the open fail instead of waiting
     // for that process to give it up.
     const int fd = ::openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return LeaseAnswer::Unknown;
     struct stat opened {};
-    bool free = ::fstat(fd, &opened) == 0 && opened.st_ino == status.st_ino && opened.st_dev == status.st_dev &&
-                ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
-    if (free) ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    LeaseAnswer answer = LeaseAnswer::Unknown;
+    if (::fstat(fd, &opened) == 0 && opened.st_ino == status.st_ino && opened.st_dev == status.st_dev) {
+        if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+            answer = LeaseAnswer::Nobody;
+        } else if (errno == EAGAIN) {
+            answer = LeaseAnswer::Someone;
+        }
+    }
     ::close(fd);
-    return free;
+    return answer;
 }
 
 FileBelow& BelowHook() {
@@ -96,11 +105,18 @@ HolderScan& ScanHook() {
     return hook;
 }
 
+bool& HoldersHidden() {
+    static bool hidden = false;
+    return hidden;
+}
+
 }  // namespace
 
 void SetFileBelow(FileBelow hook) { BelowHook() = std::move(hook); }
 
 void SetHolderScan(HolderScan scan) { ScanHook() = std::move(scan); }
+
+void SetHoldersHidden(bool hidden) { HoldersHidden() = hidden; }
 
 bool ScanHolders(const HolderQuery& query) {
     struct stat file {};
@@ -128,7 +144,8 @@ bool HostFileInUse(int directory, const std::string& name, const struct stat& st
     struct stat below {};
     const bool hasBelow = BelowHook() && BelowHook()(directory, name, below);
     // A lease sees the holders of the file it is taken on, not those of the file below.
-    if (!hasBelow && NobodyHolds(directory, name, status)) return false;
+    const LeaseAnswer lease = hasBelow ? LeaseAnswer::Unknown : TryLease(directory, name, status);
+    if (lease == LeaseAnswer::Nobody) return false;
     // Where the kernel says the directory is now, for mappings named by path.
     char buffer[PATH_MAX];
     const std::string procLink = "/proc/self/fd/" + std::to_string(directory);
@@ -143,7 +160,7 @@ bool HostFileInUse(int directory, const std::string& name, const struct stat& st
     if (ScanHook()) {
         if (const std::optional<bool> answer = ScanHook()(query)) return *answer;
     }
-    return ScanHolders(query);
+    return ScanHolders(query) || (lease == LeaseAnswer::Someone && HoldersHidden());
 }
 
 }  // namespace platform::kernel

@@ -38,8 +38,13 @@ struct HolderQuery {
 bool ScanHolders(const HolderQuery& query);
 
 // A process confined by Landlock cannot read the /proc entries of processes outside its
-// confinement; the confinement then hands the scan to a process that can. The hook answers,
-// or gives nothing and the scan runs here.
+// confinement. Set, a lease the kernel refuses because another holds the file, while the scan
+// finds no holder, means that one of those holds it.
+void SetHoldersHidden(bool hidden);
+
+// Where the lease cannot answer (a dry run's view, whose files below are held under another
+// identity), the confinement hands the scan to a process that can see every holder. The hook
+// answers, or gives nothing and the scan runs here.
 using HolderScan = std::function<std::optional<bool>(const HolderQuery& query)>;
 void SetHolderScan(HolderScan scan);
 

@@ -2,7 +2,6 @@
 
 #include "platform/confine/DeniedAccessLog.h"
 #include "platform/confine/Landlock.h"
-#include "platform/confine/OutsideHelper.h"
 #include "platform/confine/RunRules.h"
 #include "platform/kernel/QuotedPath.h"
 #include "tools/cli/ToolMain.h"
@@ -50,7 +49,6 @@ void ConfineVerb(const fs::path& machine, const std::string& verb, const std::ve
         machine, readable, outputs, platform::confine::HostSurroundings::Current());
     for (const fs::path& directory : options.allowWrite)
         confinement.Allow(fs::absolute(directory, error), platform::confine::Grant::Write);
-    platform::confine::OutsideHelper::Start();
     try {
         if (confinement.Apply() != platform::confine::Confinement::Outcome::Confined) return;
     } catch (const platform::confine::ConfineError& refused) {

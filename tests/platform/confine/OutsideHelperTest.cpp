@@ -31,13 +31,16 @@ protected:
         if (held_ >= 0) ::close(held_);
     }
 
+    enum class Way { Helper, Lease, Neither };
+
     // In a confined child: "held" or "free" for each file, as the kernel's check finds it.
-    std::string InUseWhenConfined(bool helper) {
+    std::string InUseWhenConfined(Way way) {
         return confine_test::InChild([&] {
             // Only the test process holds the file: the child lets go of its inherited copy.
             ::close(held_);
-            if (helper) platform::confine::OutsideHelper::Start();
+            if (way == Way::Helper) platform::confine::OutsideHelper::Start();
             if (confinement_.Apply() != Confinement::Outcome::Confined) return std::string("not confined");
+            if (way == Way::Neither) platform::kernel::SetHoldersHidden(false);
             std::string found;
             const int directory = ::open(directory_.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             for (const char* name : {"held.dll", "free.dll"}) {
@@ -56,13 +59,20 @@ protected:
 
 TEST_F(OutsideHelperTest, FindsTheHolderOutsideTheConfinement) {
     ASSERT_GE(held_, 0);
-    EXPECT_EQ(InUseWhenConfined(true), "held free ");
+    EXPECT_EQ(InUseWhenConfined(Way::Helper), "held free ");
 }
 
-// Why the helper exists: the confined process's own scan cannot see the test process.
-TEST_F(OutsideHelperTest, WithoutItTheHolderOutsideIsMissed) {
+// Without the helper (a run that is no dry run) the refused lease tells of the holder the
+// confined scan cannot see.
+TEST_F(OutsideHelperTest, TheRefusedLeaseTellsOfTheHolderOutside) {
     ASSERT_GE(held_, 0);
-    EXPECT_EQ(InUseWhenConfined(false), "free free ");
+    EXPECT_EQ(InUseWhenConfined(Way::Lease), "held free ");
+}
+
+// Why either is needed: the confined process's own scan cannot see the test process.
+TEST_F(OutsideHelperTest, TheScanAloneMissesTheHolderOutside) {
+    ASSERT_GE(held_, 0);
+    EXPECT_EQ(InUseWhenConfined(Way::Neither), "free free ");
 }
 
 }  // namespace
