@@ -12,6 +12,7 @@
 #                             longest stall in each run, lzcopy against msexpand
 #   bench/run-names.sh        new names in one directory: 10,000 files against 1,000, cost per file
 #   bench/run-journal.sh      the copy run with the change journal against --no-journal
+#   bench/run-confine.sh      the copy run confined against --no-confine
 #   bench/run-dry-run.sh      a dry run of the demo on a machine of 200,000 extra files against a new machine
 #   bench/run-lz.sh           SZDD expansion of the LZ library against msexpand
 #   bench/run-registry.sh     10,000 registry values (no peer: reported)
@@ -133,6 +134,7 @@ run_bench bunch run-bunch.sh --rows "$ROWS" "${BUNCH_ARGS[@]}"
 run_bench copy run-copy.sh
 run_bench names run-names.sh
 run_bench journal run-journal.sh
+run_bench confine run-confine.sh
 run_bench dryrun run-dry-run.sh
 run_bench lz run-lz.sh
 run_bench registry run-registry.sh

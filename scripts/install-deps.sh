@@ -3,7 +3,7 @@
 # with --package also what building and checking the Debian package needs
 # (scripts/package.sh: dpkg-shlibdeps of dpkg-dev, file, lintian).
 set -eu
-packages="cmake g++ make ninja-build mold pkg-config qt6-base-dev libmspack-dev mscompress libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev liblnk-utils libarchive-dev dosfstools mtools xorriso"
+packages="cmake g++ make ninja-build mold pkg-config qt6-base-dev libmspack-dev mscompress libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev liblnk-utils libarchive-dev dosfstools mtools xorriso xvfb"
 # The completion test runs the package's bash completion with bash-completion's helpers.
 packages="$packages bash-completion"
 if [ "${1:-}" = "--package" ]; then

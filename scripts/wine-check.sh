@@ -4,9 +4,10 @@
 # its registry as Wine's files (setup-machine wine-sync) and asks Wine's reg tool for the
 # demo's keys; the demo's program runs under Wine; a key Wine adds comes back with
 # wine-import; a script run with --exe-runner=wine starts Wine's reg.exe, which sees the
-# script's key and writes one the script then reads; a file the engine names in code page 1252 (C:\café.txt) is found by
-# a program under Wine; Wine's regedit export imports; last, the registry tests that need
-# Wine run.
+# script's key and writes one the script then reads; a file the engine names in code page
+# 1252 (C:\café.txt) is found by a program under Wine; Wine's regedit export imports; a
+# Windows program of a confined run writes its machine but nothing through Wine's Z: drive;
+# last, the registry tests that need Wine run.
 #
 #   scripts/wine-check.sh
 #
@@ -15,7 +16,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 case "${1:-}" in
-  --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   "") ;;
   *) echo "usage: scripts/wine-check.sh (see --help)" >&2; exit 2 ;;
 esac
@@ -122,6 +123,33 @@ printf "writefile 'C:\\\\caf\\351.txt' 'wb'\nfound by Wine\n..\nexit\n" >"$media
 "$engine" --machine="$machine" --media="$media" --ui=headless
 found=$(wine cmd /c type 'C:\café.txt' 2>/dev/null | tr -d '\r') || found=""
 expect "cmd.exe under Wine reads C:\\café.txt" "$found" '^found by Wine$'
+wineserver -w
+
+echo "== confined (the default): a Windows program reads and writes its machine, and nothing through Z:"
+# Wine gives every prefix z: -> /; the engine's confinement, which Wine inherits, is what
+# keeps a program from writing the host through it.
+[ -e "$machine/dosdevices/z:" ] || ln -s / "$machine/dosdevices/z:"
+escape=/tmp/wine-check-escape-$$.txt
+rm -f "$escape" "$machine/drive_c/confined-in.txt" "$machine/drive_c/confined-read.txt"
+escape_windows="Z:$(printf '%s' "$escape" | tr / '\\')"
+cat >"$media/setup.dat" <<EOF
+spawn 'C:\\WINDOWS\\SYSTEM32\\CMD.EXE /c echo inside>C:\\confined-in.txt'
+spawn 'C:\\WINDOWS\\SYSTEM32\\CMD.EXE /c type C:\\wine-check.txt>C:\\confined-read.txt'
+spawn 'C:\\WINDOWS\\SYSTEM32\\CMD.EXE /c echo outside>$escape_windows'
+exit
+EOF
+"$engine" --machine="$machine" --media="$media" --ui=headless --exe-runner=wine --confine=required
+found=$(tr -d '\r' <"$machine/drive_c/confined-in.txt" 2>/dev/null) || found=""
+expect "the program wrote C:\\confined-in.txt" "$found" '^inside$'
+found=$(tr -d '\r' <"$machine/drive_c/confined-read.txt" 2>/dev/null) || found=""
+expect "the program read C:\\wine-check.txt" "$found" '^seen$'
+if [ -e "$escape" ]; then
+  echo "   FAILED: the program wrote $escape through Z:"
+  failures=$((failures + 1))
+  rm -f "$escape"
+else
+  echo "   ok: nothing written through Z: ($escape_windows)"
+fi
 wineserver -w
 
 echo "== the registry tests that run Wine"

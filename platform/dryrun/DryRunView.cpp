@@ -28,6 +28,8 @@ fs::path KernelForm(const fs::path& directory) {
 
 }  // namespace
 
+const fs::path& DryRunView::ViewPath() const { return view_->Path(); }
+
 DryRunView::DryRunView(const fs::path& machineDirectory) : machine_(KernelForm(machineDirectory)) {
     std::error_code error;
     const bool exists = fs::is_directory(machine_, error);

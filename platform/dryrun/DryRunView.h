@@ -31,6 +31,8 @@ public:
 
     // The machine directory the run uses.
     const std::filesystem::path& MachineDirectory() const { return directory_; }
+    // The view's own directory (its layers, or the copy), which the run writes to.
+    const std::filesystem::path& ViewPath() const;
     // Whether programs the run starts see only the view; if not, none may start.
     bool ContainsPrograms() const { return containsPrograms_; }
     // False when a signal stopped the view before it held the whole machine: the run ends

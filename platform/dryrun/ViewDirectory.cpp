@@ -5,11 +5,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -142,6 +144,24 @@ void RemoveTree(const fs::path& path) {
     RemoveContents(directory, top);
     ::close(directory);
     ::rmdir(path.c_str());
+}
+
+void RemoveViewFromOutside(const fs::path& view) {
+    // The mount points are the fifth field of mountinfo; those beneath the view go, deepest first.
+    std::vector<std::string> beneath;
+    if (std::FILE* mounts = std::fopen("/proc/self/mountinfo", "re")) {
+        char line[4096];
+        const std::string prefix = view.string() + "/";
+        while (std::fgets(line, sizeof line, mounts) != nullptr) {
+            char point[4096];
+            if (std::sscanf(line, "%*s %*s %*s %*s %4095s", point) == 1 && std::string(point).starts_with(prefix))
+                beneath.emplace_back(point);
+        }
+        std::fclose(mounts);
+    }
+    std::sort(beneath.rbegin(), beneath.rend());
+    for (const std::string& point : beneath) ::umount2(point.c_str(), MNT_DETACH);
+    RemoveTree(view);
 }
 
 }  // namespace platform::dryrun

@@ -25,6 +25,11 @@ private:
 // Where views go: $TMPDIR, else /tmp; beside the machine when that lies inside it.
 std::filesystem::path ViewBase(const std::filesystem::path& machineDirectory);
 
+// Removes the view of a run that could not remove it itself (a confined run may neither
+// unmount nor remove the view from its parent): unmounts what is mounted beneath it in this
+// mount namespace, then removes it.
+void RemoveViewFromOutside(const std::filesystem::path& view);
+
 // Removes a tree without following a link and without leaving its file system; directories
 // that deny their owner are opened up first (an overlay's work directory is mode 0).
 void RemoveTree(const std::filesystem::path& path);

@@ -6,6 +6,7 @@
 #include "platform/gui/SessionEnd.h"
 #include "platform/gui/headless/HeadlessBackend.h"
 #include "platform/host/DisplayProbe.h"
+#include "platform/host/HostConfinement.h"
 #include "platform/host/RunJournal.h"
 #include "platform/host/SignalWatch.h"
 #include "platform/host/TestSignal.h"
@@ -263,6 +264,9 @@ std::unique_ptr<Host> StartHost(const HostOptions& options, int& argc, char** ar
         kernel::SetExeRunner(options.exeRunner);
         if (IsWineRunner(options.exeRunner)) UseWineRunner(options.exeRunner);
         shell::SetProgramManagerRunning(options.progman);
+        // Before the window and its threads start: they and every program the run starts
+        // are confined with it.
+        ConfineRun(options, kernel::Machine::Current().Directory(), journal->TemporaryDirectory());
     } catch (const kernel::MachineError& error) {
         throw HostOptionError(error.what());
     } catch (const registry::StoreError& error) {

@@ -92,6 +92,15 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments, const st
         } else if (name == "dry-run") {
             if (hasValue) throw HostOptionError("option --dry-run takes no value");
             options.dryRun = true;
+        } else if (name == "no-confine") {
+            if (hasValue) throw HostOptionError("option --no-confine takes no value");
+            options.confine = ConfineMode::Off;
+        } else if (name == "confine") {
+            const std::string mode = Required(name, value, hasValue);
+            if (mode != "required") throw HostOptionError("option --confine takes required, not \"" + mode + "\"");
+            options.confine = ConfineMode::Required;
+        } else if (name == "allow-write") {
+            options.allowWrite.emplace_back(Required(name, value, hasValue));
         } else if (name == "help-viewer") {
             options.helpViewer = Required(name, value, hasValue);
         } else {
@@ -156,8 +165,18 @@ std::string HostUsage() {
            "                        SETUP_DRY_RUN_VIEW=copy to choose the copy)\n"
            "  --no-journal          do not record the run in the machine's change journal\n"
            "                        (setup-machine DIR changes, undo)\n"
+           "  --no-confine          do not confine the run (see below)\n"
+           "  --confine=required    refuse to run (exit code 2) where the kernel cannot confine it\n"
+           "  --allow-write=DIR     the confined run and its programs may also write beneath DIR\n"
+           "                        (repeatable)\n"
            "  --help                shows this help\n"
            "  --version             shows the program's name and version\n"
+           "Where the kernel offers Landlock, the run confines itself before the script's first\n"
+           "line, and every program it starts inherits that: it writes only beneath the machine,\n"
+           "the run's temporary directory, the directory of --record's file and each\n"
+           "--allow-write; it reads the media, the drives, the answers file and the system's\n"
+           "read-only trees; started programs get no TCP but the X display's port. A refused\n"
+           "access is error 5 (access denied), and one line per path on standard error.\n"
            "\n"
            "Environment:\n"
            "  SETUP_MACHINE         the machine directory when --machine is not given\n"

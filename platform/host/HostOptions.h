@@ -12,6 +12,9 @@ namespace platform::host {
 
 enum class UiKind { Auto, Gui, Headless };
 
+// Whether the run confines itself (where the kernel offers it), never does, or must.
+enum class ConfineMode { Auto, Off, Required };
+
 struct HostOptions {
     std::filesystem::path machine;
     // Drive letter to host directory, or to disk images separated by commas; D: is the media.
@@ -37,6 +40,9 @@ struct HostOptions {
     bool journal = true;
     // Run against a throwaway view of the machine and print the change plan.
     bool dryRun = false;
+    ConfineMode confine = ConfineMode::Auto;
+    // More directories the confined run may write beneath (--allow-write=DIR).
+    std::vector<std::filesystem::path> allowWrite;
     // What is left for the engine: the script and the /NAME:value switches.
     std::vector<std::string> scriptArguments;
 

@@ -1,5 +1,6 @@
 #include "platform/host/RunJournal.h"
 
+#include "platform/confine/OutsideHelper.h"
 #include "platform/dryrun/DryRunView.h"
 #include "platform/dryrun/ViewError.h"
 #include "platform/host/SignalWatch.h"
@@ -55,7 +56,11 @@ RunJournal::RunJournal(const HostOptions& options, kernel::MachineOptions& machi
 RunJournal::~RunJournal() {
     recorder_.reset();
     // The registry of the view is closed before the view goes.
-    if (view_) registry::CloseRegistry();
+    if (!view_) return;
+    registry::CloseRegistry();
+    view_.reset();
+    // A confined run cannot remove the view's directory from its parent; the helper outside does.
+    confine::OutsideHelper::Finish();
 }
 
 void RunJournal::Start(const HostOptions& options) {
@@ -67,6 +72,10 @@ void RunJournal::Start(const HostOptions& options) {
     } catch (const journal::JournalError& error) {
         throw HostOptionError(error.what());
     }
+}
+
+std::filesystem::path RunJournal::TemporaryDirectory() const {
+    return view_ ? view_->ViewPath() : std::filesystem::path();
 }
 
 void RunJournal::End(int exitCode) {

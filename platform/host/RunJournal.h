@@ -35,6 +35,8 @@ public:
     // After the run (and a restart of the machine): records the end; a dry run prints its
     // plan on standard output.
     void End(int exitCode);
+    // The temporary directory of the run: a dry run's view; empty for other runs.
+    std::filesystem::path TemporaryDirectory() const;
 
 private:
     // A recorded run waits for the journal while another run records into it, so the runs

@@ -1,6 +1,7 @@
 // CreateFileA on the machine and on the host, and the handle operations.
 #include "platform/kernel/File.h"
 
+#include "platform/kernel/AccessDenial.h"
 #include "platform/kernel/ChangeObserver.h"
 #include "platform/kernel/DriveMedium.h"
 #include "platform/kernel/FileReplacement.h"
@@ -133,7 +134,7 @@ Result<int> OpenEntry(const SharedFd& directory, const std::string& name, const 
         if (error == EEXIST) return R::Failure(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ALREADY_EXISTS);
         if (error == ENOENT && DirectoryRemoved(at)) return R::Failure(ERROR_PATH_NOT_FOUND);
         if (error == ELOOP) return R::Failure(ERROR_ACCESS_DENIED);
-        return R::Failure(WinErrorFromErrno(error));
+        return R::Failure(WinErrorAt(error, at, name));
     }
     if (plainFileOnly) {
         if (const WinError error = KeepPlainFile(fd); error != ERROR_SUCCESS) {
@@ -220,7 +221,7 @@ Result<File> File::OpenAt(int directory, const std::string& name, int flags, uns
     do {
         fd = ::openat(directory, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Result<File>::Failure(WinErrorFromErrno(errno));
+    if (fd < 0) return Result<File>::Failure(WinErrorAt(errno, directory, name));
     return File(fd);
 }
 

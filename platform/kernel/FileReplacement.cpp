@@ -1,5 +1,6 @@
 #include "platform/kernel/FileReplacement.h"
 
+#include "platform/kernel/AccessDenial.h"
 #include "platform/kernel/ChangeObserver.h"
 #include "platform/kernel/DirectoryListing.h"
 #include "platform/kernel/File.h"
@@ -213,7 +214,7 @@ Result<FileReplacement> FileReplacement::BeginAt(SharedFd directory, std::string
     replacement.name_ = std::move(name);
     if (fd < 0) {
         replacement.temporary_.clear();
-        return R::Failure(WinErrorFromErrno(errno));
+        return R::Failure(WinErrorAt(errno, replacement.directory_->Get(), replacement.name_));
     }
     replacement.content_ = File(fd);
     return replacement;
@@ -276,7 +277,7 @@ WinError FileReplacement::Commit(Durability durability) {
     if (error == ERROR_SUCCESS) {
         const int directory = directory_->Get();
         if (::renameat(directory, temporary_.c_str(), directory, name_.c_str()) != 0) {
-            error = WinErrorFromErrno(errno);
+            error = WinErrorAt(errno, directory, name_);
         } else {
             temporary_.clear();
             // One look at the directory serves the index of its names and the final sync.

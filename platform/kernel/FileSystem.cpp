@@ -1,6 +1,7 @@
 // File management by Windows path on the machine's drives.
 #include "platform/kernel/FileSystem.h"
 
+#include "platform/kernel/AccessDenial.h"
 #include "platform/kernel/ChangeObserver.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileUse.h"
@@ -128,7 +129,8 @@ WinError DeleteFile(const ResolvedPath& entry) {
     }
     // A link, inside the drives or out of them, goes itself; its target stays.
     NoteChange(entry);
-    if (::unlinkat(entry.DirectoryFd(), entry.name.c_str(), 0) != 0) return Errno();
+    if (::unlinkat(entry.DirectoryFd(), entry.name.c_str(), 0) != 0)
+        return WinErrorAt(errno, entry.DirectoryFd(), entry.name);
     NoteNameRemoved(entry.DirectoryFd(), entry.name);
     return ERROR_SUCCESS;
 }
@@ -140,7 +142,7 @@ WinError CreateDirectory(const std::string& windowsPath) {
     if (resolved->writeProtected) return ERROR_WRITE_PROTECT;
     NoteChange(*resolved);
     if (::mkdirat(resolved->DirectoryFd(), resolved->name.c_str(), 0777) != 0)
-        return errno == EEXIST ? ERROR_ALREADY_EXISTS : Errno();
+        return errno == EEXIST ? ERROR_ALREADY_EXISTS : WinErrorAt(errno, resolved->DirectoryFd(), resolved->name);
     NoteNameAdded(resolved->DirectoryFd(), resolved->name);
     return ERROR_SUCCESS;
 }
@@ -169,7 +171,8 @@ WinError RemoveDirectory(const std::string& windowsPath) {
     NoteChange(*resolved);
     const int flags = resolved->isLink ? 0 : AT_REMOVEDIR;
     if (::unlinkat(resolved->DirectoryFd(), resolved->name.c_str(), flags) != 0)
-        return errno == EEXIST || errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY : Errno();
+        return errno == EEXIST || errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY
+                                                     : WinErrorAt(errno, resolved->DirectoryFd(), resolved->name);
     NoteNameRemoved(resolved->DirectoryFd(), resolved->name);
     return ERROR_SUCCESS;
 }
@@ -236,7 +239,8 @@ WinError MoveFile(const std::string& existingPath, const std::string& newPath) {
 WinError RenameOver(const ResolvedPath& from, const ResolvedPath& to) {
     NoteChange(from);
     NoteChange(to);
-    if (::renameat(from.DirectoryFd(), from.name.c_str(), to.DirectoryFd(), to.name.c_str()) != 0) return Errno();
+    if (::renameat(from.DirectoryFd(), from.name.c_str(), to.DirectoryFd(), to.name.c_str()) != 0)
+        return WinErrorAt(errno, to.DirectoryFd(), to.name);
     NoteNameRemoved(from.DirectoryFd(), from.name);
     NoteNameAdded(to.DirectoryFd(), to.name);
     NoteWrite(to.DirectoryFd());

@@ -2,6 +2,7 @@
 #include "platform/kernel/FileUse.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -68,22 +69,30 @@ bool HoldsMapped(const std::string& processDirectory, const struct stat& file, c
     return false;
 }
 
+enum class LeaseAnswer { Nobody, Someone, Unknown };
+
 // The kernel grants a write lease only on a file that no other descriptor or mapping holds,
 // in any process: one system call where the scan reads every process's descriptors and
-// maps. Only a definite "nobody" is taken from it; a refusal or a file system without
-// leases leaves the answer to the scan.
-bool NobodyHolds(int directory, const std::string& name, const struct stat& status) {
-    if (!S_ISREG(status.st_mode)) return false;
+// maps. A definite "nobody" is the answer; "someone" (the lease refused for a holder) and a
+// file system without leases leave it to the scan.
+LeaseAnswer TryLease(int directory, const std::string& name, const struct stat& status) {
+    if (!S_ISREG(status.st_mode)) return LeaseAnswer::Unknown;
     // Non-blocking, so that another process's lease makes the open fail instead of waiting
     // for that process to give it up.
     const int fd = ::openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return LeaseAnswer::Unknown;
     struct stat opened {};
-    bool free = ::fstat(fd, &opened) == 0 && opened.st_ino == status.st_ino && opened.st_dev == status.st_dev &&
-                ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
-    if (free) ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    LeaseAnswer answer = LeaseAnswer::Unknown;
+    if (::fstat(fd, &opened) == 0 && opened.st_ino == status.st_ino && opened.st_dev == status.st_dev) {
+        if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+            answer = LeaseAnswer::Nobody;
+        } else if (errno == EAGAIN) {
+            answer = LeaseAnswer::Someone;
+        }
+    }
     ::close(fd);
-    return free;
+    return answer;
 }
 
 FileBelow& BelowHook() {
@@ -91,22 +100,31 @@ FileBelow& BelowHook() {
     return hook;
 }
 
+HolderScan& ScanHook() {
+    static HolderScan hook;
+    return hook;
+}
+
+bool& HoldersHidden() {
+    static bool hidden = false;
+    return hidden;
+}
+
 }  // namespace
 
 void SetFileBelow(FileBelow hook) { BelowHook() = std::move(hook); }
 
-bool HostFileInUse(int directory, const std::string& name, const struct stat& status) {
-    struct stat below {};
-    const bool hasBelow = BelowHook() && BelowHook()(directory, name, below);
-    // A lease sees the holders of the file it is taken on, not those of the file below.
-    if (!hasBelow && NobodyHolds(directory, name, status)) return false;
-    // Where the kernel says the directory is now, for mappings named by path.
-    char buffer[PATH_MAX];
-    const std::string procLink = "/proc/self/fd/" + std::to_string(directory);
-    const ssize_t length = ::readlink(procLink.c_str(), buffer, sizeof buffer - 1);
-    const std::string canonicalPath =
-        length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) + "/" + name : "";
+void SetHolderScan(HolderScan scan) { ScanHook() = std::move(scan); }
 
+void SetHoldersHidden(bool hidden) { HoldersHidden() = hidden; }
+
+bool ScanHolders(const HolderQuery& query) {
+    struct stat file {};
+    file.st_dev = query.device;
+    file.st_ino = query.inode;
+    struct stat below {};
+    below.st_dev = query.belowDevice;
+    below.st_ino = query.belowInode;
     DirPtr proc(::opendir("/proc"), ::closedir);
     if (!proc) return false;
     std::vector<std::string> processes;
@@ -114,12 +132,35 @@ bool HostFileInUse(int directory, const std::string& name, const struct stat& st
         if (IsNumber(entry->d_name)) processes.push_back(std::string("/proc/") + entry->d_name);
     }
     for (const std::string& process : processes) {
-        if (HoldsOpen(process, status) || (hasBelow && HoldsOpen(process, below))) return true;
+        if (HoldsOpen(process, file) || (query.hasBelow && HoldsOpen(process, below))) return true;
     }
     for (const std::string& process : processes) {
-        if (HoldsMapped(process, status, canonicalPath)) return true;
+        if (HoldsMapped(process, file, query.canonicalPath)) return true;
     }
     return false;
+}
+
+bool HostFileInUse(int directory, const std::string& name, const struct stat& status) {
+    struct stat below {};
+    const bool hasBelow = BelowHook() && BelowHook()(directory, name, below);
+    // A lease sees the holders of the file it is taken on, not those of the file below.
+    const LeaseAnswer lease = hasBelow ? LeaseAnswer::Unknown : TryLease(directory, name, status);
+    if (lease == LeaseAnswer::Nobody) return false;
+    // Where the kernel says the directory is now, for mappings named by path.
+    char buffer[PATH_MAX];
+    const std::string procLink = "/proc/self/fd/" + std::to_string(directory);
+    const ssize_t length = ::readlink(procLink.c_str(), buffer, sizeof buffer - 1);
+    HolderQuery query;
+    query.device = status.st_dev;
+    query.inode = status.st_ino;
+    query.hasBelow = hasBelow;
+    query.belowDevice = below.st_dev;
+    query.belowInode = below.st_ino;
+    if (length > 0) query.canonicalPath = std::string(buffer, static_cast<std::size_t>(length)) + "/" + name;
+    if (ScanHook()) {
+        if (const std::optional<bool> answer = ScanHook()(query)) return *answer;
+    }
+    return ScanHolders(query) || (lease == LeaseAnswer::Someone && HoldersHidden());
 }
 
 }  // namespace platform::kernel

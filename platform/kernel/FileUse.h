@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
@@ -20,5 +21,31 @@ bool HostFileInUse(int directory, const std::string& name, const struct stat& st
 // status where there is one; the entry is then in use when either is held.
 using FileBelow = std::function<bool(int directory, const std::string& name, struct stat& below)>;
 void SetFileBelow(FileBelow hook);
+
+// What the scan of /proc looks for: a file (and the file below it, in a view), and the path
+// under which mappings of it show.
+struct HolderQuery {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool hasBelow = false;
+    dev_t belowDevice = 0;
+    ino_t belowInode = 0;
+    std::string canonicalPath;
+};
+
+// The scan itself, in this process: whether any process whose /proc entries it can read
+// holds the file open or mapped.
+bool ScanHolders(const HolderQuery& query);
+
+// A process confined by Landlock cannot read the /proc entries of processes outside its
+// confinement. Set, a lease the kernel refuses because another holds the file, while the scan
+// finds no holder, means that one of those holds it.
+void SetHoldersHidden(bool hidden);
+
+// Where the lease cannot answer (a dry run's view, whose files below are held under another
+// identity), the confinement hands the scan to a process that can see every holder. The hook
+// answers, or gives nothing and the scan runs here.
+using HolderScan = std::function<std::optional<bool>(const HolderQuery& query)>;
+void SetHolderScan(HolderScan scan);
 
 }  // namespace platform::kernel

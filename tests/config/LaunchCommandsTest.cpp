@@ -21,11 +21,17 @@ protected:
         run_.WriteMediaFile(relative, content);
         fs::permissions(run_.MediaDir() / relative, fs::perms::owner_all, fs::perm_options::add);
     }
+    // The programs record into their own directory on the media, which a confined run
+    // grants only on request.
+    RunResult Run(std::vector<std::string> arguments = {}, const std::vector<std::string>& environment = {}) {
+        arguments.push_back(run_.AllowMediaWrites());
+        return run_.Run(arguments, environment);
+    }
     // Runs the lines and then writes SPAWNSTATUS to C:\status.txt before the exit.
     RunResult RunWithStatus(std::vector<std::string> lines, const std::vector<std::string>& arguments = {}) {
         lines.insert(lines.end(), {"writefile 'C:\\status.txt' 'wb'", "%SPAWNSTATUS%", "..", "exit"});
         run_.WriteScript(Lines(lines));
-        RunResult result = run_.Run(arguments);
+        RunResult result = Run(arguments);
         ExpectEndedNormally(result);
         return result;
     }
@@ -63,7 +69,7 @@ TEST_F(LaunchCommands, HostAndExportedVariablesReachTheProgram) {
                  "\"${TEMP-unset}\" > out.txt\n");
     run_.WriteMediaFile("a.txt", "x");
     run_.WriteScript(Lines({"set MVDIR 'C:\\MV'", "searchenv FOUND 'none.txt' MVDIR", "spawn 'env.sh'", "exit"}));
-    const RunResult result = run_.Run({}, {"HOST_ONLY=from the host", "TEMP=/tmp/host"});
+    const RunResult result = Run({}, {"HOST_ONLY=from the host", "TEMP=/tmp/host"});
     ExpectEndedNormally(result);
     EXPECT_EQ(Recorded(), "C:\\MV|from the host|C:\\WINDOWS;C:\\WINDOWS\\COMMAND|/tmp/host\n");
     EXPECT_TRUE(fs::exists(run_.MediaDir() / "b.txt"));
@@ -71,7 +77,7 @@ TEST_F(LaunchCommands, HostAndExportedVariablesReachTheProgram) {
 
 TEST_F(LaunchCommands, ScriptsSeeHostVariablesAndWindowsValues) {
     run_.WriteScript(Lines({"writefile 'C:\\vars.txt' 'wb'", "%HOST_ONLY%|%PATH%|%TEMP%", "..", "exit"}));
-    const RunResult result = run_.Run({}, {"HOST_ONLY=from the host", "TEMP=/tmp/host"});
+    const RunResult result = Run({}, {"HOST_ONLY=from the host", "TEMP=/tmp/host"});
     ExpectEndedNormally(result);
     EXPECT_EQ(ReadHostFile(run_.DriveC() / "vars.txt"),
               "from the host|C:\\WINDOWS;C:\\WINDOWS\\COMMAND|C:\\WINDOWS\\TEMP\n");
@@ -143,7 +149,7 @@ TEST_F(LaunchCommands, NowaitReturnsAtOnce) {
 TEST_F(LaunchCommands, WinExecTurnsForwardSlashesIntoBackslashes) {
     WriteProgram("record.sh", kRecorder);
     run_.WriteScript(Lines({"winexec 'D:/record.sh /opt a//b \"C:/x y\"'", "exit"}));
-    const RunResult result = run_.Run();
+    const RunResult result = Run();
     ExpectEndedNormally(result);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.stdErr, "");
@@ -164,7 +170,7 @@ TEST_F(LaunchCommands, WinExecFailureEndsTheRun) {
     };
     for (const auto& [line, error] : cases) {
         run_.WriteScript(Lines({line, "exit"}));
-        const RunResult result = run_.Run();
+        const RunResult result = Run();
         EXPECT_EQ(result.exitCode, 1) << line;
         EXPECT_EQ(result.stdErr, FatalLine(1, error)) << line;
     }
@@ -178,7 +184,7 @@ TEST_F(LaunchCommands, HostOptionsNeedTheirForm) {
         {"--no-progman=yes", "setup-engine: option --no-progman takes no value\n"},
     };
     for (const auto& [option, message] : cases) {
-        const RunResult result = run_.Run({option});
+        const RunResult result = Run({option});
         EXPECT_EQ(result.exitCode, 2) << option;
         EXPECT_EQ(result.stdErr, message) << option;
     }
@@ -188,7 +194,7 @@ TEST_F(LaunchCommands, SyntaxErrors) {
     for (const char* line : {"spawn", "spawn wait 'x.exe'", "spawn nowait", "spawn 5", "spawn nowait x", "winexec",
                              "winexec 5", "winexec x"}) {
         run_.WriteScript(Lines({line, "exit"}));
-        const RunResult result = run_.Run();
+        const RunResult result = Run();
         EXPECT_EQ(result.exitCode, 1) << line;
         EXPECT_EQ(result.stdErr, FatalLine(1, "Syntax error")) << line;
     }

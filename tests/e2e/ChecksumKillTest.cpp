@@ -20,11 +20,11 @@ TEST(ChecksumKill, EveryKillLeavesTheWholeScript) {
     lines.push_back("goto start");
     run.WriteScript(Lines(lines));
     // The first run puts the checksum in; every later one writes the same text again.
-    run.RunInterrupted({}, 3000, SIGKILL);
+    run.RunInterrupted({run.AllowMediaWrites()}, 3000, SIGKILL);
     const std::string whole = ReadHostFile(run.MediaDir() / "setup.dat");
     ASSERT_NE(whole.find("scriptchecksum \"auto_calculate_checksum\" "), std::string::npos);
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const RunResult result = run.RunInterrupted({}, 20 + attempt * 15, SIGKILL);
+        const RunResult result = run.RunInterrupted({run.AllowMediaWrites()}, 20 + attempt * 15, SIGKILL);
         ASSERT_EQ(result.signal, SIGKILL) << result.stdErr;
         ASSERT_EQ(ReadHostFile(run.MediaDir() / "setup.dat").size(), whole.size())
             << "the script is cut after a kill at " << 20 + attempt * 15 << " ms";

@@ -146,7 +146,7 @@ TEST_F(FileCommands, RenameAbsolute) {
 TEST_F(FileCommands, RenameRelativeUsesCurrentDirectoryNotDst) {
     run_.WriteMediaFile("a.txt", "media");
     run_.WriteDriveCFile("App/a.txt", "drive c");
-    RunClean({"set DST 'C:\\App'", "rename 'a.txt' 'b.txt'"});
+    ExpectCleanRun(run_, {"set DST 'C:\\App'", "rename 'a.txt' 'b.txt'"}, {run_.AllowMediaWrites()});
     EXPECT_EQ(ReadHostFile(run_.MediaDir() / "b.txt"), "media");
     EXPECT_FALSE(fs::exists(run_.MediaDir() / "a.txt"));
     EXPECT_TRUE(fs::exists(C("App/a.txt")));

@@ -173,7 +173,7 @@ TEST_F(HostOptions, MountedDriveIsReachable) {
     WriteHostFile(extra / "data/file.txt", "x");
     run_.WriteScript(Lines({"check A 'E:\\DATA\\FILE.TXT'", "check B 'E:\\data'", "mkdir 'E:\\made'",
                             "message \"%A% %B%\" \"T\"", "exit"}));
-    const RunResult result = run_.Run({"--drive=E:" + extra.string()});
+    const RunResult result = run_.Run({"--drive=E:" + extra.string(), "--allow-write=" + extra.string()});
     ExpectEndedNormally(result);
     EXPECT_EQ(result.stdErr, "T: file dir\n");
     EXPECT_TRUE(fs::is_directory(extra / "made"));

@@ -15,7 +15,7 @@ struct LoadedScript {
 LoadedScript RunAndReread(const std::string& script) {
     EngineRun run;
     run.WriteScript(script);
-    LoadedScript loaded{run.Run(), ""};
+    LoadedScript loaded{run.Run({run.AllowMediaWrites()}), ""};
     ExpectEndedNormally(loaded.result);
     loaded.fileAfter = ReadHostFile(run.MediaDir() / "setup.dat");
     return loaded;
@@ -55,9 +55,9 @@ TEST(Checksum, OnlyTheChecksumLineGivesAllOnes) {
 TEST(Checksum, EveryLoadRecomputesTheSameLine) {
     EngineRun run;
     run.WriteScript("exit\nscriptchecksum \"auto_calculate_checksum\" 1\n");
-    const RunResult first = run.Run();
+    const RunResult first = run.Run({run.AllowMediaWrites()});
     const std::string afterFirst = ReadHostFile(run.MediaDir() / "setup.dat");
-    const RunResult second = run.Run();
+    const RunResult second = run.Run({run.AllowMediaWrites()});
     EXPECT_EQ(first.exitCode, 0);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(afterFirst, "exit\r\nscriptchecksum \"auto_calculate_checksum\" 65093\r\n");
@@ -88,7 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{
             "TwoAutomaticLines",
             Lines({"exit", "scriptchecksum \"auto_calculate_checksum\"", "scriptchecksum \"auto_calculate_checksum\""}),
-            1, FatalLine(0, "Bad Checksum.")},
+            1,
+            FatalLine(0, "Bad Checksum."),
+            {},
+            true},
         ScriptCase{"TwoStatedLines", Lines({"exit", "scriptchecksum 1", "scriptchecksum 2"}), 1,
                    FatalLine(0, "Bad Checksum.")},
         ScriptCase{"WordAfterKeyword", Lines({"exit", "scriptchecksum auto_calculate_checksum"}), 1,

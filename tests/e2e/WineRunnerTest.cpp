@@ -30,7 +30,8 @@ TEST(WineRunner, TheProgramSeesTheScriptsKeysAndTheScriptSeesTheProgramsKeys) {
         Lines({"regkey k hklm 'Software\\Tavrin'", "regcreatekey k", "regsetvalue k 'Before' 'written by the script'",
                "spawn 'D:\\PROG.EXE'", "regkey p hklm 'Software\\Tavrin\\FromProgram'",
                "regqueryvalue ANSWER p 'Answer' 'none'", "writefile 'C:\\answer.txt' 'wb'", "%ANSWER%", "..", "exit"}));
-    const RunResult result = run.Run({"--exe-runner=" + (run.MediaDir() / "runner" / "wine").string()});
+    const RunResult result =
+        run.Run({"--exe-runner=" + (run.MediaDir() / "runner" / "wine").string(), run.AllowMediaWrites()});
     ExpectEndedNormally(result);
     EXPECT_EQ(result.stdErr, "");
     EXPECT_EQ(ReadHostFile(run.MediaDir() / "seen.txt"),
@@ -46,7 +47,8 @@ TEST(WineRunner, OtherRunnersLeaveWinesFilesAlone) {
     run.WriteMediaFile("PROG.EXE", "MZ\x90");
     run.WriteScript(Lines({"spawn 'D:\\PROG.EXE'", "exit"}));
     const RunResult result =
-        run.Run({"--exe-runner=" + (run.MediaDir() / "runner" / "emulator").string()}, {"WINEPREFIX=/elsewhere"});
+        run.Run({"--exe-runner=" + (run.MediaDir() / "runner" / "emulator").string(), run.AllowMediaWrites()},
+                {"WINEPREFIX=/elsewhere"});
     ExpectEndedNormally(result);
     EXPECT_EQ(ReadHostFile(run.MediaDir() / "seen.txt"), "/elsewhere\n");
     EXPECT_FALSE(fs::exists(run.MachineDir() / "system.reg"));

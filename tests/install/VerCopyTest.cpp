@@ -24,9 +24,9 @@ std::string Dll(std::uint16_t major, std::uint16_t minor) {
 class VerCopy : public InstallRun {
 protected:
     // The lines of the script, then DIALOGSTATUS into C:\status.txt.
-    std::string Status(std::vector<std::string> lines) {
+    std::string Status(std::vector<std::string> lines, const std::vector<std::string>& arguments = {}) {
         lines.insert(lines.end(), {"writefile 'C:\\status.txt' 'w'", "%DIALOGSTATUS%", ".."});
-        RunClean(lines);
+        RunClean(lines, "", arguments);
         std::string status = ReadHostFile(C("status.txt"));
         return status.substr(0, status.find('\r'));
     }
@@ -35,7 +35,8 @@ protected:
 TEST_F(VerCopy, NewerSourceIsInstalledAndDeletedWithDelsrc) {
     Media("v.dll", Dll(2, 0));
     run_.WriteDriveCFile("App/v.dll", Dll(1, 0));
-    EXPECT_EQ(Status({"vercopy 'D:\\v.dll' 'C:\\App\\v.dll' delsrc"}), "0");
+    // delsrc deletes the source: the media are writable on request only.
+    EXPECT_EQ(Status({"vercopy 'D:\\v.dll' 'C:\\App\\v.dll' delsrc"}, {run_.AllowMediaWrites()}), "0");
     EXPECT_EQ(ReadHostFile(C("App/v.dll")), Dll(2, 0));
     EXPECT_FALSE(fs::exists(Media("v.dll")));
 }
@@ -63,7 +64,7 @@ TEST_F(VerCopy, DirectoryKeepsTheLastFailureAndDeletesInstalledAndOlderSources) 
     Media("dlls/b.dll", Dll(1, 0));
     run_.WriteDriveCFile("App/a.dll", Dll(1, 0));
     run_.WriteDriveCFile("App/b.dll", Dll(2, 0));
-    EXPECT_EQ(Status({"vercopy 'D:\\dlls' 'C:\\App' delsrc"}), "3");
+    EXPECT_EQ(Status({"vercopy 'D:\\dlls' 'C:\\App' delsrc"}, {run_.AllowMediaWrites()}), "3");
     EXPECT_EQ(ReadHostFile(C("App/a.dll")), Dll(2, 0));
     EXPECT_EQ(ReadHostFile(C("App/b.dll")), Dll(2, 0));
     EXPECT_FALSE(fs::exists(Media("dlls/a.dll")));

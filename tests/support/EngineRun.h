@@ -25,6 +25,9 @@ public:
     std::filesystem::path MediaDir() const { return Root() / "media"; }
     std::filesystem::path MachineDir() const { return Root() / "machine"; }
     std::filesystem::path DriveC() const { return MachineDir() / "drive_c"; }
+    // The media are read-only to a confined run: the option that lets a test's script and
+    // programs write there (the automatic checksum, programs that record into their directory).
+    std::string AllowMediaWrites() const { return "--allow-write=" + MediaDir().string(); }
 
     // Writes setup.dat of the media.
     void WriteScript(const std::string& text) const;

@@ -15,6 +15,8 @@ struct ScriptCase {
     int exitCode;
     std::string stdErr;
     std::vector<std::string> arguments = {};
+    // The script writes to the media (D:), which a confined run may not without a grant.
+    bool writesMedia = false;
 };
 
 // Runs the case on a fresh machine and checks the exit code and the whole of stderr.
@@ -35,6 +37,7 @@ void PrintTo(const ScriptCase& scriptCase, std::ostream* out);
 void ExpectEndedNormally(const RunResult& result);
 
 // Runs the lines followed by "exit" and expects a clean run: exit code 0, no messages.
-void ExpectCleanRun(const EngineRun& run, const std::vector<std::string>& lines);
+void ExpectCleanRun(const EngineRun& run, const std::vector<std::string>& lines,
+                    const std::vector<std::string>& arguments = {});
 
 }  // namespace e2e

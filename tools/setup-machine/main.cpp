@@ -3,6 +3,7 @@
 #include "platform/kernel/QuotedPath.h"
 #include "platform/registry/RegFile.h"
 #include "tools/cli/ToolMain.h"
+#include "tools/setup-machine/VerbConfinement.h"
 #include "tools/setup-machine/Verbs.h"
 
 #include <algorithm>
@@ -118,8 +119,16 @@ const char* const Help =
     "      while a run or another undo of DIR holds its journal.\n"
     "\n"
     "Options:\n"
-    "  --help      shows this help\n"
-    "  --version   shows the program's name and version\n"
+    "  --no-confine        the verb does not confine itself (see below)\n"
+    "  --allow-write=DIR   the verb may also write beneath DIR (repeatable)\n"
+    "  --help              shows this help\n"
+    "  --version           shows the program's name and version\n"
+    "\n"
+    "Each verb confines itself where the kernel offers Landlock: it writes only beneath DIR,\n"
+    "to the file export-registry names and beneath each --allow-write=DIR, and reads DIR, its\n"
+    "drives, the files it is given and the system; a journal entry or a WININIT.INI line that\n"
+    "names anything else is refused by the kernel as well (access denied, one line per path).\n"
+    "The options may stand anywhere on the line.\n"
     "\n"
     "Files:\n"
     "  DIR/drive_c                drive C: of the machine\n"
@@ -232,8 +241,9 @@ std::function<void()> ParseVerb(const std::filesystem::path& machine, const std:
     throw UsageError("unknown verb " + platform::kernel::QuotedPath(verb));
 }
 
-int Run(const std::vector<std::string>& args) {
+int Run(std::vector<std::string> args) {
     using namespace tools::setup_machine;
+    const ConfineOptions confine = TakeConfineOptions(args);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << Usage << '\n' << Help;
         return 0;
@@ -245,9 +255,11 @@ int Run(const std::vector<std::string>& args) {
     if (args.size() < 2) throw UsageError("a machine directory and a verb are needed");
     const std::filesystem::path machine = args[0];
     const std::string& verb = args[1];
-    const std::function<void()> act = ParseVerb(machine, verb, {args.begin() + 2, args.end()});
+    const std::vector<std::string> operands(args.begin() + 2, args.end());
+    const std::function<void()> act = ParseVerb(machine, verb, operands);
     // The verbs that prepare a machine make it where DIR is missing; the others act on one.
     CheckMachine(machine, verb == "init" || verb == "mount" || verb == "import-registry");
+    ConfineVerb(machine, verb, operands, confine);
     act();
     return 0;
 }

@@ -23,6 +23,8 @@ std::string Describe(const HostOptions& options) {
     text += " help-viewer=" + options.helpViewer;
     text += " help=" + std::to_string(options.help);
     text += " version=" + std::to_string(options.version);
+    text += " confine=" + std::to_string(static_cast<int>(options.confine)) + " allow-write=";
+    for (const fs::path& directory : options.allowWrite) text += "[" + directory.string() + "]";
     text += " script-arguments=";
     for (const std::string& argument : options.scriptArguments) text += "[" + argument + "]";
     return text;
@@ -94,6 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"HelpViewer", {"--help-viewer=xdg-open"}, [](HostOptions& o) { o.helpViewer = "xdg-open"; }},
         OptionCase{"Help", {"--help"}, [](HostOptions& o) { o.help = true; }},
         OptionCase{"Version", {"--version"}, [](HostOptions& o) { o.version = true; }},
+        OptionCase{"NoConfine", {"--no-confine"}, [](HostOptions& o) { o.confine = ConfineMode::Off; }},
+        OptionCase{
+            "ConfineRequired", {"--confine=required"}, [](HostOptions& o) { o.confine = ConfineMode::Required; }},
+        OptionCase{"AllowWriteAccumulates",
+                   {"--allow-write=/srv/a", "--allow-write=b"},
+                   [](HostOptions& o) {
+                       o.allowWrite = {"/srv/a", "b"};
+                   }},
         OptionCase{"HelpAmongOthers",
                    {"--ui=gui", "--help", "x.dat"},
                    [](HostOptions& o) {
@@ -171,13 +181,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"AnswersEmpty", {"--answers="}, {"--answers"}}, BadCase{"RecordEmpty", {"--record"}, {"--record"}},
         BadCase{"HelpViewerEmpty", {"--help-viewer="}, {"--help-viewer"}},
         BadCase{"NoProgmanWithValue", {"--no-progman=yes"}, {"--no-progman"}},
-        BadCase{"VersionWithValue", {"--version=2"}, {"--version"}}),
+        BadCase{"VersionWithValue", {"--version=2"}, {"--version"}},
+        BadCase{"NoConfineWithValue", {"--no-confine=yes"}, {"--no-confine"}},
+        BadCase{"ConfineOtherThanRequired", {"--confine=auto"}, {"--confine", "auto"}},
+        BadCase{"ConfineWithoutValue", {"--confine"}, {"--confine"}},
+        BadCase{"AllowWriteEmpty", {"--allow-write="}, {"--allow-write"}}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(HostOptionsTest, UsageNamesEveryOption) {
     const std::string usage = HostUsage();
-    for (const char* option : {"--machine=", "--media=", "--drive=", "--ui=", "--windows=", "--exe-runner=",
-                               "--no-progman", "--answers=", "--record=", "--help-viewer=", "--help", "--version"}) {
+    for (const char* option :
+         {"--machine=", "--media=", "--drive=", "--ui=", "--windows=", "--exe-runner=", "--no-progman", "--answers=",
+          "--record=", "--help-viewer=", "--no-confine", "--confine=required", "--allow-write=", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("$SETUP_MACHINE"), std::string::npos);

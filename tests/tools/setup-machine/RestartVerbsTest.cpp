@@ -1,4 +1,5 @@
 // setup-machine pending and restart on a machine whose WININIT.INI waits for a restart.
+#include "platform/confine/Landlock.h"
 #include "tests/tools/setup-machine/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,37 @@ TEST_F(RestartVerbs, RestartNeverWritesOutsideTheDrives) {
               std::string::npos);
     EXPECT_EQ(ReadHostFile(outside / "victim.dll"), "outside");
     EXPECT_EQ(ReadHostFile(C("evil.tmp")), "evil");
+}
+
+// A drive of the machine that lies outside it (the media) is within the restart's own check;
+// the confinement of the verb keeps it from writing there (error 5, one line naming the
+// file); --no-confine and --allow-write let it.
+TEST_F(RestartVerbs, RestartWritesNoDriveOutsideTheMachine) {
+    if (platform::confine::LandlockAbi() == 0) GTEST_SKIP() << "the kernel offers no Landlock: nothing to confine";
+    const fs::path media = run_.Root() / "media";
+    WriteHostFile(media / "setup.inf", "media");
+    ASSERT_EQ(Tool({"mount", "D:", media.string()}).exitCode, 0);
+    WriteHostFile(C("evil.tmp"), "evil");
+    WriteHostFile(C("windows/WININIT.INI"), "[Rename]\r\nD:\\SETUP.INF=C:\\EVIL.TMP\r\n");
+    const RunResult refused = Tool({"restart"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.stdErr, "setup-machine: access denied by the confinement: " + (media / "setup.inf").string() +
+                                  "\nsetup-machine: cannot move \"C:\\EVIL.TMP\" to \"D:\\SETUP.INF\" (error 5)\n"
+                                  "setup-machine: the restart of " +
+                                  Machine() + ": 1 of 2 actions failed\n");
+    EXPECT_EQ(ReadHostFile(media / "setup.inf"), "media");
+    EXPECT_EQ(ReadHostFile(C("evil.tmp")), "evil");
+
+    // Each way of granting the write lets the restart carry the line out.
+    for (const std::string& grant : {std::string("--no-confine"), "--allow-write=" + media.string()}) {
+        SCOPED_TRACE(grant);
+        WriteHostFile(media / "setup.inf", "media");
+        WriteHostFile(C("evil.tmp"), "evil");
+        WriteHostFile(C("windows/WININIT.INI"), "[Rename]\r\nD:\\SETUP.INF=C:\\EVIL.TMP\r\n");
+        const RunResult result = Tool({"restart", grant});
+        EXPECT_EQ(result.exitCode, 0) << result.stdErr;
+        EXPECT_EQ(ReadHostFile(media / "setup.inf"), "evil");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#!/bin/bash
+# What the confinement costs, side by side on this machine, ending in a table row: a script
+# that copies 1 GiB in 2,000 files (copy ... docopies) into an empty directory, headless,
+# confined (the default) and with --no-confine: goal <= 1.02x. Both run without the journal,
+# so that the row sees the confinement alone. Where the kernel offers no Landlock the row
+# cannot be measured and the script ends with exit code 1.
+# Runs are warm and alternate between the two commands, so that a ratio compares runs made
+# at nearly the same moment; the outputs are removed between runs, untimed.
+#   bench/run-confine.sh [--help]
+# Settings in the environment:
+#   BENCH_SCALE     sizes and file counts (1; 0.1 for a quick run)
+#   BENCH_RUNS      timed runs of each command (7)
+#   BUILD_DIR       the build directory (build-bench in the source tree)
+#   BENCH_PREBUILT  1: BUILD_DIR is built already (bench/run-all.sh), do not configure it
+#   BENCH_ROWS      a file to which the table's rows are appended, tab-separated
+#   TMPDIR          where the files go: about 2 GiB at scale 1, removed at the end
+set -euo pipefail
+export LC_ALL=C
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/bench/common.sh"
+bench_no_arguments "$@"
+BUILD=${BUILD_DIR:-$ROOT/build-bench}
+RUNS=${BENCH_RUNS:-7}
+RUN_LIMIT=900
+TREE_BYTES=$(bench_scaled 1073741824)
+TREE_FILES=$(bench_scaled 2000)
+
+bench_build confine OFF setup-engine copy_bench_files
+ENGINE=$BUILD/app/setup-engine
+FILES_TOOL=$BUILD/bench/copy/copy_bench_files
+
+bench_work_directory confine
+MEDIA=$WORK/media
+MACHINE=$WORK/machine
+mkdir -p "$MEDIA"
+
+echo "Writing $TREE_FILES files of $TREE_BYTES bytes together ..." >&2
+"$FILES_TOOL" tree "$MEDIA/tree" "$TREE_BYTES" "$TREE_FILES"
+mapfile -t TREE_LIST < <(cd "$MEDIA" && find tree -type f | sort)
+WIN_LIST=("${TREE_LIST[@]//\//\\}")
+{
+    echo "set DST 'C:\\App'"
+    for file in "${WIN_LIST[@]}"; do printf "copy '%s' 'C:\\\\App\\\\%s'\n" "$file" "$file"; done
+    echo "docopies"
+    echo "exit"
+} > "$MEDIA/copy.dat"
+
+engine() {
+    timeout "$RUN_LIMIT" "$ENGINE" --machine="$MACHINE" --media="$MEDIA" --ui=headless --no-journal "$@" copy.dat
+}
+fresh() { rm -rf "$MACHINE/drive_c/App"; }
+time_run() {
+    local TIMEFORMAT='%3R' status=0
+    { time "$@" >> "$LOG" 2>&1; } 2> "$WORK/time" || status=$?
+    [ "$status" -eq 0 ] || fail "$* ended with exit code $status"
+    read -r WALL < "$WORK/time"
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
+
+echo "Warming up (the machine is made, each command runs once untimed) ..." >&2
+fresh
+engine --confine=required >> "$LOG" 2>&1 || fail "the confined copy run failed (has the kernel Landlock?)"
+diff -rq "$MEDIA/tree" "$MACHINE/drive_c/App/tree" > /dev/null || fail "the copy differs from the source"
+fresh
+engine --no-confine >> "$LOG" 2>&1 || fail "the copy run with --no-confine failed"
+
+OFF_TIMES=() ON_TIMES=() RATIOS=()
+for ((run = 1; run <= RUNS; run++)); do
+    echo "Run $run of $RUNS ..." >&2
+    fresh; time_run engine --no-confine; OFF_TIMES+=("$WALL")
+    fresh; time_run engine --confine=required; ON_TIMES+=("$WALL")
+    RATIOS+=("$(ratio "${ON_TIMES[-1]}" "${OFF_TIMES[-1]}")")
+done
+
+TREE_MIB=$((TREE_BYTES / 1048576))
+printf '%s\t%s\t%s\t%s\t%s\n' "copy $TREE_MIB MiB in $TREE_FILES files, confined" "$(median "${ON_TIMES[@]}") s" \
+    "$(median "${OFF_TIMES[@]}") s (--no-confine)" "$(median "${RATIOS[@]}")" "<= 1.02" > "$WORK/rows"
+echo "The confinement's cost on $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg); medians of $RUNS runs."
+"$ROOT/bench/print-table.sh" < "$WORK/rows"
+echo "(ratio: the median of the run-by-run ratios of the confined time to the unconfined)"
+[ -z "${BENCH_ROWS:-}" ] || cat "$WORK/rows" >> "$BENCH_ROWS"
