@@ -117,6 +117,7 @@ int QtCopyRun::Run(const std::vector<std::string>& lines, const std::function<vo
         QObject::connect(&guard, &QTimer::timeout, [this] { GiveUp(); });
         guard.start(kGiveUpAfter);
         exitCode = application.Run();
+        dialogsAfterRun_ = VisibleDialogs();
         app_ = nullptr;
     }
     gui::InstallBackend(nullptr);

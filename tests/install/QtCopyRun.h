@@ -82,6 +82,8 @@ protected:
     // Button texts ("Yes", "No") for the next boxes, in order; the default button after them.
     std::vector<QString> answers_;
     std::vector<SeenBox> boxes_;
+    // The dialogs still on screen when the run had ended, before the application went.
+    std::vector<std::string> dialogsAfterRun_;
 
 private:
     void AnswerBox();

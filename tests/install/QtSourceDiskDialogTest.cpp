@@ -4,6 +4,7 @@
 #include "tests/support/HostFile.h"
 
 #include "install/CopyFilesDialog.h"
+#include "platform/gui/Interrupt.h"
 #include "platform/gui/MessageBox.h"
 #include "resources/ResourceIds.h"
 
@@ -112,6 +113,25 @@ TEST_F(QtSourceDiskDialog, OpensOverTheCopyDialogAndTheRunGoesOnFromTheTypedDire
                   "Copied A:\\two.txt to C:\\App\\two.txt (3 bytes)",
                   "SRC A:\\",
               }));
+}
+
+// A signal (here its request, as the handler makes it) while the dialog waits: the run ends
+// with 1, and the dialogs go at the end of the run, while the copy list they report to is
+// still there, not later with the application.
+TEST_F(QtSourceDiskDialog, InterruptWhileOpenEndsTheRunWithItsWindows) {
+    Media("one.txt", "one");
+    Media("instinfo.ini", "[disks]\ntwo.txt=Installation Disk 2\n");
+    bool interrupted = false;
+    const int exitCode =
+        Run({"set SRC 'D:\\'", "copy 'one.txt' 'C:\\App\\'", "copy 'two.txt' 'C:\\App\\'", "docopies"}, [&] {
+            if (interrupted || VisibleWindow("Source Disk") == nullptr) return;
+            interrupted = true;
+            gui::RequestInterrupt(1);
+        });
+    EXPECT_TRUE(interrupted);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(dialogsAfterRun_, std::vector<std::string>{});
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"Copied D:\\one.txt to C:\\App\\one.txt (3 bytes)"});
 }
 
 }  // namespace
