@@ -91,6 +91,7 @@ TEST_P(SignalAtDialog, EndsWithOneLogWholeAndTheRunEnded) {
     EXPECT_EQ(result.signal, 0) << "ended by a signal of its own, such as a crash";
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.stdErr, "") << "nothing but the engine's own lines, and a signal has none";
     EXPECT_EQ(e2e::ReadHostFile(run.DriveC() / "setup.log"), "before\r\n" + row.logAfter);
     platform::journal::JournalDatabase journal(run.MachineDir(), platform::journal::JournalDatabase::Mode::Read);
     const std::vector<platform::journal::RunRecord> runs = journal.Runs();
