@@ -66,6 +66,10 @@ public:
         wakeTimer_.setSingleShot(true);
         wakeTimer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&app_, &QApplication::focusChanged, &app_, [](QWidget* old, QWidget* now) {
+            if (now != nullptr) {
+                ShowFocusMarks(*now->window());
+                now->update();
+            }
             Window* lost = WindowOfWidget(old);
             Window* gained = WindowOfWidget(now);
             if (lost != gained) FocusChanged(lost, gained);
@@ -195,6 +199,8 @@ Window* WindowOfWidget(const QWidget* widget) {
     }
     return nullptr;
 }
+
+void ShowFocusMarks(QWidget& window) { window.setAttribute(Qt::WA_KeyboardFocusChange); }
 
 void AttachWindow(QWidget& widget, Window* window) {
     widget.setProperty(kWindowProperty, QVariant::fromValue(static_cast<void*>(window)));

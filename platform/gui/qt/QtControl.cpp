@@ -5,15 +5,15 @@
 #include "platform/gui/qt/QtPaintWidget.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <type_traits>
 
 namespace platform::gui {
 
@@ -56,20 +56,28 @@ int FromBoxPosition(const std::string& text, int shown) {
     return i;
 }
 
-// An "&" accelerator clicks at once, as the dialog manager does; Qt would animate the click
-// and report it a tenth of a second later. A push button keeps the focus where it was.
+// The dialog, not Qt, owns the keyboard interface of its buttons (Dialog::HandleDialogKey,
+// Dialog::HandleMnemonic): Qt's shortcut for the "&" letter is given up with every text, and
+// the arrow keys go on to the dialog, which moves within the button's group.
 template <typename Button>
-class AcceleratedButton final : public Button {
+class DialogButton final : public Button {
 public:
-    using Button::Button;
+    DialogButton(const QString& text, QWidget* parent) : Button(parent) { SetText(text); }
+
+    void SetText(const QString& text) {
+        this->setText(text);
+        this->setShortcut(QKeySequence());
+    }
 
 protected:
-    bool event(QEvent* event) override {
-        if (event->type() != QEvent::Shortcut) return Button::event(event);
-        if (!this->isEnabled()) return true;
-        if (!std::is_same_v<Button, QPushButton>) this->setFocus(Qt::ShortcutFocusReason);
-        this->click();
-        return true;
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: event->ignore(); return;
+        default: Button::keyPressEvent(event);
+        }
     }
 };
 
@@ -89,13 +97,13 @@ QWidget* MakeWidget(Window& control, QWidget& parent, ControlKind kind, const st
     }
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: {
-        auto* button = new AcceleratedButton<QPushButton>(ToQString(text), &parent);
+        auto* button = new DialogButton<QPushButton>(ToQString(text), &parent);
         // Enter is the dialog's business (Dialog::HandleDialogKey), not Qt's default-button logic.
         button->setAutoDefault(false);
         button->setDefault(kind == ControlKind::DefPushButton);
         return button;
     }
-    case ControlKind::CheckBox: return new AcceleratedButton<QCheckBox>(ToQString(text), &parent);
+    case ControlKind::CheckBox: return new DialogButton<QCheckBox>(ToQString(text), &parent);
     case ControlKind::GroupBox: {
         auto* group = new QGroupBox(ToQString(text), &parent);
         // Only a frame behind its controls; clicks go through to them.
@@ -140,6 +148,8 @@ QtControlPeer::QtControlPeer(Window& control, QWidget& parent, ControlKind kind,
                            kind != ControlKind::StaticCenter && kind != ControlKind::StaticRight;
     if (focusable) widget_->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     widget_->setVisible((style & WS_VISIBLE) != 0);
+    // The dialog sees the control's keys first, for its mnemonics (QtDialogWidget::eventFilter).
+    widget_->installEventFilter(&parent);
     Connect();
 }
 
@@ -176,8 +186,10 @@ void QtControlPeer::SetText(const std::string& text) {
     if (!widget_) return;
     if (auto* label = qobject_cast<QLabel*>(widget_.data())) {
         label->setText(LabelText(text));
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget_.data())) {
-        button->setText(ToQString(text));
+    } else if (auto* push = dynamic_cast<DialogButton<QPushButton>*>(widget_.data())) {
+        push->SetText(ToQString(text));
+    } else if (auto* box = dynamic_cast<DialogButton<QCheckBox>*>(widget_.data())) {
+        box->SetText(ToQString(text));
     } else if (auto* group = qobject_cast<QGroupBox*>(widget_.data())) {
         group->setTitle(ToQString(text));
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget_.data())) {
