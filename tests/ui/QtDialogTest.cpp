@@ -11,6 +11,7 @@
 #include "platform/gui/qt/QtPeer.h"
 #include "platform/kernel/Machine.h"
 #include "resources/ResourceIds.h"
+#include "ui/ConfirmDestination.h"
 #include "ui/DestinationDirectories.h"
 #include "ui/MetafilePicture.h"
 #include "ui/QuickInput.h"
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -304,6 +306,26 @@ TEST_F(QtDialogTest, FocusedButtonsShowTheirMark) {
     QTest::mouseMove(Control(dialog, resources::IDC_DIRECTORY));
     ASSERT_EQ(QApplication::focusWidget(), box);
     EXPECT_NE(box->grab().toImage(), before) << "focused by a click";
+}
+
+// A destination too long for its line shows its beginning and its last directory with "..."
+// between, on one line; the control keeps the whole path.
+TEST_F(QtDialogTest, ConfirmationShowsALongPathWithAnEllipsisInTheMiddle) {
+    const std::string destination =
+        "C:\\Program Files\\Morvane\\Networking\\Client Software\\Version Two\\Installed Here";
+    Variables().SetVar("DST", destination);
+    InstallDialog* dialog = Open<ConfirmDestination>("CONFIRM_DEST");
+    auto* label = qobject_cast<QLabel*>(Control(dialog, resources::IDC_DIRECTORY));
+    ASSERT_NE(label, nullptr);
+    const std::string shown = label->text().toStdString();
+    EXPECT_TRUE(shown.starts_with("C:\\Program")) << shown;
+    EXPECT_TRUE(shown.ends_with("...\\Installed Here")) << shown;
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << shown;
+    EXPECT_FALSE(label->wordWrap());
+    EXPECT_EQ(dialog->GetDlgItemText(resources::IDC_DIRECTORY), destination);
+
+    dialog->SetDlgItemText(resources::IDC_DIRECTORY, "C:\\MORVANE");
+    EXPECT_EQ(label->text().toStdString(), "C:\\MORVANE");
 }
 
 // A dialog opened over another blocks it, as a modal dialog disables its owner: the keys go

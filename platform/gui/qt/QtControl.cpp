@@ -1,10 +1,12 @@
 #include "platform/gui/qt/QtControl.h"
 
 #include "platform/gui/DialogTemplate.h"
+#include "platform/gui/PathEllipsis.h"
 #include "platform/gui/UserInput.h"
 #include "platform/gui/qt/QtPaintWidget.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -81,14 +83,44 @@ protected:
     }
 };
 
+// A static text with SS_PATHELLIPSIS: one line, the middle of a path too wide for it given
+// as "..." (PathEllipsis), again whenever its text or its width changes.
+class PathLabel final : public QLabel {
+public:
+    PathLabel(const QString& text, QWidget* parent) : QLabel(parent) { SetWholeText(text); }
+
+    void SetWholeText(const QString& text) {
+        whole_ = text;
+        Elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Elide();
+    }
+
+private:
+    void Elide() {
+        const QFontMetrics metrics = fontMetrics();
+        const std::string shown =
+            PathEllipsis(FromQString(whole_), contentsRect().width(),
+                         [&](const std::string& text) { return metrics.horizontalAdvance(ToQString(text)); });
+        setText(ToQString(shown));
+    }
+
+    QString whole_;
+};
+
 QWidget* MakeWidget(Window& control, QWidget& parent, ControlKind kind, const std::string& text, std::uint32_t style) {
     switch (kind) {
     case ControlKind::StaticLeft:
     case ControlKind::StaticCenter:
     case ControlKind::StaticRight: {
-        auto* label = new QLabel(LabelText(text), &parent);
+        const bool pathEllipsis = (style & SS_PATHELLIPSIS) != 0;
+        QLabel* label = pathEllipsis ? new PathLabel(LabelText(text), &parent) : new QLabel(LabelText(text), &parent);
         label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
+        label->setWordWrap(!pathEllipsis);
         const Qt::Alignment horizontal = kind == ControlKind::StaticCenter  ? Qt::AlignHCenter
                                          : kind == ControlKind::StaticRight ? Qt::AlignRight
                                                                             : Qt::AlignLeft;
@@ -184,7 +216,9 @@ void QtControlPeer::Show(int showCommand) {
 void QtControlPeer::SetText(const std::string& text) {
     text_ = text;
     if (!widget_) return;
-    if (auto* label = qobject_cast<QLabel*>(widget_.data())) {
+    if (auto* path = dynamic_cast<PathLabel*>(widget_.data())) {
+        path->SetWholeText(LabelText(text));
+    } else if (auto* label = qobject_cast<QLabel*>(widget_.data())) {
         label->setText(LabelText(text));
     } else if (auto* push = dynamic_cast<DialogButton<QPushButton>*>(widget_.data())) {
         push->SetText(ToQString(text));
