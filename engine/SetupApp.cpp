@@ -6,6 +6,7 @@
 #include "engine/Process.h"
 #include "engine/RunStep.h"
 #include "engine/VariableTable.h"
+#include "platform/gui/MessageQueue.h"
 #include "platform/gui/Window.h"
 #include "platform/kernel/System.h"
 
@@ -103,6 +104,13 @@ int SetupApp::ExitInstance() {
     int exitCode = Application::ExitInstance();
     if (exitRequested) exitCode = 1;
     ShowHelp(platform::gui::HELP_QUIT, 0);
+    // The windows go before the run they show: a dialog that a signal left open gives its
+    // state back to a copy list and a log that still exist.
+    if (platform::gui::Window* mainWindow = MainWindow()) {
+        mainWindow->DestroyWindow();
+        // The main window's end posts a quit that this run, already over, does not need.
+        (void)platform::gui::MessageQueue::Current().TakeQuit();
+    }
     logFile.reset();
     script.reset();
     copyList.reset();

@@ -27,8 +27,11 @@ namespace {
 // The help topic of the Source Disk dialog.
 constexpr int kHelpContext = 10;
 
-// Dialog units the changer's row adds below the template's buttons.
-constexpr int kChangerRowHeight = 20;
+// Dialog units the changer's rows add below the template's buttons: the button, then a
+// status line of two text lines, room for a long image name.
+constexpr int kChangerButtonHeight = 14;
+constexpr int kChangerStatusHeight = 16;
+constexpr int kChangerRowHeight = 4 + kChangerButtonHeight + 2 + kChangerStatusHeight + 4;
 
 constexpr gui::CommandEntry<SourceDiskDialog> kCommandMap[] = {
     gui::OnCommandId(gui::IDOK, &SourceDiskDialog::OnOkCommand),
@@ -86,8 +89,9 @@ void SourceDiskDialog::OnOkCommand() {
 void SourceDiskDialog::OnNextDiskCommand() {
     const std::string report = InsertNextDisk(changerDrive_);
     diskChanged_ = true;
-    // The caption says which image is in the drive now; without a window, a line does.
-    SetWindowText(report);
+    // A line of its own says which image is in the drive now: the caption stays the dialog's,
+    // and a title bar would cut a long report. Without a window, a line on standard error.
+    SetDlgItemText(resources::IDC_CHANGER_STATUS, report);
     if (gui::CurrentBackend().Unattended()) platform::kernel::WriteStandardError(report + "\n");
 }
 
@@ -99,7 +103,10 @@ void SourceDiskDialog::MakeChangerTemplate(const gui::DialogTemplate& base) {
     changerControls_.push_back({resources::IDC_NEXT_DISK, "BUTTON",
                                 resources::LoadString(resources::IDS_NEXT_DISK).value_or(std::string_view()),
                                 gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_TABSTOP | gui::BS_PUSHBUTTON,
-                                (base.width - 50) / 2, buttonsBottom + 4, 50, 14});
+                                (base.width - 50) / 2, buttonsBottom + 4, 50, kChangerButtonHeight});
+    changerControls_.push_back({resources::IDC_CHANGER_STATUS, "STATIC", "",
+                                gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_GROUP | gui::SS_CENTER, 4,
+                                buttonsBottom + 4 + kChangerButtonHeight + 2, base.width - 8, kChangerStatusHeight});
     changerTemplate_ = base;
     changerTemplate_.height = base.height + kChangerRowHeight;
     changerTemplate_.controls = changerControls_;

@@ -89,7 +89,30 @@ void InstallDialog::Finish(std::int32_t status) {
 bool InstallDialog::OnInitDialog() {
     DialogWithHelp::OnInitDialog();
     CenterWindow();
+    BlockOwner();
     return InitControls();
+}
+
+void InstallDialog::BlockOwner() {
+    gui::Window* owner = GetParent();
+    if (dynamic_cast<gui::Dialog*>(owner) == nullptr) return;
+    std::vector<gui::Window*> windows = owner->OwnedWindows();
+    windows.insert(windows.begin(), owner);
+    for (gui::Window* window : windows) {
+        if (window == this || !window->IsWindowEnabled()) continue;
+        window->EnableWindow(false);
+        blocked_.push_back(window->GetSafeHwnd());
+    }
+}
+
+void InstallDialog::OnDestroy() {
+    DialogWithHelp::OnDestroy();
+    for (gui::WindowHandle handle : blocked_) {
+        if (gui::Window* window = gui::Window::FromHandle(handle)) window->EnableWindow(true);
+    }
+    blocked_.clear();
+    auto* owner = dynamic_cast<gui::Dialog*>(GetParent());
+    if (!GoesWithOwner() && owner != nullptr && owner->IsWindowVisible()) owner->SetActiveWindow();
 }
 
 bool InstallDialog::OnCmdMsg(int id, int notifyCode) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -40,8 +41,10 @@ public:
     // first control that takes it.
     virtual bool InitControls() { return true; }
 
-    // Centres the dialog on its parent, then InitControls.
+    // Centres the dialog on its parent, blocks the dialog it opens over, then InitControls.
     bool OnInitDialog() override;
+    // Gives the blocked windows back and makes the dialog it was opened over active again.
+    void OnDestroy() override;
     bool OnCmdMsg(int id, int notifyCode) override;
     // The close box and Esc: the Cancel command, so that answers record the Cancel button.
     void OnClose() override;
@@ -58,7 +61,14 @@ public:
     std::string templateName;
 
 private:
+    // A dialog opened over another dialog blocks it, and the other windows that one owns, as
+    // a modal dialog disables its owner: keys and clicks reach only the dialog on top. The
+    // main window stays live: its close box asks the cancel question at any time.
+    void BlockOwner();
+
     std::unique_ptr<DialogWait> waitProcess_;
+    // The windows BlockOwner disabled, by handle: one may be gone when this dialog ends.
+    std::vector<platform::gui::WindowHandle> blocked_;
 };
 
 }  // namespace ui

@@ -35,6 +35,9 @@ public:
     // The same coordinates as WindowRect.
     virtual void Move(const Rect& rect) = 0;
     virtual void Destroy() = 0;
+    // Top-level windows: brings the window to the front and makes it the active one, whose
+    // focused control takes the keys; others ignore it.
+    virtual void Activate() {}
     // Buttons and edits; other kinds ignore them.
     virtual int Check() const { return 0; }
     virtual void SetCheck(int check) { (void)check; }

@@ -6,6 +6,7 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/MessageLoop.h"
 #include "platform/gui/UserInput.h"
+#include "platform/kernel/CharCase.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,6 +32,23 @@ int MulDiv(int a, int b, int c) {
 Window* MainWindow() {
     Application* app = Application::Current();
     return app ? app->MainWindow() : nullptr;
+}
+
+bool CanTakeFocus(const Window* control) { return control->IsWindowEnabled() && control->IsWindowVisible(); }
+
+bool IsLabelKind(ControlKind kind) {
+    return kind == ControlKind::StaticLeft || kind == ControlKind::StaticCenter || kind == ControlKind::StaticRight ||
+           kind == ControlKind::GroupBox;
+}
+
+// The letter that "&" marks in a control's text, in capitals ("&&" is a plain "&"); 0: none.
+char MnemonicOf(const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return kernel::CharUpper(text.substr(i + 1, 1))[0];
+        ++i;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -108,7 +126,10 @@ int Dialog::DoModal() {
     MessageLoop::RunModal([&] { return FromHandle(self) != this || ended_; });
     const bool alive = FromHandle(self) == this;
     const int result = alive && ended_ ? result_ : 0;
-    if (disableOwner && owner->IsWindow()) owner->EnableWindow(true);
+    if (disableOwner && owner->IsWindow()) {
+        owner->EnableWindow(true);
+        if (owner->IsWindowVisible()) owner->SetActiveWindow();
+    }
     if (alive) {
         modal_ = false;
         DestroyWindow();  // may delete this object
@@ -158,16 +179,92 @@ int Dialog::GetDefID() const {
 }
 
 Window* Dialog::FirstTabStop() const {
+    const std::vector<Window*> stops = TabStops();
+    return stops.empty() ? nullptr : stops.front();
+}
+
+std::vector<Window*> Dialog::TabStops() const {
+    std::vector<Window*> stops;
     for (Window* child : Children()) {
-        if ((child->GetStyle() & WS_TABSTOP) && child->IsWindowEnabled() && child->IsWindowVisible()) return child;
+        if ((child->GetStyle() & WS_TABSTOP) && CanTakeFocus(child)) stops.push_back(child);
+    }
+    return stops;
+}
+
+Window* Dialog::NextInGroup(Window* from, bool previous) const {
+    // GetNextDlgGroupItem: the group runs from a control with WS_GROUP to the control before
+    // the next one with it, and the search wraps round inside it. Labels never take the focus.
+    const std::vector<Window*>& children = Children();
+    const auto at = std::find(children.begin(), children.end(), from);
+    if (at == children.end()) return nullptr;
+    auto first = at;
+    while (first != children.begin() && !((*first)->GetStyle() & WS_GROUP)) --first;
+    auto last = at + 1;
+    while (last != children.end() && !((*last)->GetStyle() & WS_GROUP)) ++last;
+    const std::vector<Window*> group(first, last);
+    const std::size_t count = group.size();
+    const std::size_t index = static_cast<std::size_t>(at - first);
+    for (std::size_t step = 1; step < count; ++step) {
+        Window* candidate = group[(previous ? index + count - step : index + step) % count];
+        if (CanTakeFocus(candidate) && !IsLabelKind(candidate->Kind())) return candidate;
     }
     return nullptr;
 }
 
 void Dialog::GotoDlgCtrl(Window* control) {
     if (!control) return;
+    focusControl_ = control->GetSafeHwnd();
     gui::SetFocus(control);
     if (control->IsWindow() && control->Kind() == ControlKind::Edit) control->SetSel(0, -1);
+}
+
+Window* Dialog::ControlToFocus() const {
+    Window* last = FromHandle(focusControl_);
+    if (last && last->GetParent() == this && last->Kind() != ControlKind::TopLevel && CanTakeFocus(last)) return last;
+    return FirstTabStop();
+}
+
+void Dialog::ControlFocused(Window& control) {
+    // A dialog it owns is no control of it.
+    if (control.GetParent() == this && control.Kind() != ControlKind::TopLevel) focusControl_ = control.GetSafeHwnd();
+}
+
+void Dialog::OnSetFocus(Window* oldFocus) {
+    Window::OnSetFocus(oldFocus);
+    if (Window* control = ControlToFocus()) GotoDlgCtrl(control);
+}
+
+bool Dialog::HandleMnemonic(char letter, bool alt) {
+    Window* focus = gui::GetFocus();
+    const bool focusHere = focus && focus->GetParent() == this;
+    // An edit takes plain characters as text.
+    if (!alt && focusHere && (focus->Kind() == ControlKind::Edit || focus->Kind() == ControlKind::TextBox))
+        return false;
+    const char wanted = kernel::CharUpper(std::string(1, letter))[0];
+    const std::vector<Window*>& children = Children();
+    const auto at = focusHere ? std::find(children.begin(), children.end(), focus) : children.end();
+    const std::size_t start = at == children.end() ? 0 : static_cast<std::size_t>(at - children.begin()) + 1;
+    for (std::size_t step = 0; step < children.size(); ++step) {
+        Window* control = children[(start + step) % children.size()];
+        if (MnemonicOf(control->GetWindowText()) != wanted || !control->IsWindowVisible()) continue;
+        if (IsLabelKind(control->Kind())) {
+            // A label names the control after it: the next one that Tab would reach.
+            const auto self = std::find(children.begin(), children.end(), control);
+            for (auto next = self + 1; next != children.end(); ++next) {
+                if (((*next)->GetStyle() & WS_TABSTOP) && CanTakeFocus(*next)) {
+                    GotoDlgCtrl(*next);
+                    return true;
+                }
+            }
+            continue;
+        }
+        if (!control->IsWindowEnabled()) continue;
+        if (control->Kind() == ControlKind::CheckBox) GotoDlgCtrl(control);
+        // A push button keeps the focus where it was; the click may end the dialog.
+        if (IsPushButton(control) || control->Kind() == ControlKind::CheckBox) ClickButton(*control);
+        return true;
+    }
+    return false;
 }
 
 bool Dialog::HandleDialogKey(int virtualKey, bool shift) {
@@ -189,11 +286,7 @@ bool Dialog::HandleDialogKey(int virtualKey, bool shift) {
     }
     case VK_ESCAPE: OnClose(); return true;
     case VK_TAB: {
-        std::vector<Window*> stops;
-        for (Window* child : Children()) {
-            if ((child->GetStyle() & WS_TABSTOP) && child->IsWindowEnabled() && child->IsWindowVisible())
-                stops.push_back(child);
-        }
+        const std::vector<Window*> stops = TabStops();
         if (stops.empty()) return true;
         const auto at = std::find(stops.begin(), stops.end(), gui::GetFocus());
         std::size_t next = 0;
@@ -204,6 +297,15 @@ bool Dialog::HandleDialogKey(int virtualKey, bool shift) {
             next = stops.size() - 1;
         }
         GotoDlgCtrl(stops[next]);
+        return true;
+    }
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+        Window* focus = gui::GetFocus();
+        if (!focus || focus->GetParent() != this) return false;
+        if (Window* next = NextInGroup(focus, virtualKey == VK_LEFT || virtualKey == VK_UP)) GotoDlgCtrl(next);
         return true;
     }
     case VK_F1: SendHelpCommand(); return true;

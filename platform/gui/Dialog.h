@@ -58,17 +58,35 @@ public:
     // Gives the focus to a control (an edit's text is selected, as the dialog manager does
     // for the Tab key).
     void GotoDlgCtrl(Window* control);
+    // The control that gets the focus when the dialog does: the one that had it last, else
+    // the first control with WS_TABSTOP; none when no control can take it.
+    Window* ControlToFocus() const;
+    // A control of this dialog has the focus now (the backends report every change).
+    void ControlFocused(Window& control);
 
     // The dialog keys the backends hand over: Enter (the focused push button, else the
     // default button, else IDOK), Esc (IDCANCEL), Tab and Shift+Tab (the next control
-    // with WS_TABSTOP in template order), F1 (the Help command to the main window).
-    // True when the key was a dialog key.
+    // with WS_TABSTOP in template order), the arrow keys (the next or previous control of
+    // the focused control's group, which starts at a control with WS_GROUP), F1 (the Help
+    // command to the main window). True when the key was a dialog key.
     bool HandleDialogKey(int virtualKey, bool shift);
+    // A character typed with Alt, or alone while the focus is on a control that does not
+    // take characters (a button, a check box): the control whose text marks that letter
+    // with "&" after the focused one, in template order, acts as the dialog manager has it.
+    // A push button is clicked, a check box takes the focus and is clicked, a static text
+    // or group box gives the focus to the next control with WS_TABSTOP. True when one did.
+    bool HandleMnemonic(char letter, bool alt);
 
     std::intptr_t WindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
 
+    // WM_SETFOCUS on the dialog itself: the focus goes on to ControlToFocus, as the dialog
+    // manager does, so that keys never land on a dialog without a focused control.
+    void OnSetFocus(Window* oldFocus) override;
+
 private:
     Window* FirstTabStop() const;
+    std::vector<Window*> TabStops() const;
+    Window* NextInGroup(Window* from, bool previous) const;
     bool IsPress(int id, int notifyCode) const;
     bool CanCancel() const;
     void Shown();
@@ -76,6 +94,8 @@ private:
 
     const DialogTemplate* template_ = nullptr;
     Window* modalParent_ = nullptr;
+    // The control that had the focus last, by handle: it may be gone since.
+    WindowHandle focusControl_ = 0;
     Size baseUnits_{6, 13};
     bool modal_ = false;
     bool ended_ = false;

@@ -38,6 +38,7 @@ constexpr std::uint32_t SS_LEFT = 0x0u;
 constexpr std::uint32_t SS_CENTER = 0x1u;
 constexpr std::uint32_t SS_RIGHT = 0x2u;
 constexpr std::uint32_t SS_TYPEMASK = 0x1Fu;
+constexpr std::uint32_t SS_PATHELLIPSIS = 0x8000u;
 
 struct ControlTemplate {
     int id;

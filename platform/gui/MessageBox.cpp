@@ -51,7 +51,11 @@ int MessageBox(Window* owner, const std::string& text, const std::string& captio
         answer = source->AnswerMessageBox(text, caption, style);
     }
     const int id = CurrentBackend().MessageBox(owner, text, caption, style, answer);
-    if (disableOwner && owner->IsWindow()) owner->EnableWindow(true);
+    if (disableOwner && owner->IsWindow()) {
+        owner->EnableWindow(true);
+        // As with Win32, the owner is the active window again, its focused control with it.
+        if (owner->IsWindowVisible()) owner->SetActiveWindow();
+    }
     if (AnswerRecorder* recorder = InstalledAnswerRecorder()) recorder->MessageBoxAnswered(text, caption, style, id);
     return id;
 }

@@ -1,5 +1,6 @@
 #include "platform/gui/UserInput.h"
 
+#include "platform/gui/Dialog.h"
 #include "platform/gui/Window.h"
 
 namespace platform::gui {
@@ -34,7 +35,11 @@ void FocusChanged(Window* lost, Window* gained) {
     const WindowHandle lostHandle = lost ? lost->GetSafeHwnd() : 0;
     const WindowHandle gainedHandle = gained ? gained->GetSafeHwnd() : 0;
     if (Window* window = Window::FromHandle(lostHandle)) window->SendMessage(WM_KILLFOCUS, gainedHandle);
-    if (Window* window = Window::FromHandle(gainedHandle)) window->SendMessage(WM_SETFOCUS, lostHandle);
+    Window* window = Window::FromHandle(gainedHandle);
+    if (window == nullptr) return;
+    // The dialog remembers it, to give it back when the dialog is active again.
+    if (auto* dialog = dynamic_cast<Dialog*>(window->GetParent())) dialog->ControlFocused(*window);
+    window->SendMessage(WM_SETFOCUS, lostHandle);
 }
 
 void MouseInput(Window& window, std::uint32_t message, unsigned flags, Point point) {

@@ -177,6 +177,19 @@ void Window::EnableWindow(bool enable) {
 }
 
 bool Window::IsWindowEnabled() const { return peer_ && peer_->IsEnabled(); }
+
+void Window::SetActiveWindow() {
+    if (peer_) peer_->Activate();
+}
+
+std::vector<Window*> Window::OwnedWindows() const {
+    std::vector<Window*> owned;
+    // Handles grow with every new window: their order is the order of creation.
+    for (const auto& [handle, window] : Handles()) {
+        if (window->parent_ == this && window->kind_ == ControlKind::TopLevel) owned.push_back(window);
+    }
+    return owned;
+}
 bool Window::IsWindowVisible() const { return peer_ && peer_->IsVisible(); }
 Rect Window::WindowRect() const { return peer_ ? peer_->WindowRect() : Rect{}; }
 Rect Window::GetClientRect() const { return peer_ ? peer_->ClientRect() : Rect{}; }

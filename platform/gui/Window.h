@@ -82,6 +82,8 @@ public:
     Window* GetDlgItem(int id) const;
     // The child windows in creation (template) order.
     const std::vector<Window*>& Children() const { return children_; }
+    // The top-level windows (dialogs, boxes) this window owns, oldest first.
+    std::vector<Window*> OwnedWindows() const;
     std::uint32_t GetStyle() const { return style_; }
     // "BUTTON", "EDIT", "STATIC", a registered class name, or empty for frames and dialogs.
     const std::string& GetClassName() const { return className_; }
@@ -93,6 +95,9 @@ public:
     std::string GetWindowText() const;
     void EnableWindow(bool enable);
     bool IsWindowEnabled() const;
+    // A top-level window comes to the front and takes the keyboard: the control that had the
+    // focus in it has it again.
+    void SetActiveWindow();
     bool IsWindowVisible() const;
     // In screen pixels (the frame included), and the client area from (0, 0).
     Rect WindowRect() const;

@@ -104,6 +104,39 @@ TEST_F(QtCopyDialog, ShowsTheFileBeingCopiedAndAGrowingBar) {
     EXPECT_EQ(Names(C("App")), (std::vector<std::string>{"first.bin", "readme.txt", "second.bin"}));
 }
 
+// Files larger than instinfo.ini says (one four times its given size): the bar grows, never
+// passes 100 and shows 100 only when the run is done, with the dialog still on screen.
+TEST_F(QtCopyDialog, BarNeverPassesTheEndWhenFilesOutgrowTheirSizes) {
+    if (const std::string reason = SlowFile::Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+    constexpr std::uint64_t kFileSize = 4 * 1024 * 1024;
+    SlowFile& slow = Slow("big.bin", kFileSize, std::chrono::milliseconds(5));
+    Media("small.txt", std::string(5000, 's'));
+    Media("instinfo.ini", "[files]
+big.bin=1048576
+small.txt=1000
+");
+    std::vector<CopyDialogView> views;
+    const int exitCode = Run({"copy 'big.bin' 'C:\App\'", "copy 'small.txt' 'C:\App\'", "docopies"}, [&] {
+        install::CopyFilesDialog* dialog = CopyDialog();
+        if (dialog == nullptr) return;
+        views.push_back(ViewOf(*dialog));
+        if (views.back().from == "D:\big.bin" && views.back().barPosition > 0) slow.Release();
+    });
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_FALSE(views.empty());
+    std::uint32_t highest = 0;
+    for (const CopyDialogView& view : views) {
+        SCOPED_TRACE(view.from + " at " + std::to_string(view.barPosition));
+        EXPECT_LE(view.barPosition, 100u);
+        EXPECT_GE(view.barPosition, highest);
+        highest = std::max(highest, view.barPosition);
+        if (view.barPosition == 100u) {
+            EXPECT_EQ(view.from, "D:\small.txt") << "100 before the last file";
+        }
+    }
+    EXPECT_TRUE(ReadHostFile(C("App/big.bin")) == SlowFile::Content(kFileSize));
+}
+
 // A medium that holds its data back (each read of the file waits 600 ms): the run waits for
 // it on the disk thread, and the window's loop goes on meanwhile. A run that read on the
 // window's thread would hold the loop up for each pause.

@@ -4,6 +4,7 @@
 #include "app/SetupSubsystems.h"
 #include "engine/SetupApp.h"
 #include "install/CopyFilesDialog.h"
+#include "platform/diskimage/DiskImageDrive.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Backend.h"
 #include "platform/gui/qt/QtBackend.h"
@@ -91,8 +92,9 @@ int QtCopyRun::Run(const std::vector<std::string>& lines, const std::function<vo
     platform::kernel::MachineOptions options;
     options.directory = root_ / "machine";
     options.mounts['D'] = root_ / "media";
-    options.mounts['A'] = root_ / "disk2";
+    if (driveAImages_.empty()) options.mounts['A'] = root_ / "disk2";
     platform::kernel::Machine::Open(options);
+    if (!driveAImages_.empty()) platform::diskimage::OpenImageDrives({{'A', driveAImages_}});
 
     int argc = 1;
     char name[] = "install_qt_tests";
@@ -117,6 +119,7 @@ int QtCopyRun::Run(const std::vector<std::string>& lines, const std::function<vo
         QObject::connect(&guard, &QTimer::timeout, [this] { GiveUp(); });
         guard.start(kGiveUpAfter);
         exitCode = application.Run();
+        dialogsAfterRun_ = VisibleDialogs();
         app_ = nullptr;
     }
     gui::InstallBackend(nullptr);

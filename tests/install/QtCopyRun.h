@@ -79,10 +79,16 @@ protected:
     // The widget of a control of a dialog's window.
     static QWidget* ControlWidget(QWidget& dialogWindow, int id);
 
+    // Floppy images for drive A: instead of the second disk's directory (a disk changer
+    // when there are several).
+    std::vector<std::filesystem::path> driveAImages_;
+
     engine::SetupApp* app_ = nullptr;
     // Button texts ("Yes", "No") for the next boxes, in order; the default button after them.
     std::vector<QString> answers_;
     std::vector<SeenBox> boxes_;
+    // The dialogs still on screen when the run had ended, before the application went.
+    std::vector<std::string> dialogsAfterRun_;
 
 private:
     void AnswerBox();

@@ -1,9 +1,11 @@
 // The Source Disk dialog in the Qt window: where it opens, what it shows, and the run going
 // on from the directory the user types.
 #include "QtCopyRun.h"
+#include "tests/support/FatImageBuilder.h"
 #include "tests/support/HostFile.h"
 
 #include "install/CopyFilesDialog.h"
+#include "platform/gui/Interrupt.h"
 #include "platform/gui/MessageBox.h"
 #include "resources/ResourceIds.h"
 
@@ -15,6 +17,8 @@
 #include <QWidget>
 
 #include <cmath>
+#include <fstream>
+#include <tuple>
 
 namespace install::test {
 namespace {
@@ -112,6 +116,57 @@ TEST_F(QtSourceDiskDialog, OpensOverTheCopyDialogAndTheRunGoesOnFromTheTypedDire
                               "Copied A:\\two.txt to C:\\App\\two.txt (3 bytes)",
                               "SRC A:\\",
                           }));
+}
+
+// A drive with two floppy images: "&Next disk" puts the second in and says so on the line
+// below the button; the caption stays the dialog's.
+TEST_F(QtSourceDiskDialog, NextDiskReportsOnItsOwnLine) {
+    std::vector<fs::path> images;
+    for (const auto& [label, file, content] : {std::tuple{"ONE", "OTHER.TXT", "other"}, {"TWO", "TWO.TXT", "two"}}) {
+        test_support::FatImageBuilder builder;
+        builder.SetRootLabel(label);
+        builder.AddFile(0, file, content);
+        images.push_back(Media(std::string(label) + ".img"));
+        std::ofstream(images.back(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(builder.Bytes().data()),
+                   static_cast<std::streamsize>(builder.Bytes().size()));
+    }
+    driveAImages_ = images;
+    std::string caption;
+    std::string status;
+    bool pressed = false;
+    const int exitCode = Run({"set SRC 'A:\\'", "copy 'two.txt' 'C:\\App\\'", "docopies"}, [&] {
+        QWidget* sourceDisk = VisibleWindow("Source Disk");
+        if (sourceDisk == nullptr || pressed) return;
+        pressed = true;
+        QTest::mouseClick(ControlWidget(*sourceDisk, resources::IDC_NEXT_DISK), Qt::LeftButton);
+        caption = sourceDisk->windowTitle().toStdString();
+        status = Text(ControlWidget(*sourceDisk, resources::IDC_CHANGER_STATUS));
+        QTest::mouseClick(ControlWidget(*sourceDisk, gui::IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(caption, "Source Disk");
+    EXPECT_EQ(status, "Drive A: now holds TWO.img (2 of 2).");
+    EXPECT_EQ(ReadHostFile(C("App/two.txt")), "two");
+}
+
+// A signal (here its request, as the handler makes it) while the dialog waits: the run ends
+// with 1, and the dialogs go at the end of the run, while the copy list they report to is
+// still there, not later with the application.
+TEST_F(QtSourceDiskDialog, InterruptWhileOpenEndsTheRunWithItsWindows) {
+    Media("one.txt", "one");
+    Media("instinfo.ini", "[disks]\ntwo.txt=Installation Disk 2\n");
+    bool interrupted = false;
+    const int exitCode =
+        Run({"set SRC 'D:\\'", "copy 'one.txt' 'C:\\App\\'", "copy 'two.txt' 'C:\\App\\'", "docopies"}, [&] {
+            if (interrupted || VisibleWindow("Source Disk") == nullptr) return;
+            interrupted = true;
+            gui::RequestInterrupt(1);
+        });
+    EXPECT_TRUE(interrupted);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(dialogsAfterRun_, std::vector<std::string>{});
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"Copied D:\\one.txt to C:\\App\\one.txt (3 bytes)"});
 }
 
 }  // namespace

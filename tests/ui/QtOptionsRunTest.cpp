@@ -68,9 +68,9 @@ public:
                             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
                     }
                 }
-                Press(window, "OK");
+                Press(window, "&OK");
             } else if (title == "Confirm Directory") {
-                Press(window, ++confirmations_ == 1 ? "Back" : "OK");
+                Press(window, ++confirmations_ == 1 ? "&Back" : "&OK");
             } else if (title == "Installation Complete") {
                 Press(window, "E&xit install");
             }

@@ -37,6 +37,7 @@ const std::map<std::string, std::uint32_t>& StyleNames() {
         {"SS_LEFT", gui::SS_LEFT},
         {"SS_CENTER", gui::SS_CENTER},
         {"SS_RIGHT", gui::SS_RIGHT},
+        {"SS_PATHELLIPSIS", gui::SS_PATHELLIPSIS},
     };
     return names;
 }

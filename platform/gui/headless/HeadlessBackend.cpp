@@ -37,6 +37,7 @@ public:
 
     void Attach(Window& window) override { window_ = &window; }
     void Show(int showCommand) override;
+    void Activate() override;
     void SetText(const std::string& text) override {
         text_ = text;
         selectionStart_ = selectionEnd_ = 0;
@@ -187,8 +188,13 @@ private:
 void HeadlessPeer::Show(int showCommand) {
     visible_ = showCommand != SW_HIDE;
     maximized_ = showCommand == SW_SHOWMAXIMIZED;
-    // Showing a top-level window activates it, which takes the focus unless one of its
-    // controls has it already.
+    // Showing a top-level window activates it.
+    if (visible_) Activate();
+}
+
+void HeadlessPeer::Activate() {
+    // The window takes the focus unless one of its controls has it already (a dialog hands
+    // it on to the control that had it last).
     if (!visible_ || !topLevel_) return;
     Window* focus = backend_.Focus();
     if (focus == nullptr || focus->GetParent() != window_) backend_.SetFocus(window_);

@@ -18,6 +18,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <cstdio>
+
 namespace platform::gui {
 
 namespace {
@@ -29,14 +31,45 @@ constexpr char kWindowProperty[] = "platform.gui.Window";
 // running, and between two commands as before.
 constexpr auto kIdleBudget = std::chrono::milliseconds(4);
 
+// Qt's debug, info and warning messages speak to the developers of Qt programs (the runtime
+// directory it chose for itself when XDG_RUNTIME_DIR is unset, what a platform plugin cannot
+// do); the engine's standard error is the user's, and every line on it is the engine's own.
+// Critical and fatal messages still go out. Setting a runtime directory of our own instead
+// would change the environment that scripts and the programs they start see.
+QtMessageHandler qtHandler = nullptr;
+
+void KeepQtQuiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    if (qtHandler != nullptr) {
+        qtHandler(type, context, message);
+    } else {
+        std::fputs((qFormatLogMessage(type, context, message) + '\n').toLocal8Bit().constData(), stderr);
+    }
+}
+
+// Before the application object, whose start-up already warns; once per process, as a later
+// backend would otherwise hand the messages to this handler itself.
+int& QuietArgc(int& argc) {
+    static const bool installed = [] {
+        qtHandler = qInstallMessageHandler(KeepQtQuiet);
+        return true;
+    }();
+    (void)installed;
+    return argc;
+}
+
 class QtBackend final : public Backend {
 public:
-    QtBackend(int& argc, char** argv) : app_(argc, argv) {
+    QtBackend(int& argc, char** argv) : app_(QuietArgc(argc), argv) {
         // The framework's loop decides when the program ends, not Qt's last window.
         QApplication::setQuitOnLastWindowClosed(false);
         wakeTimer_.setSingleShot(true);
         wakeTimer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&app_, &QApplication::focusChanged, &app_, [](QWidget* old, QWidget* now) {
+            if (now != nullptr) {
+                ShowFocusMarks(*now->window());
+                now->update();
+            }
             Window* lost = WindowOfWidget(old);
             Window* gained = WindowOfWidget(now);
             if (lost != gained) FocusChanged(lost, gained);
@@ -166,6 +199,8 @@ Window* WindowOfWidget(const QWidget* widget) {
     }
     return nullptr;
 }
+
+void ShowFocusMarks(QWidget& window) { window.setAttribute(Qt::WA_KeyboardFocusChange); }
 
 void AttachWindow(QWidget& widget, Window* window) {
     widget.setProperty(kWindowProperty, QVariant::fromValue(static_cast<void*>(window)));

@@ -1,19 +1,21 @@
 #include "platform/gui/qt/QtControl.h"
 
 #include "platform/gui/DialogTemplate.h"
+#include "platform/gui/PathEllipsis.h"
 #include "platform/gui/UserInput.h"
 #include "platform/gui/qt/QtPaintWidget.h"
 
 #include <QCheckBox>
-#include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <type_traits>
 
 namespace platform::gui {
 
@@ -56,21 +58,58 @@ int FromBoxPosition(const std::string& text, int shown) {
     return i;
 }
 
-// An "&" accelerator clicks at once, as the dialog manager does; Qt would animate the click
-// and report it a tenth of a second later. A push button keeps the focus where it was.
+// The dialog, not Qt, owns the keyboard interface of its buttons (Dialog::HandleDialogKey,
+// Dialog::HandleMnemonic): Qt's shortcut for the "&" letter is given up with every text, and
+// the arrow keys go on to the dialog, which moves within the button's group.
 template <typename Button>
-class AcceleratedButton final : public Button {
+class DialogButton final : public Button {
 public:
-    using Button::Button;
+    DialogButton(const QString& text, QWidget* parent) : Button(parent) { SetText(text); }
+
+    void SetText(const QString& text) {
+        this->setText(text);
+        this->setShortcut(QKeySequence());
+    }
 
 protected:
-    bool event(QEvent* event) override {
-        if (event->type() != QEvent::Shortcut) return Button::event(event);
-        if (!this->isEnabled()) return true;
-        if (!std::is_same_v<Button, QPushButton>) this->setFocus(Qt::ShortcutFocusReason);
-        this->click();
-        return true;
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: event->ignore(); return;
+        default: Button::keyPressEvent(event);
+        }
     }
+};
+
+// A static text with SS_PATHELLIPSIS: one line, the middle of a path too wide for it given
+// as "..." (PathEllipsis), again whenever its text or its width changes.
+class PathLabel final : public QLabel {
+public:
+    PathLabel(const QString& text, QWidget* parent) : QLabel(parent) { SetWholeText(text); }
+
+    void SetWholeText(const QString& text) {
+        whole_ = text;
+        Elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Elide();
+    }
+
+private:
+    void Elide() {
+        const QFontMetrics metrics = fontMetrics();
+        const std::string shown =
+            PathEllipsis(FromQString(whole_), contentsRect().width(),
+                         [&](const std::string& text) { return metrics.horizontalAdvance(ToQString(text)); });
+        setText(ToQString(shown));
+    }
+
+    QString whole_;
 };
 
 QWidget* MakeWidget(Window& control, QWidget& parent, ControlKind kind, const std::string& text, std::uint32_t style) {
@@ -78,9 +117,10 @@ QWidget* MakeWidget(Window& control, QWidget& parent, ControlKind kind, const st
     case ControlKind::StaticLeft:
     case ControlKind::StaticCenter:
     case ControlKind::StaticRight: {
-        auto* label = new QLabel(LabelText(text), &parent);
+        const bool pathEllipsis = (style & SS_PATHELLIPSIS) != 0;
+        QLabel* label = pathEllipsis ? new PathLabel(LabelText(text), &parent) : new QLabel(LabelText(text), &parent);
         label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
+        label->setWordWrap(!pathEllipsis);
         const Qt::Alignment horizontal = kind == ControlKind::StaticCenter  ? Qt::AlignHCenter
                                          : kind == ControlKind::StaticRight ? Qt::AlignRight
                                                                             : Qt::AlignLeft;
@@ -89,13 +129,13 @@ QWidget* MakeWidget(Window& control, QWidget& parent, ControlKind kind, const st
     }
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: {
-        auto* button = new AcceleratedButton<QPushButton>(ToQString(text), &parent);
+        auto* button = new DialogButton<QPushButton>(ToQString(text), &parent);
         // Enter is the dialog's business (Dialog::HandleDialogKey), not Qt's default-button logic.
         button->setAutoDefault(false);
         button->setDefault(kind == ControlKind::DefPushButton);
         return button;
     }
-    case ControlKind::CheckBox: return new AcceleratedButton<QCheckBox>(ToQString(text), &parent);
+    case ControlKind::CheckBox: return new DialogButton<QCheckBox>(ToQString(text), &parent);
     case ControlKind::GroupBox: {
         auto* group = new QGroupBox(ToQString(text), &parent);
         // Only a frame behind its controls; clicks go through to them.
@@ -140,6 +180,8 @@ QtControlPeer::QtControlPeer(Window& control, QWidget& parent, ControlKind kind,
                            kind != ControlKind::StaticCenter && kind != ControlKind::StaticRight;
     if (focusable) widget_->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     widget_->setVisible((style & WS_VISIBLE) != 0);
+    // The dialog sees the control's keys first, for its mnemonics (QtDialogWidget::eventFilter).
+    widget_->installEventFilter(&parent);
     Connect();
 }
 
@@ -174,10 +216,14 @@ void QtControlPeer::Show(int showCommand) {
 void QtControlPeer::SetText(const std::string& text) {
     text_ = text;
     if (!widget_) return;
-    if (auto* label = qobject_cast<QLabel*>(widget_.data())) {
+    if (auto* path = dynamic_cast<PathLabel*>(widget_.data())) {
+        path->SetWholeText(LabelText(text));
+    } else if (auto* label = qobject_cast<QLabel*>(widget_.data())) {
         label->setText(LabelText(text));
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget_.data())) {
-        button->setText(ToQString(text));
+    } else if (auto* push = dynamic_cast<DialogButton<QPushButton>*>(widget_.data())) {
+        push->SetText(ToQString(text));
+    } else if (auto* box = dynamic_cast<DialogButton<QCheckBox>*>(widget_.data())) {
+        box->SetText(ToQString(text));
     } else if (auto* group = qobject_cast<QGroupBox*>(widget_.data())) {
         group->setTitle(ToQString(text));
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget_.data())) {

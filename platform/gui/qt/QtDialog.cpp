@@ -7,6 +7,17 @@
 
 namespace platform::gui {
 
+namespace {
+
+// The letter or digit of a key, in capitals; 0 for other keys.
+char MnemonicKey(const QKeyEvent& event) {
+    const int key = event.key();
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return static_cast<char>(key);
+    return 0;
+}
+
+}  // namespace
+
 QtDialogWidget::QtDialogWidget(Dialog& dialog, QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
@@ -14,6 +25,7 @@ QtDialogWidget::QtDialogWidget(Dialog& dialog, QWidget* owner)
     AttachWindow(*this, &dialog);
     setFont(DialogFont());
     setAutoFillBackground(true);
+    ShowFocusMarks(*this);
 }
 
 void QtDialogWidget::SetDialog(Dialog* dialog) {
@@ -23,19 +35,45 @@ void QtDialogWidget::SetDialog(Dialog* dialog) {
 
 void QtDialogWidget::keyPressEvent(QKeyEvent* event) {
     if (!dialog_) return QWidget::keyPressEvent(event);
-    const bool plain = (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == 0;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = (modifiers & ~Qt::ShiftModifier) == 0;
     int key = 0;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: key = VK_RETURN; break;
     case Qt::Key_Escape: key = VK_ESCAPE; break;
     case Qt::Key_F1: key = VK_F1; break;
+    case Qt::Key_Left: key = VK_LEFT; break;
+    case Qt::Key_Up: key = VK_UP; break;
+    case Qt::Key_Right: key = VK_RIGHT; break;
+    case Qt::Key_Down: key = VK_DOWN; break;
     default: break;
     }
-    if (key == 0 || !plain) return QWidget::keyPressEvent(event);
-    event->accept();
     // The dialog may end while the key is handled; its widget is deleted later, not now.
-    dialog_->HandleDialogKey(key, (event->modifiers() & Qt::ShiftModifier) != 0);
+    if (key != 0 && plain) {
+        event->accept();
+        dialog_->HandleDialogKey(key, (modifiers & Qt::ShiftModifier) != 0);
+        return;
+    }
+    // Letters and digits that no control took (buttons and check boxes take none): a mnemonic.
+    const bool alt = (modifiers & ~Qt::ShiftModifier) == Qt::AltModifier;
+    if (const char letter = MnemonicKey(*event);
+        letter != 0 && (plain || alt) && dialog_->HandleMnemonic(letter, alt)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool QtDialogWidget::eventFilter(QObject* watched, QEvent* event) {
+    // Alt and a letter is the dialog's before any control's: an edit would type the letter.
+    if (dialog_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        const char letter = MnemonicKey(*key);
+        if (letter != 0 && modifiers == Qt::AltModifier && dialog_->HandleMnemonic(letter, true)) return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void QtDialogWidget::closeEvent(QCloseEvent* event) {
@@ -49,6 +87,16 @@ bool QtDialogWidget::focusNextPrevChild(bool next) {
     if (!dialog_) return QWidget::focusNextPrevChild(next);
     dialog_->HandleDialogKey(VK_TAB, !next);
     return true;
+}
+
+void QtDialogWidget::changeEvent(QEvent* event) {
+    // Active again (after a box, or a dialog over it): the control that had the focus last
+    // gets it back before Qt would choose the first one in its own order, as the dialog
+    // manager restores it when the dialog is activated.
+    if (dialog_ && event->type() == QEvent::ActivationChange && isActiveWindow() && isEnabled()) {
+        if (Window* control = dialog_->ControlToFocus()) dialog_->GotoDlgCtrl(control);
+    }
+    QWidget::changeEvent(event);
 }
 
 QtDialogPeer::QtDialogPeer(Dialog& dialog, const std::string& caption, const Rect& client, Window* owner)
@@ -76,7 +124,21 @@ void QtDialogPeer::Show(int showCommand) {
 }
 
 void QtDialogPeer::SetEnabled(bool enabled) {
-    if (widget_) widget_->setEnabled(enabled);
+    if (!widget_) return;
+    widget_->setEnabled(enabled);
+    if (enabled) return;
+    // Qt disables the windows a widget owns along with it; Win32 disables only the window
+    // named. Owned windows that were not disabled themselves are enabled again.
+    for (QObject* child : widget_->children()) {
+        auto* owned = qobject_cast<QWidget*>(child);
+        if (owned && owned->isWindow() && !owned->testAttribute(Qt::WA_ForceDisabled)) owned->setEnabled(true);
+    }
+}
+
+void QtDialogPeer::Activate() {
+    if (!widget_ || !widget_->isVisible()) return;
+    widget_->raise();
+    widget_->activateWindow();
 }
 
 bool QtDialogPeer::IsEnabled() const { return widget_ && widget_->isEnabled(); }

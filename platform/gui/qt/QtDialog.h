@@ -1,5 +1,5 @@
 // Dialogs on Qt: a top-level widget with a fixed client area whose keys (Enter, Esc, Tab,
-// F1) and close box go to the framework's Dialog.
+// arrows, F1, mnemonics) and close box go to the framework's Dialog.
 #pragma once
 
 #include "platform/gui/qt/QtTopLevelPeer.h"
@@ -21,6 +21,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent* event) override;
+    // The dialog's controls: their Alt keys go to the dialog first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Dialog* dialog_;
@@ -35,6 +38,7 @@ public:
     void Show(int showCommand) override;
     void SetEnabled(bool enabled) override;
     bool IsEnabled() const override;
+    void Activate() override;
     Point ClientOrigin() const override;
     Rect ClientRect() const override;
     void Move(const Rect& rect) override;

@@ -26,6 +26,11 @@ Window* WindowOfWidget(const QWidget* widget);
 // Marks a widget as the top-level widget of a window, for WindowOfWidget.
 void AttachWindow(QWidget& widget, Window* window);
 
+// The focused button or check box of the window shows its focus mark at all times, as with
+// Win32: Qt's styles draw it only after keyboard navigation (Qt::WA_KeyboardFocusChange), and
+// Qt clears that mark of the window at every other change of the focus.
+void ShowFocusMarks(QWidget& window);
+
 // The engine's texts are Windows-1252 bytes; characters the code page lacks become "?".
 QString ToQString(const std::string& text);
 std::string FromQString(const QString& text);

@@ -190,9 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HostOptionsTest, UsageNamesEveryOption) {
     const std::string usage = HostUsage();
-    for (const char* option :
-         {"--machine=", "--media=", "--drive=", "--ui=", "--windows=", "--exe-runner=", "--no-progman", "--answers=",
-          "--record=", "--help-viewer=", "--no-confine", "--confine=required", "--allow-write=", "--help", "--version"}) {
+    for (const char* option : {"--machine=", "--media=", "--drive=", "--ui=", "--windows=", "--exe-runner=",
+                               "--no-progman", "--answers=", "--record=", "--help-viewer=", "--no-confine",
+                               "--confine=required", "--allow-write=", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_NE(usage.find("$SETUP_MACHINE"), std::string::npos);
