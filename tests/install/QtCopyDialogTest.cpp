@@ -111,16 +111,13 @@ TEST_F(QtCopyDialog, BarNeverPassesTheEndWhenFilesOutgrowTheirSizes) {
     constexpr std::uint64_t kFileSize = 4 * 1024 * 1024;
     SlowFile& slow = Slow("big.bin", kFileSize, std::chrono::milliseconds(5));
     Media("small.txt", std::string(5000, 's'));
-    Media("instinfo.ini", "[files]
-big.bin=1048576
-small.txt=1000
-");
+    Media("instinfo.ini", "[files]\nbig.bin=1048576\nsmall.txt=1000\n");
     std::vector<CopyDialogView> views;
-    const int exitCode = Run({"copy 'big.bin' 'C:\App\'", "copy 'small.txt' 'C:\App\'", "docopies"}, [&] {
+    const int exitCode = Run({"copy 'big.bin' 'C:\\App\\'", "copy 'small.txt' 'C:\\App\\'", "docopies"}, [&] {
         install::CopyFilesDialog* dialog = CopyDialog();
         if (dialog == nullptr) return;
         views.push_back(ViewOf(*dialog));
-        if (views.back().from == "D:\big.bin" && views.back().barPosition > 0) slow.Release();
+        if (views.back().from == "D:\\big.bin" && views.back().barPosition > 0) slow.Release();
     });
     EXPECT_EQ(exitCode, 0);
     ASSERT_FALSE(views.empty());
@@ -131,7 +128,7 @@ small.txt=1000
         EXPECT_GE(view.barPosition, highest);
         highest = std::max(highest, view.barPosition);
         if (view.barPosition == 100u) {
-            EXPECT_EQ(view.from, "D:\small.txt") << "100 before the last file";
+            EXPECT_EQ(view.from, "D:\\small.txt") << "100 before the last file";
         }
     }
     EXPECT_TRUE(ReadHostFile(C("App/big.bin")) == SlowFile::Content(kFileSize));
