@@ -6,6 +6,7 @@
 #include "platform/gui/SessionEnd.h"
 #include "platform/gui/headless/HeadlessBackend.h"
 #include "platform/host/DisplayProbe.h"
+#include "platform/host/EmptyDirectoryRemover.h"
 #include "platform/host/HostConfinement.h"
 #include "platform/host/RunJournal.h"
 #include "platform/host/SignalWatch.h"
@@ -48,9 +49,10 @@ namespace {
 class RunningHost : public Host {
 public:
     RunningHost(std::unique_ptr<gui::Backend> backend, const HostOptions& options, std::unique_ptr<RunJournal> journal,
-                kernel::MachineDirectory machineBefore)
+                kernel::MachineDirectory machineBefore, std::unique_ptr<EmptyDirectoryRemover> machineRemover)
         : backend_(std::move(backend)),
           journal_(std::move(journal)),
+          machineRemover_(std::move(machineRemover)),
           script_(options.Script()),
           mediaNamed_(options.mediaNamed),
           dryRun_(options.dryRun),
@@ -146,19 +148,16 @@ private:
     void DiscardMachine() {
         const std::filesystem::path directory = kernel::Machine::Current().Directory();
         journal_.reset();
-        bool removed = false;
-        if (machineBefore_ == kernel::MachineDirectory::Missing) {
-            const kernel::UniqueFd parent(::open(directory.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            removed = parent.Valid() && kernel::RemoveTreeAt(parent.Get(), directory.filename());
-        } else {
-            const kernel::UniqueFd machine(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            removed = machine.Valid() && kernel::EmptyDirectory(machine.Get());
-        }
+        const kernel::UniqueFd machine(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        bool removed = machine.Valid() && kernel::EmptyDirectory(machine.Get());
+        if (removed && machineRemover_) removed = machineRemover_->Remove();
         if (!removed) std::cerr << "setup-engine: cannot remove the machine " << kernel::QuotedPath(directory) << "\n";
     }
 
     std::unique_ptr<gui::Backend> backend_;
     std::unique_ptr<RunJournal> journal_;
+    // The machine's directory when this run made it: its name goes again with the machine.
+    std::unique_ptr<EmptyDirectoryRemover> machineRemover_;
     std::string script_;
     bool mediaNamed_;
     bool dryRun_;
@@ -249,6 +248,7 @@ kernel::MachineDirectory InspectedMachine(const std::filesystem::path& directory
 std::unique_ptr<Host> StartHost(const HostOptions& options, int& argc, char** argv) {
     const kernel::MachineDirectory machineBefore = InspectedMachine(options.machine);
     std::unique_ptr<RunJournal> journal;
+    std::unique_ptr<EmptyDirectoryRemover> machineRemover;
     try {
         diskimage::ImageMounts images;
         kernel::MachineOptions machine = MachineOptionsOf(options, images);
@@ -264,6 +264,8 @@ std::unique_ptr<Host> StartHost(const HostOptions& options, int& argc, char** ar
         kernel::SetExeRunner(options.exeRunner);
         if (IsWineRunner(options.exeRunner)) UseWineRunner(options.exeRunner);
         shell::SetProgramManagerRunning(options.progman);
+        if (machineBefore == kernel::MachineDirectory::Missing && !options.dryRun)
+            machineRemover = std::make_unique<EmptyDirectoryRemover>(kernel::Machine::Current().Directory());
         // Before the window and its threads start: they and every program the run starts
         // are confined with it.
         ConfineRun(options, kernel::Machine::Current().Directory(), journal->TemporaryDirectory());
@@ -275,7 +277,7 @@ std::unique_ptr<Host> StartHost(const HostOptions& options, int& argc, char** ar
         throw HostOptionError(error.what());
     }
     return std::make_unique<RunningHost>(CreateBackend(options.ui, argc, argv), options, std::move(journal),
-                                         machineBefore);
+                                         machineBefore, std::move(machineRemover));
 }
 
 }  // namespace platform::host

@@ -53,7 +53,7 @@ for pair in "$@"; do
         "$(offered setup-machine setup-machine machine '')"
       # Each verb's flags, from its usage line.
       printf '%s\n' "$help" | sed -n 's/^\(usage:\)\{0,1\} *setup-machine DIR \([a-z-]*\).*/\2/p' | while read -r verb; do
-        flags=$(printf '%s\n' "$help" | grep -E "setup-machine DIR $verb( |$)" | grep -o -- '--[a-z]*' | sort -u)
+        flags=$(printf '%s\n' "$help" | grep -E "setup-machine DIR $verb( |$)" | grep -o -- '--[a-z]*=\{0,1\}' | sort -u)
         [ -z "$flags" ] && continue
         expect_same "setup-machine's flags of $verb" "$flags" "$(offered setup-machine setup-machine machine "$verb" --)"
       done ;;
