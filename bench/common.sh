@@ -17,6 +17,10 @@
 # The message and the last lines of LOG on standard error, then exit code 1.
 #   bench_scaled N [SMALLEST]
 # N times BENCH_SCALE (1 when unset), whole, at least SMALLEST (1).
+#   bench_copy_media FILES_TOOL MEDIA BYTES FILES
+# Writes FILES files of BYTES bytes together below MEDIA/tree (with bench/copy's
+# copy_bench_files, FILES_TOOL) and MEDIA/copy.dat, a script that copies each of them to its
+# name below C:\App (copy ... docopies).
 bench_no_arguments() {
     if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
         sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
@@ -68,4 +72,18 @@ bench_build() {
         echo "run-$name.sh: the build failed; the whole log is $log" >&2
         exit 2
     fi
+}
+
+bench_copy_media() {
+    local tool=$1 media=$2 bytes=$3 files=$4 file
+    echo "Writing $files files of $bytes bytes together ..." >&2
+    "$tool" tree "$media/tree" "$bytes" "$files"
+    local -a list
+    mapfile -t list < <(cd "$media" && find tree -type f | sort)
+    {
+        echo "set DST 'C:\\App'"
+        for file in "${list[@]//\//\\}"; do printf "copy '%s' 'C:\\\\App\\\\%s'\n" "$file" "$file"; done
+        echo "docopies"
+        echo "exit"
+    } > "$media/copy.dat"
 }

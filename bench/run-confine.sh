@@ -35,16 +35,7 @@ MEDIA=$WORK/media
 MACHINE=$WORK/machine
 mkdir -p "$MEDIA"
 
-echo "Writing $TREE_FILES files of $TREE_BYTES bytes together ..." >&2
-"$FILES_TOOL" tree "$MEDIA/tree" "$TREE_BYTES" "$TREE_FILES"
-mapfile -t TREE_LIST < <(cd "$MEDIA" && find tree -type f | sort)
-WIN_LIST=("${TREE_LIST[@]//\//\\}")
-{
-    echo "set DST 'C:\\App'"
-    for file in "${WIN_LIST[@]}"; do printf "copy '%s' 'C:\\\\App\\\\%s'\n" "$file" "$file"; done
-    echo "docopies"
-    echo "exit"
-} > "$MEDIA/copy.dat"
+bench_copy_media "$FILES_TOOL" "$MEDIA" "$TREE_BYTES" "$TREE_FILES"
 
 engine() {
     timeout "$RUN_LIMIT" "$ENGINE" --machine="$MACHINE" --media="$MEDIA" --ui=headless --no-journal "$@" copy.dat

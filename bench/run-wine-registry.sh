@@ -96,6 +96,7 @@ EVERYDAY_TIME=$TIME
 measure "$WORK/large.reg" 0
 LARGE_TIME=$TIME
 LARGE_BYTES=$(stat -c %s "$WORK/large.reg")
+LARGE_PEAK_MB=$((PEAK / 1024))
 LARGE_RATIO=$(awk -v kb="$PEAK" -v bytes="$LARGE_BYTES" 'BEGIN { printf "%.1f", kb * 1024 / bytes }')
 LARGE_MB=$(awk -v bytes="$LARGE_BYTES" 'BEGIN { printf "%.0f", bytes / 1048576 }')
 measure "$WORK/long.reg" 1
@@ -107,7 +108,7 @@ echo "wine-import on $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/l
         "1.9 s before" "-" "-"
     printf '%s\t%s\t%s\t%s\t%s\n' "wine-import: $LARGE keys ($LARGE_MB MB)" "$LARGE_TIME s" "-" "-" "-"
     printf '%s\t%s\t%s\t%s\t%s\n' "wine-import: peak memory over the file's size" "$LARGE_RATIO x" \
-        "$((PEAK / 1024)) MB" "-" "-"
+        "$LARGE_PEAK_MB MB" "-" "-"
     printf '%s\t%s\t%s\t%s\t%s\n' "wine-import: a $((LONG_VALUE / 1000000)) MB value refused" "$LONG_TIME s" "16.8 s before" "-" "-"
 } > "$WORK/rows"
 "$ROOT/bench/print-table.sh" < "$WORK/rows"
