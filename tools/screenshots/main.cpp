@@ -7,6 +7,7 @@
 #include "buildinfo/Version.h"
 #include "engine/SetupApp.h"
 #include "engine/VariableTable.h"
+#include "platform/diskimage/DiskImageDrive.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/qt/QtBackend.h"
 #include "platform/gui/qt/QtPeer.h"
@@ -19,11 +20,13 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,7 @@ namespace gui = platform::gui;
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: screenshots DIR [--media=MEDIA] [/NAME:value | -NAME:value ...]\n"
+    "usage: screenshots DIR [--media=MEDIA] [--drive=X:IMAGE[,IMAGE...]]... [/NAME:value | -NAME:value ...]\n"
     "\n"
     "Draws the main window and every dialog of setup-engine as PNG images.\n"
     "\n"
@@ -54,7 +57,8 @@ constexpr const char kUsage[] =
     "  #108 (Copy Files)     the first plain file of the edition's first component, from\n"
     "                        SRC to its destination, the bar at 40 percent\n"
     "  #109 (Source Disk)    the first file in [disks] of instinfo.ini on another disk than\n"
-    "                        the first file, with its disk title\n"
+    "                        the first file, with its disk title; with \"&Next disk\" when\n"
+    "                        SRC's drive holds several disk images (--drive, /SRC:A:\\)\n"
     "\n"
     "The machine is a new one in a temporary directory, removed at the end. A message box\n"
     "the engine shows (media that does not fit a dialog) is written to standard error.\n"
@@ -62,6 +66,8 @@ constexpr const char kUsage[] =
     "Options:\n"
     "  --media=MEDIA   the directory holding setup.dat and instinfo.ini (the first disk of\n"
     "                  a product, e.g. the demo's disk1); default: a built-in sample\n"
+    "  --drive=X:IMAGE[,IMAGE...]\n"
+    "                  puts disk images in drive X, as setup-engine does (repeatable)\n"
     "  /NAME:value     sets a script variable, as setup-engine takes it (texts use them);\n"
     "                  unless given, DST is C:\\MORVANE, SRC D:\\, MAILDIR C:\\PELIMAR\n"
     "  --help          shows this help\n"
@@ -85,6 +91,7 @@ constexpr const char kUsage[] =
 struct CommandLine {
     fs::path directory;
     std::optional<fs::path> media;
+    platform::diskimage::ImageMounts drives;
     // The /NAME:value and -NAME:value switches, for the engine.
     std::vector<std::string> variables;
 };
@@ -96,6 +103,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument.starts_with("--media=") && argument.size() > 8) {
             line.media = argument.substr(8);
+        } else if (argument.starts_with("--drive=") && argument.size() > 11 && argument[9] == ':') {
+            std::vector<fs::path>& images = line.drives[static_cast<char>(std::toupper(argument[8]))];
+            std::stringstream list(argument.substr(10));
+            for (std::string image; std::getline(list, image, ',');) images.push_back(fs::absolute(image));
         } else if (argument.starts_with("--")) {
             return std::nullopt;
         } else if (!haveDirectory) {
@@ -138,8 +149,9 @@ void SetUnlessGiven(const std::string& name, const std::string& value) {
     if (variables.FindVar(name) == nullptr) variables.SetVar(name, value);
 }
 
-// A new machine in a temporary directory with the media as D:, the program D:\SETUP.EXE.
-fs::path OpenMachine(const std::optional<fs::path>& media) {
+// A new machine in a temporary directory with the media as D:, the program D:\SETUP.EXE, and
+// the drives that hold disk images.
+fs::path OpenMachine(const std::optional<fs::path>& media, const platform::diskimage::ImageMounts& drives) {
     std::string pattern = (fs::temp_directory_path() / "screenshots-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
     const fs::path root = pattern;
@@ -154,6 +166,7 @@ fs::path OpenMachine(const std::optional<fs::path>& media) {
     options.directory = root / "machine";
     options.mounts['D'] = mediaDirectory;
     platform::kernel::Machine::Open(options);
+    platform::diskimage::OpenImageDrives(drives);
     return root;
 }
 
@@ -220,7 +233,7 @@ int main(int argc, char** argv) {
     }
     fs::path root;
     try {
-        root = OpenMachine(line->media);
+        root = OpenMachine(line->media, line->drives);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "screenshots: %s\n", failure.what());
         return 1;
