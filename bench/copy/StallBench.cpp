@@ -6,8 +6,10 @@
 #include "bench/copy/LoopStallMonitor.h"
 #include "engine/SetupApp.h"
 #include "install/CopyList.h"
+#include "platform/gui/qt/QtBackend.h"
 #include "platform/host/Host.h"
 #include "platform/host/SignalWatch.h"
+#include "platform/host/WindowModule.h"
 
 #include <QCoreApplication>
 
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
     using platform::host::HostOptionError;
     // As in setup-engine: a signal ends the timed run through its shut-down.
     platform::host::CatchEndingSignals();
+    // The backend is linked in here, not loaded as setup-engine loads its module.
+    platform::host::UseLinkedWindowBackend(&platform::gui::CreateQtBackend);
     const char* machineVariable = std::getenv("SETUP_MACHINE");
     platform::host::HostOptions options;
     std::unique_ptr<platform::host::Host> host;

@@ -11,6 +11,7 @@
 #include "platform/host/RunJournal.h"
 #include "platform/host/SignalWatch.h"
 #include "platform/host/TestSignal.h"
+#include "platform/host/WindowModule.h"
 #include "platform/host/WineRunner.h"
 #include "platform/kernel/Machine.h"
 #include "platform/kernel/MachineDirectory.h"
@@ -26,9 +27,6 @@
 #include "platform/registry/StoreError.h"
 #include "platform/registry/WineRegistrySync.h"
 #include "platform/shell/DdeConversation.h"
-#ifdef SETUP_WITH_QT
-#include "platform/gui/qt/QtBackend.h"
-#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -168,20 +166,23 @@ private:
     std::unique_ptr<SignalWatch> signals_;
 };
 
-std::unique_ptr<gui::Backend> CreateBackend(UiKind kind, int& argc, char** argv) {
+// The window's factory when the run shows its window, else none: the headless backend.
+WindowBackendFactory WindowOf(UiKind kind) {
 #ifdef SETUP_WITH_QT
     if (kind == UiKind::Gui || (kind == UiKind::Auto && DisplayAvailable())) {
         if (!DisplayAvailable()) {
             throw HostOptionError("no display can be reached for --ui=gui (set DISPLAY or use --ui=headless)");
         }
-        return gui::CreateQtBackend(argc, argv);
+        return LoadWindowModule();
     }
 #else
-    (void)argc;
-    (void)argv;
     if (kind == UiKind::Gui) throw HostOptionError("this build has no window support; use --ui=headless");
 #endif
-    return gui::CreateHeadlessBackend();
+    return nullptr;
+}
+
+std::unique_ptr<gui::Backend> CreateBackend(const WindowBackendFactory& window, int& argc, char** argv) {
+    return window ? window(argc, argv) : gui::CreateHeadlessBackend();
 }
 
 std::string DriveError(char letter, const std::string& path, const std::string& what) {
@@ -249,6 +250,8 @@ std::unique_ptr<Host> StartHost(const HostOptions& options, int& argc, char** ar
     const kernel::MachineDirectory machineBefore = InspectedMachine(options.machine);
     std::unique_ptr<RunJournal> journal;
     std::unique_ptr<EmptyDirectoryRemover> machineRemover;
+    // Before the confinement, which leaves the program's own directory out of reach.
+    const WindowBackendFactory window = WindowOf(options.ui);
     try {
         diskimage::ImageMounts images;
         kernel::MachineOptions machine = MachineOptionsOf(options, images);
@@ -276,8 +279,8 @@ std::unique_ptr<Host> StartHost(const HostOptions& options, int& argc, char** ar
     } catch (const registry::WineSyncError& error) {
         throw HostOptionError(error.what());
     }
-    return std::make_unique<RunningHost>(CreateBackend(options.ui, argc, argv), options, std::move(journal),
-                                         machineBefore, std::move(machineRemover));
+    return std::make_unique<RunningHost>(CreateBackend(window, argc, argv), options, std::move(journal), machineBefore,
+                                         std::move(machineRemover));
 }
 
 }  // namespace platform::host
