@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -119,6 +120,20 @@ TEST(SignalWhileWaiting, ForTheJournalEndsTheWaitWithOne) {
               "setup-engine: waiting for another run on this machine to end\n"
               "setup-engine: gave up waiting for another run on this machine to end\n");
     EXPECT_FALSE(fs::exists(run.DriveC() / "setup.log")) << "the script never ran";
+}
+
+// Before main the dynamic loader runs, and no handler can be in place yet: the engine
+// itself needs only a few libraries there, and the window's (Qt, dozens of them) come with
+// its module once the run shows a window, after the handler is in place.
+TEST(SignalEnding, TheEngineLoadsNoWindowLibraryBeforeMain) {
+    FILE* pipe = ::popen(("objdump -p '" + test_support::EnginePath() + "' 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string headers;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) headers.append(buffer, got);
+    if (::pclose(pipe) != 0) GTEST_SKIP() << "objdump (binutils) cannot read the program";
+    EXPECT_NE(headers.find("NEEDED"), std::string::npos) << headers;
+    EXPECT_EQ(headers.find("libQt6"), std::string::npos) << headers;
 }
 
 }  // namespace
