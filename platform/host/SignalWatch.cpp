@@ -60,6 +60,10 @@ void CatchEndingSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : kSignals) ::sigaction(signal, &action, nullptr);
+    // setup-engine starts the engine with them blocked, so that one that came while the
+    // engine loaded waits for this handler: it comes now.
+    const sigset_t ending = EndingSignals();
+    ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
 }
 
 bool EndingSignalCame() { return signalled != 0; }

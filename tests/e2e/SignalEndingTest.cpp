@@ -86,7 +86,9 @@ TEST_P(SignalEnding, EndsWithOneThroughTheShutdown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, SignalEnding,
-                         ::testing::Values(SignalMoment{"TermAtStart", "SIGTERM", "start", false},
+                         ::testing::Values(SignalMoment{"TermAtLaunch", "SIGTERM", "launch", false},
+                                           SignalMoment{"IntAtLaunch", "SIGINT", "launch", false},
+                                           SignalMoment{"TermAtStart", "SIGTERM", "start", false},
                                            SignalMoment{"IntAtStart", "SIGINT", "start", false},
                                            SignalMoment{"HupAtStart", "SIGHUP", "start", false},
                                            SignalMoment{"TermBeforeTheJournalLock", "SIGTERM", "journal-lock", false},
@@ -122,18 +124,27 @@ TEST(SignalWhileWaiting, ForTheJournalEndsTheWaitWithOne) {
     EXPECT_FALSE(fs::exists(run.DriveC() / "setup.log")) << "the script never ran";
 }
 
-// Before main the dynamic loader runs, and no handler can be in place yet: the engine
-// itself needs only a few libraries there, and the window's (Qt, dozens of them) come with
-// its module once the run shows a window, after the handler is in place.
-TEST(SignalEnding, TheEngineLoadsNoWindowLibraryBeforeMain) {
-    FILE* pipe = ::popen(("objdump -p '" + test_support::EnginePath() + "' 2>&1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+std::string ProgramHeaders(const std::string& program) {
+    FILE* pipe = ::popen(("objdump -p '" + program + "' 2>&1").c_str(), "r");
+    if (pipe == nullptr) return {};
     std::string headers;
     char buffer[4096];
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) headers.append(buffer, got);
-    if (::pclose(pipe) != 0) GTEST_SKIP() << "objdump (binutils) cannot read the program";
-    EXPECT_NE(headers.find("NEEDED"), std::string::npos) << headers;
-    EXPECT_EQ(headers.find("libQt6"), std::string::npos) << headers;
+    return ::pclose(pipe) == 0 ? headers : std::string();
+}
+
+// Before main the dynamic loader runs, and no handler can be in place yet: setup-engine is
+// linked statically and blocks the signals at once, and the engine it starts needs none of
+// the window's libraries (Qt, dozens of them), which come with its module once the run shows
+// a window, after the handler is in place.
+TEST(SignalEnding, NoLibraryLoadsBeforeTheSignalsAreHeld) {
+    const std::string launcher = ProgramHeaders(test_support::EnginePath());
+    const std::string engine =
+        ProgramHeaders((fs::path(test_support::EnginePath()).parent_path() / "setup-engine-run").string());
+    if (launcher.empty() || engine.empty()) GTEST_SKIP() << "objdump (binutils) cannot read the programs";
+    EXPECT_EQ(launcher.find("NEEDED"), std::string::npos) << launcher;
+    EXPECT_NE(engine.find("NEEDED"), std::string::npos) << engine;
+    EXPECT_EQ(engine.find("libQt6"), std::string::npos) << engine;
 }
 
 }  // namespace
