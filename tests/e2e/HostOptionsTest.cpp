@@ -84,7 +84,7 @@ TEST_F(HostOptions, DirectoryThatIsNoMachineIsRefused) {
     EXPECT_EQ(test_support::SnapshotTree(home), before);
 }
 
-// Without a script there is nothing to run: the spec's message, one line that names where
+// Without a script there is nothing to run: the engine's own message, one line that names where
 // the script was looked for when no media were named, and no machine made for it (a
 // missing one, or an empty one left empty).
 TEST_F(HostOptions, NoScriptLeavesNoMachineBehind) {
