@@ -41,11 +41,11 @@ int main(int, char** argv) {
 
     char self[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    char* slash = length > 0 ? static_cast<char*>(std::memchr(self, '/', static_cast<std::size_t>(length))) : nullptr;
-    if (slash == nullptr) {
+    if (length <= 0) {
         std::fprintf(stderr, "setup-engine: cannot tell where the program lies: %s\n", std::strerror(errno));
         return 2;
     }
+    // The link is an absolute path: its directory ends at the last "/".
     self[length] = '\0';
     *std::strrchr(self, '/') = '\0';
     // Beside this program in a build; in lib/setup-engine beside its bin when installed.
